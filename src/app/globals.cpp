@@ -1,0 +1,42 @@
+#include "app/globals.h"
+
+int g_DesignWidth = 1280, g_DesignHeight = 720;
+int g_ScreenWidth = 1280, g_ScreenHeight = 720;
+float g_ScreenAspect = 1280.0f / 720.0f;
+float g_LayoutScale = 1.0f;
+uint8_t g_WindowMode = 1;
+uint8_t g_FullScreenAllowed = 1;
+
+uint8_t g_UseSolid = 1, g_AlwaysOnTop = 0, g_RunWhenInactive = 0, g_UseShadowMap = 0, g_UseShader = 1,
+        g_ForceBaseStandChara = 0;
+
+uint32_t g_MouseEvents = 0;
+int g_ClickX = 0, g_ClickY = 0;
+int g_WheelSteps = 0;
+int g_MouseX = 0, g_MouseY = 0, g_PrevMouseX = 0, g_PrevMouseY = 0;
+uint8_t g_LeftButtonHeld = 0, g_RightButtonHeld = 0;
+uint8_t g_LeftDoubleClick = 0, g_RightDoubleClick = 0;
+uint8_t g_LeftDoubleClickEnabled = 1, g_RightDoubleClickEnabled = 0;
+uint32_t g_LastMouseMessage = 0;
+uint8_t g_KeyTriggers[kKeyTriggerCount] = {};
+uint8_t g_KeyArmed[kKeyTriggerCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+uint8_t g_FileDropped = 0;
+char g_DroppedFileName[255] = {};
+uint16_t g_CursorId = 103;
+int g_IdleLoopCount = 0;
+
+uint32_t g_NowMs = 0;
+uint32_t g_FrameMarkMs = 0;
+int g_FrameMs = 0;
+int g_TotalMs = 0;
+float g_FrameFactor = 1.0f;
+float g_FrameFactorCopy = 1.0f;
+
+char g_SaveFolder[16] = "savedata";
+
+void UpdateFrameTime(uint32_t ms) {
+  g_TotalMs += static_cast<int>(ms);
+  g_FrameMs = static_cast<int>(ms);
+  // 1/17 as the single-precision constant the timing of every tween was tuned with.
+  g_FrameFactor = g_FrameFactorCopy = static_cast<float>(ms) * 0.05882353f;
+}

@@ -1,0 +1,47 @@
+// Globals of the process shell: screen, input and the frame clock. The window code
+// writes the input ones; C_GameProg clears the one-frame ones after each update.
+#pragma once
+#include <cstdint>
+
+// Screen
+extern int g_DesignWidth, g_DesignHeight;  // layout design space [1280, 720]
+extern int g_ScreenWidth, g_ScreenHeight;  // back buffer and client size [1280, 720]
+extern float g_ScreenAspect;
+extern float g_LayoutScale;                // min(screen/design) per axis [1.0]
+extern uint8_t g_WindowMode;               // 1 windowed, 0 full screen
+extern uint8_t g_FullScreenAllowed;        // [1]
+
+// Start-up switches from globalData.lua
+extern uint8_t g_UseSolid, g_AlwaysOnTop, g_RunWhenInactive, g_UseShadowMap, g_UseShader,
+    g_ForceBaseStandChara;
+
+// Input (one-frame values are cleared at the end of C_GameProg::Update)
+extern uint32_t g_MouseEvents;  // bit n: button message 0x201 + n this frame; 0x200 wheel
+extern int g_ClickX, g_ClickY;  // last button or wheel position, centred on the screen
+extern int g_WheelSteps;
+extern int g_MouseX, g_MouseY, g_PrevMouseX, g_PrevMouseY;
+extern uint8_t g_LeftButtonHeld, g_RightButtonHeld;
+extern uint8_t g_LeftDoubleClick, g_RightDoubleClick;
+extern uint8_t g_LeftDoubleClickEnabled, g_RightDoubleClickEnabled;  // [1], [0]
+extern uint32_t g_LastMouseMessage;
+// Enter, Tab, F1..F7, F12
+enum KeyTrigger { kKeyEnter, kKeyTab, kKeyF1, kKeyF2, kKeyF3, kKeyF4, kKeyF5, kKeyF6, kKeyF7, kKeyF12, kKeyTriggerCount };
+extern uint8_t g_KeyTriggers[kKeyTriggerCount];
+extern uint8_t g_KeyArmed[kKeyTriggerCount];
+extern uint8_t g_FileDropped;
+extern char g_DroppedFileName[255];
+extern uint16_t g_CursorId;
+extern int g_IdleLoopCount;
+
+// Frame clock, in milliseconds
+extern uint32_t g_NowMs;
+extern uint32_t g_FrameMarkMs;
+extern int g_FrameMs;
+extern int g_TotalMs;
+extern float g_FrameFactor;
+extern float g_FrameFactorCopy;
+
+extern char g_SaveFolder[16];  // "savedata"
+
+// Advances the frame clock by ms.
+void UpdateFrameTime(uint32_t ms);
