@@ -109,10 +109,11 @@ bool Match(const std::string& family, bool bold, bool italic, FaceInfo& out) {
   FcResult result = FcResultNoMatch;
   bool found = false;
   if (FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result)) {
+    // The sorted patterns describe the fonts as they are (a render-prepared one would
+    // report the requested weight), which tells whether bold must be synthesised.
     for (int i = 0; i < set->nfont && !found; ++i) {
-      FcPattern* font = FcFontRenderPrepare(nullptr, pat, set->fonts[i]);
-      if (font && IsScalable(font) && HasJapanese(font)) found = Describe(font, bold, italic, out);
-      if (font) FcPatternDestroy(font);
+      FcPattern* font = set->fonts[i];
+      if (IsScalable(font) && HasJapanese(font)) found = Describe(font, bold, italic, out);
     }
     FcFontSetDestroy(set);
   }
@@ -301,19 +302,41 @@ bool Font::GetGlyphUnicode(char32_t u, Glyph& out) {
     MakeInkless(out, advance);
     return bm.pixel_mode == FT_PIXEL_MODE_GRAY;
   }
-  const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+  // FreeType's rows run downward for a positive pitch and upward for a negative one.
+  const int bmW = static_cast<int>(bm.width), bmH = static_cast<int>(bm.rows);
+  auto row = [&](int y) {
+    return bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch
+                         : bm.buffer + static_cast<ptrdiff_t>(bmH - 1 - y) * -bm.pitch;
+  };
+  // The black box is the box of the pixels that get ink at the 17 levels: FreeType's
+  // bitmap follows the outline's control points and can have empty rows and columns
+  // at its edges, and the layout of narrow characters goes by the box.
+  int x0 = bmW, x1 = -1, y0 = bmH, y1 = -1;
+  for (int y = 0; y < bmH; ++y) {
+    const uint8_t* src = row(y);
+    for (int x = 0; x < bmW; ++x)
+      if (kLevels.level[src[x]] != 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  }
+  if (x1 < 0) {
+    MakeInkless(out, advance);
+    return true;
+  }
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
   out.blackBoxX = w;
   out.blackBoxY = h;
-  out.originX = slot->bitmap_left;
-  out.originY = slot->bitmap_top;
+  out.originX = slot->bitmap_left + x0;
+  out.originY = slot->bitmap_top - y0;
   out.cellIncX = advance;
   out.cellIncY = 0;
   out.stride = (w + 3) & ~3;
   out.coverage.resize(static_cast<size_t>(out.stride) * h);
-  // FreeType's rows run downward for a positive pitch and upward for a negative one.
   for (int y = 0; y < h; ++y) {
-    const uint8_t* src = bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch
-                                       : bm.buffer + static_cast<ptrdiff_t>(h - 1 - y) * -bm.pitch;
+    const uint8_t* src = row(y0 + y) + x0;
     uint8_t* dst = out.coverage.data() + static_cast<size_t>(y) * out.stride;
     for (int x = 0; x < w; ++x) dst[x] = kLevels.level[src[x]];
     std::fill(dst + w, dst + out.stride, uint8_t{0});
