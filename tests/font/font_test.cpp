@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <numeric>
 
@@ -242,7 +243,7 @@ font::Glyph Pattern(int w, int h, int originX, int originY) {
 TEST(Font, CopiesGlyphsIntoTexelsInBounds) {
   // The texel for each bitmap pixel, computed independently of the copy.
   auto expected = [](const font::Glyph& g, int ascent, int rows, int x, int y) -> uint32_t {
-    const int r = y - (ascent - g.originY), c = x - g.originX;
+    const int64_t r = y - (static_cast<int64_t>(ascent) - g.originY), c = static_cast<int64_t>(x) - g.originX;
     if (y >= rows) return kGuard;
     if (r < 0 || r >= g.blackBoxY || c < 0 || c >= g.stride) return 0x00FFFFFF;
     return static_cast<uint32_t>(g.coverage[r * g.stride + c] * 255 / 16) << 24 | 0x00FFFFFF;
@@ -256,6 +257,8 @@ TEST(Font, CopiesGlyphsIntoTexelsInBounds) {
       {"below the cell", Pattern(6, 8, 1, -30), 10, 16, 16, 16},  // rows past the cell
       {"right of the texture", Pattern(6, 3, 14, 10), 10, 16, 16, 16},
       {"far away", Pattern(3, 3, 100000, -100000), 10, 16, 16, 16},
+      {"extreme origins", Pattern(3, 3, INT32_MIN + 1, INT32_MIN + 1), 10, 16, 16, 16},
+      {"extreme origins upward", Pattern(3, 3, INT32_MAX - 1, INT32_MAX - 1), 10, 16, 16, 16},
       {"fewer rows than the texture", Pattern(5, 10, 0, 10), 10, 6, 16, 16},
   };
   for (const auto& c : cases) {

@@ -275,7 +275,9 @@ bool Font::GetGlyphUnicode(char32_t u, Glyph& out) {
   FT_Face face = impl_->face;
   // A character the face lacks shows the face's missing-glyph box, as it did before.
   const FT_UInt index = FT_Get_Char_Index(face, u);
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
+  // No hinting: windows render glyphs at twice their size and draw them at half, where
+  // grid-fitting buys nothing, and unhinted outlines render in two thirds of the time.
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) {
     MakeInkless(out, 0);
     return false;
   }
@@ -348,20 +350,20 @@ void CopyGlyphToTexels(const Glyph& g, int ascent, int rows, uint32_t* texels, i
                        int pitchTexels) {
   if (!texels || width <= 0 || height <= 0 || pitchTexels < width) return;
   rows = std::min(rows, height);
-  const int topRow = ascent - g.originY;
+  const int64_t topRow = static_cast<int64_t>(ascent) - g.originY;  // wide: origins come from a record
   // Never trust the record's numbers beyond the bitmap it carries.
   const int stride = std::max(0, g.stride);
   const int bitmapRows = stride > 0 ? std::min<int>(g.blackBoxY, static_cast<int>(g.coverage.size() / stride)) : 0;
   const int colStart = std::max(0, g.originX);
-  const int colEnd = std::min<long>(width, static_cast<long>(g.originX) + stride);
+  const int colEnd = static_cast<int>(std::min<int64_t>(width, static_cast<int64_t>(g.originX) + stride));
   for (int y = 0; y < rows; ++y) {
     uint32_t* row = texels + static_cast<ptrdiff_t>(y) * pitchTexels;
     std::fill(row, row + width, 0x00FFFFFFu);
-    const int r = y - topRow;
+    const int64_t r = y - topRow;
     if (r < 0 || r >= bitmapRows) continue;
     const uint8_t* src = g.coverage.data() + static_cast<size_t>(r) * stride;
     for (int x = colStart; x < colEnd; ++x) {
-      const uint32_t level = std::min<uint32_t>(src[x - g.originX], 16);
+      const uint32_t level = std::min<uint32_t>(src[static_cast<int64_t>(x) - g.originX], 16);
       row[x] = ((level * 255) >> 4) << 24 | 0x00FFFFFFu;
     }
   }
