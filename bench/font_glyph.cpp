@@ -60,7 +60,7 @@ void BM_GlyphToTexels(benchmark::State& state) {
   font->GetGlyph(0x8ABF, glyph);
   std::vector<uint32_t> texels(60 * 60);
   for (auto _ : state) {
-    font::CopyGlyphToTexels(glyph, font->Metrics().ascent, font->Metrics().height, texels.data(), 60, 60, 60);
+    font::CopyGlyphToTexels(glyph, font->GetTextMetrics().ascent, font->GetTextMetrics().height, texels.data(), 60, 60, 60);
     benchmark::DoNotOptimize(texels.data());
   }
 }

@@ -96,7 +96,7 @@ TEST(Font, CellMetricsFollowTheRequestedHeight) {
   for (const auto& c : cases) {
     auto f = Open(c.face, c.height);
     ASSERT_NE(f, nullptr);
-    const font::TextMetrics& m = f->Metrics();
+    const font::TextMetrics& m = f->GetTextMetrics();
     EXPECT_EQ(m.height, c.cell) << c.height;
     EXPECT_EQ(m.emHeight, c.em) << c.height;
     EXPECT_EQ(m.ascent + m.descent, m.height) << c.height;
@@ -108,7 +108,7 @@ TEST(Font, CellMetricsFollowTheRequestedHeight) {
   }
   auto dflt = font::OpenFont({kGothic, 0, 0, false});
   ASSERT_NE(dflt, nullptr);
-  EXPECT_GT(dflt->Metrics().height, 0);
+  EXPECT_GT(dflt->GetTextMetrics().height, 0);
 }
 
 TEST(Font, RefusesAbsurdSizesAndCachesFonts) {
@@ -136,7 +136,7 @@ TEST(Font, GlyphsSitInTheCellAsTheLayoutExpects) {
   for (const char* face : {kGothic, kMincho}) {
     auto f = Open(face, 60);
     ASSERT_NE(f, nullptr);
-    const font::TextMetrics& m = f->Metrics();
+    const font::TextMetrics& m = f->GetTextMetrics();
     for (const auto& c : cases) {
       const std::string what = std::string(c.what) + (face == kGothic ? " gothic" : " mincho");
       font::Glyph g;
@@ -288,7 +288,7 @@ TEST(Font, GlyphCopyTrustsOnlyTheBitmapItHas) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(f->GetGlyph(kKan, g));
   Texture small(60, 60, 0);
-  font::CopyGlyphToTexels(g, f->Metrics().ascent, f->Metrics().height, small.texels.data(), 60, 60, 60);
+  font::CopyGlyphToTexels(g, f->GetTextMetrics().ascent, f->GetTextMetrics().height, small.texels.data(), 60, 60, 60);
   EXPECT_EQ(small.texels.back(), kGuard);  // the guard row after the block
 }
 

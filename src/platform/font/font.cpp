@@ -273,7 +273,7 @@ bool Font::GetGlyph(uint32_t code, Glyph& out) {
 
 bool Font::GetGlyphUnicode(char32_t u, Glyph& out) {
   FT_Face face = impl_->face;
-  // A character the face lacks shows the face's missing-glyph box, as it did before.
+  // A character the face lacks shows the face's missing-glyph box, so the gap is seen.
   const FT_UInt index = FT_Get_Char_Index(face, u);
   // No hinting: windows render glyphs at twice their size and draw them at half, where
   // grid-fitting buys nothing, and unhinted outlines render in two thirds of the time.

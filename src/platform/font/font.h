@@ -75,7 +75,7 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  const TextMetrics& Metrics() const { return metrics_; }
+  const TextMetrics& GetTextMetrics() const { return metrics_; }
   const FaceInfo& Face() const { return face_; }
 
   // Renders one character, code as in the text: a single byte, or (lead << 8) | trail
