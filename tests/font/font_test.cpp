@@ -132,6 +132,7 @@ TEST(Font, GlyphsSitInTheCellAsTheLayoutExpects) {
       {'A', "A", 30, 38, 50, -1, 4},         // capital on (these faces: just above) the baseline
       {kLongMark, "long mark", 60, 20, 35, 15, 30},  // a bar in the middle of the cell
       {'.', "dot", 30, 1, 10, -1, 1},
+      {0xB1, "half-width katakana a", 30, 36, 50, -8, 2},
   };
   for (const char* face : {kGothic, kMincho}) {
     auto f = Open(face, 60);
