@@ -112,6 +112,8 @@ bool CreateMainWindow(int width, int height, bool topMost) {
                               width, height, flags);
   if (!g_window) return false;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  // The game reads keys, not composed text; an input method must not swallow them.
+  SDL_StopTextInput();
   return true;
 }
 
