@@ -49,7 +49,8 @@ int GlobalInt(lua_State* L, const char* key, bool* isNumber = nullptr) {
 
 uint32_t SeedFromTime(uint32_t fromClock) { return g_startupSeed ? *g_startupSeed : fromClock; }
 
-// Stand-in until the exit confirmation dialog exists: a quit request ends the loop.
+// Stand-in until the exit confirmation dialog (and the movie player it stops first)
+// exists: a quit request ends the loop at once.
 void OnQuitRequest() {
   if (!g_GameProg) return;  // nothing to confirm before the game runs
   PostQuit();

@@ -431,3 +431,58 @@ TEST(StartupWholeDeathTest, ClosingTheSizeQuestionExitsWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game itself, started in a folder of its own on the headless driver: it must come
+// up, keep running its loop, and report the signal that ends it.
+TEST(StartupGameBinary, RunsHeadlessUntilASignalEndsIt) {
+  const std::string exe = std::string(ORVANTA_BINARY_DIR) + "/orvanta";
+  if (access(exe.c_str(), X_OK) != 0) GTEST_SKIP() << "no game binary at " << exe;
+  GameFolder folder;
+  ASSERT_EQ(std::system(("cp '" + std::string(ORVANTA_SOURCE_DIR) + "/demo/globalData.lua' '" +
+                         std::string(ORVANTA_SOURCE_DIR) + "/demo/datesTable.lua' .")
+                            .c_str()),
+            0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    // No display to pop the size question up on: its default answer is taken.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  // Up once the save folder exists and the process is still there a moment later.
+  struct stat st;
+  int status = 0;
+  bool exited = false;
+  for (int i = 0; i < 200 && stat("savedata", &st) != 0 && !exited; ++i) {
+    usleep(50 * 1000);
+    exited = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  usleep(300 * 1000);
+  if (!exited) exited = waitpid(pid, &status, WNOHANG) == pid;
+  EXPECT_FALSE(exited) << "the game ended by itself, status " << status;
+  if (!exited) {
+    kill(pid, SIGTERM);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  std::string err;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, n);
+  close(fds[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << err;
+  EXPECT_NE(err.find("シグナル補足:15"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+}
+
+}  // namespace
