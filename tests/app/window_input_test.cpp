@@ -319,6 +319,25 @@ TEST_F(WindowInput, SdlEventsThroughThePump) {
   EXPECT_FALSE(win::HasMainWindow());
 }
 
+TEST(WindowDisplay, CreatedHiddenShownOnRequestAndTopMostWhenAsked) {
+  ASSERT_TRUE(win::InitVideo());
+  for (bool topMost : {false, true}) {
+    win::SetActive(false);
+    ASSERT_TRUE(win::CreateMainWindow(320, 200, topMost));
+    SDL_Window* w = win::GetSdlWindow();
+    EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+    EXPECT_EQ((SDL_GetWindowFlags(w) & SDL_WINDOW_ALWAYS_ON_TOP) != 0, topMost);
+    win::ShowMainWindow();
+    EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+    EXPECT_TRUE(win::IsActive());  // showing the window activates it
+    // The stand-in presenter clears and presents without complaint.
+    ASSERT_TRUE(win::StandInPresenterInit()) << SDL_GetError();
+    win::StandInClearAndPresent();
+    win::DestroyMainWindow();
+  }
+  win::SetActive(false);
+}
+
 TEST(WindowDisplay, ModesAndInjectedJoystick) {
   ASSERT_TRUE(win::InitVideo());
   // The headless driver offers at least its desktop mode.
