@@ -276,14 +276,20 @@ PackageRead ReadPackagedFile(const char* name, std::vector<uint8_t>& out) {
   int package = 0;
   const sys::FileMapping* archive = nullptr;
   if (!PackageFind(name, &size, &offset, &package, &archive)) return PackageRead::NotPackaged;
-  if (!archive || !archive->IsOpen() || !EntryInFile(PackageEntry{package, size, offset}, archive->Size()))
+  if (!archive || !archive->IsOpen()) return PackageRead::Failed;
+  if (!EntryInFile(PackageEntry{package, size, offset}, archive->Size())) {
+    DebugPrintf("%s: packaged data runs past the end of its archive\n", name);
     return PackageRead::Failed;
+  }
   out.clear();
   if (size == 0) return PackageRead::Ok;
   PackageViewRange range = ViewRangeFor(offset, size, g_AllocGranularity);
   if (range.length > std::numeric_limits<size_t>::max()) return PackageRead::Failed;
   sys::FileView view = archive->Map(range.start, static_cast<size_t>(range.length));
-  if (!view) return PackageRead::Failed;
+  if (!view) {
+    DebugPrintf("%s: packaged data cannot be mapped\n", name);
+    return PackageRead::Failed;
+  }
   out.resize(size);
   DescrambleCopy(out.data(), view.data() + range.skip, size, CurrentPackageKey());
   return PackageRead::Ok;
@@ -420,7 +426,10 @@ bool IsSafeDataName(const char* name) {
 }
 
 std::string ResolveFilePath(const char* name) {
-  if (!IsSafeDataName(name)) return std::string();
+  if (!IsSafeDataName(name)) {
+    DebugPrintf("%s: refused, the name leaves the game folder\n", name ? name : "(null)");
+    return std::string();
+  }
   std::string_view s(name);
   if (!s.empty() && !HasSeparator(s) && !g_LooseFileIndex.empty() && !PackageFind(name, nullptr, nullptr, nullptr, nullptr)) {
     auto it = g_LooseFileIndex.find(std::string(s));
@@ -436,7 +445,7 @@ bool FileExists(const char* name) {
 }
 
 bool ReadGameFile(const char* name, std::vector<uint8_t>& out) {
-  if (!name || !IsSafeDataName(name)) return false;
+  if (!name) return false;
   switch (ReadPackagedFile(name, out)) {
     case PackageRead::Ok: return true;
     case PackageRead::Failed: return false;  // a broken entry is not replaced by a loose twin

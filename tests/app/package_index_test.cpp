@@ -275,6 +275,8 @@ TEST_F(PackageIndexTest, AnEntryPastTheEndFailsOnlyItsOwnRead) {
   std::vector<uint8_t> out;
   EXPECT_EQ(ReadPackagedFile("long.txt", out), PackageRead::Failed);
   EXPECT_EQ(ReadPackagedFile("far.txt", out), PackageRead::Failed);
+  ASSERT_FALSE(debug.empty());
+  EXPECT_EQ(debug.back(), "far.txt: packaged data runs past the end of its archive\n");
   EXPECT_EQ(ReadPackagedFile("none.txt", out), PackageRead::NotPackaged);
   // A broken entry is not silently replaced by a loose file of the same name.
   EXPECT_EQ(Read("long.txt"), "<none>");
