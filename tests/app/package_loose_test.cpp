@@ -106,7 +106,8 @@ TEST_F(LooseFileTest, ResolvesBareNamesOnly) {
 }
 
 TEST_F(LooseFileTest, NamesAreCodePage932KeysForUtf8Files) {
-  Layout({{"表示/表示.txt", "hyouji"}, {"ｱ.txt", "half-width"}});
+  Layout({{"表示/表示.txt", "hyouji"}, {"ｱ.txt", "half-width"}, {"😀.txt", "no key"}, {"a¥b.txt", "no key"}});
+  EXPECT_EQ(g_LooseFileIndex.size(), 2u);  // names data could never spell are left out
   const std::string key = "\x95\x5c\x8e\xa6.txt";
   ASSERT_EQ(g_LooseFileIndex.count(key), 1u);
   EXPECT_EQ(ResolveFilePath(key.c_str()), dir / "表示/表示.txt");
