@@ -219,7 +219,11 @@ int BuildPackageIndex() {
   sys::ListDirectory(".", entries);
   for (const auto& e : entries)
     if (e.isFile && EndsWithPkg(e.name)) g_PackageNames.push_back(e.name);
-  std::sort(g_PackageNames.begin(), g_PackageNames.end());
+  // Byte order of the names as data spells them (code page 932), which is not the order of
+  // their UTF-8 forms once they hold half-width kana or kanji.
+  std::stable_sort(g_PackageNames.begin(), g_PackageNames.end(), [](const std::string& a, const std::string& b) {
+    return sys::Utf8ToCp932(a).value_or(a) < sys::Utf8ToCp932(b).value_or(b);
+  });
   g_PackageIndex.clear();
   g_PackageMappings.clear();
 
