@@ -351,10 +351,11 @@ void Walk(const std::string& dir, const std::string& relDir, std::vector<FolderI
   }
 }
 
-// Text from the first "patch" on, with "/" read as "\" so that paths order as they did
-// with the separator the data was laid out with.
+// Text from the first "patch" on, as the data's own system spelled it (code page 932, "\"
+// between folders), so that patch folders order as they did where the data was laid out.
 std::string PatchTail(const std::string& path, size_t at) {
   std::string tail = path.substr(at);
+  if (auto cp = sys::Utf8ToCp932(tail)) tail = std::move(*cp);
   std::replace(tail.begin(), tail.end(), '/', '\\');
   return tail;
 }
