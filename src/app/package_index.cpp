@@ -461,6 +461,7 @@ bool ReadGameFile(const char* name, std::vector<uint8_t>& out) {
 }
 
 int RunLuaFile(lua_State* L, const char* name) {
+  if (!L || !name) return -1;
   const int top = lua_gettop(L);
   int status = 0;
   std::vector<uint8_t> data;
