@@ -80,11 +80,6 @@ void InstallSignalHandlers() {
   for (int s : signals) sigaction(s, &sa, nullptr);
 }
 
-uint32_t AllocationGranularity() {
-  long page = sysconf(_SC_PAGESIZE);
-  return page > 0 ? static_cast<uint32_t>(page) : 4096u;
-}
-
 bool EnsureDirectory(const char* path) {
   struct stat st;
   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return true;

@@ -23,9 +23,6 @@ void InstallSignalHandlers();
 // returns its length (0 when it does not fit).
 size_t FormatSignalMessage(int signal, char* buf, size_t size);
 
-// Granularity of file mappings (the page size).
-uint32_t AllocationGranularity();
-
 // Creates the folder when it is not a directory yet; true when it is one afterwards.
 bool EnsureDirectory(const char* path);
 

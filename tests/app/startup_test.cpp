@@ -20,6 +20,7 @@
 #include "app/screen_size_dialog.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/file_map.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
