@@ -1,6 +1,7 @@
 #include "script/event_main.h"
 
 #include "app/common_helpers.h"
+#include "script/event_file.h"
 #include "script/lua_state.h"
 #include "script/script_args.h"
 
@@ -208,7 +209,48 @@ int ScWaitClick(lua_State* L) {
   return r;
 }
 
+// "スクリプトデバッグ：" in code page 932.
+constexpr char kDebugPrefix[] = "\x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67\x83\x66\x83\x6F\x83\x62\x83\x4F\x81\x46";
+constexpr size_t kDebugLineBytes = 255;
+
+int ScDebugString(lua_State* L) {
+  size_t n = 0;
+  const char* text = luaL_checklstring(L, ArgFromLast(L, 1, 0), &n);
+  std::string line = kDebugPrefix;
+  line.append(text, n);
+  // Cut to the line's size, never between the two bytes of a character.
+  if (line.size() > kDebugLineBytes - 1) {
+    size_t keep = 0;
+    while (keep < line.size()) {
+      size_t len = IsSjisLeadByte(static_cast<unsigned char>(line[keep])) ? 2 : 1;
+      if (keep + len > kDebugLineBytes - 1) break;
+      keep += len;
+    }
+    line.resize(keep);
+  }
+  line += '\n';
+  DebugPrintf("%s", line.c_str());
+  lua_pushnumber(L, 0);
+  return 1;
+}
+
+int ScDebugMessageBox(lua_State* L) {
+  luaL_checklstring(L, ArgFromLast(L, 1, 0), nullptr);
+  lua_pushnumber(L, 0);
+  return 1;
+}
+
 }  // namespace
+
+const luaL_Reg kDebugScriptFunctions[] = {
+    {"ScDebugString", ScDebugString},
+    {"ScDebugMessageBox", ScDebugMessageBox},
+    {nullptr, nullptr},
+};
+
+void RegisterDebugScriptFunctions(lua_State* L) {
+  for (const luaL_Reg* r = kDebugScriptFunctions; r->name; ++r) lua_register(L, r->name, r->func);
+}
 
 void SetScriptWaitHost(ScriptWaitHost* host) { g_waitHost = host; }
 

@@ -122,3 +122,10 @@ void SetScriptWaitHost(ScriptWaitHost* host);
 // engine never waits for a thread that will not be resumed.
 extern const luaL_Reg kWaitScriptFunctions[];
 void RegisterWaitScriptFunctions(lua_State* L);
+
+// ScDebugString (text): one line of debug output, the prefix "スクリプトデバッグ：" (in the
+// engine's code page) and the text, at most 255 bytes with its line break; the text is
+// written as it is, never read as a format. ScDebugMessageBox (text): shows nothing.
+// Both return 0.
+extern const luaL_Reg kDebugScriptFunctions[];
+void RegisterDebugScriptFunctions(lua_State* L);

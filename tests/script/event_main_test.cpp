@@ -185,3 +185,22 @@ TEST(EventWaits, StepBeforeLines) {
   w.ClearWaits();
   EXPECT_TRUE(w.StepBeforeLines(16, key));
 }
+
+TEST_F(Threads, DebugFunctions) {
+  RegisterDebugScriptFunctions(L);
+  const std::string prefix = "\x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67\x83\x66\x83\x6F\x83\x62\x83\x4F\x81\x46";
+  EXPECT_EQ(threads.RunLine("g_r = ScDebugString('100% %s %n done')").status, ResumeOutcome::kFinished);
+  EXPECT_EQ(debug, prefix + "100% %s %n done\n");  // never read as a format
+  EXPECT_EQ(Global("g_r"), "0");
+  debug.clear();
+  // A long text is cut to one line of 255 bytes, between characters.
+  threads.RunLine("ScDebugString('a' .. string.rep('\\130\\160', 200))");
+  ASSERT_FALSE(debug.empty());
+  EXPECT_LE(debug.size(), 255u);
+  EXPECT_EQ(debug.back(), '\n');
+  EXPECT_EQ((debug.size() - 1 - prefix.size() - 1) % 2, 0u) << debug.size();
+  debug.clear();
+  EXPECT_EQ(threads.RunLine("g_m = ScDebugMessageBox('x')").status, ResumeOutcome::kFinished);
+  EXPECT_TRUE(debug.empty());
+  EXPECT_EQ(Global("g_m"), "0");
+}
