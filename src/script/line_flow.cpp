@@ -47,6 +47,29 @@ bool CompareStrCond(const std::string& left, const std::string& right, std::stri
   return false;
 }
 
+namespace {
+std::optional<int> JumpTarget(const std::vector<std::string>& lines, bool holds, std::string_view labelTrue,
+                              std::string_view labelFalse) {
+  int at = FindLabel(lines, holds ? labelTrue : labelFalse);
+  if (at < 0) return std::nullopt;
+  return at - 1;
+}
+}  // namespace
+
+std::optional<int> CompareJumpNumTarget(const std::vector<std::string>& lines, double left, double right,
+                                        std::string_view op, std::string_view labelTrue,
+                                        std::string_view labelFalse) {
+  if (!IsCompareOperator(op)) return std::nullopt;
+  return JumpTarget(lines, CompareNumCond(left, right, op), labelTrue, labelFalse);
+}
+
+std::optional<int> CompareJumpStrTarget(const std::vector<std::string>& lines, const std::string& left,
+                                        const std::string& right, std::string_view op,
+                                        std::string_view labelTrue, std::string_view labelFalse) {
+  if (!IsCompareOperator(op)) return std::nullopt;
+  return JumpTarget(lines, CompareStrCond(left, right, op), labelTrue, labelFalse);
+}
+
 bool IsEndRequestLine(std::string_view line) { return line == "ScEnd()" || line == "@[Stop]"; }
 
 std::string ExpandTextMarker(std::string_view line, std::string_view windowType, int page) {

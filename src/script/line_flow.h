@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,18 @@ bool CompareNumCond(double left, double right, std::string_view op);
 // Texts: byte for byte; orderings by the first differing byte taken as unsigned, a text
 // that ends first being smaller. Other operators fail.
 bool CompareStrCond(const std::string& left, const std::string& right, std::string_view op);
+
+// The compare jumps: with one of the six operators, the label for a true comparison when
+// it holds, else the one for a false comparison, looked up in the lines; the result is the
+// new current line (the label's index minus 1, so that the runner's advance runs the label
+// line next). Nothing when the operator is not one of the six or the label is missing.
+// (Clearing the If stack afterwards is the caller's part.)
+std::optional<int> CompareJumpNumTarget(const std::vector<std::string>& lines, double left, double right,
+                                        std::string_view op, std::string_view labelTrue,
+                                        std::string_view labelFalse);
+std::optional<int> CompareJumpStrTarget(const std::vector<std::string>& lines, const std::string& left,
+                                        const std::string& right, std::string_view op,
+                                        std::string_view labelTrue, std::string_view labelFalse);
 
 // Lines ---------------------------------------------------------------------------------
 

@@ -195,3 +195,15 @@ TEST(LineFlow, ReadMarksRememberTheFarthestOffset) {
   for (const auto& c : cases)
     EXPECT_EQ(marks.IsAlreadyRead(c.file, c.label, c.offset), c.read) << c.file << c.label << c.offset;
 }
+
+TEST(LineFlow, CompareJumpTargets) {
+  const Lines lines = {"x", "*yes", "a", "*no", "b"};
+  EXPECT_EQ(CompareJumpNumTarget(lines, 1, 2, ">", "yes", "*no"), 2);  // runs "*no" next
+  EXPECT_EQ(CompareJumpNumTarget(lines, 2, 1, ">", "yes", "no"), 0);
+  EXPECT_EQ(CompareJumpNumTarget(lines, 1, 1.0005, "==", "*yes", "*no"), 0);
+  EXPECT_EQ(CompareJumpNumTarget(lines, 1, 2, "=>", "yes", "no"), std::nullopt);
+  EXPECT_EQ(CompareJumpNumTarget(lines, 1, 2, "<", "missing", "no"), std::nullopt);
+  EXPECT_EQ(CompareJumpStrTarget(lines, "b", "a", ">", "yes", "no"), 0);
+  EXPECT_EQ(CompareJumpStrTarget(lines, "a", "a", "!=", "yes", "no"), 2);
+  EXPECT_EQ(CompareJumpStrTarget(lines, "a", "a", "", "yes", "no"), std::nullopt);
+}
