@@ -72,6 +72,15 @@ std::optional<int> CompareJumpStrTarget(const std::vector<std::string>& lines, c
 
 bool IsEndRequestLine(std::string_view line) { return line == "ScEnd()" || line == "@[Stop]"; }
 
+LineKind ClassifyLine(std::string_view line) {
+  if (line.empty()) return LineKind::kEmpty;
+  if (IsEndRequestLine(line)) return LineKind::kEndRequest;
+  if (line[0] == '*') return LineKind::kLabel;
+  if (line[0] == '!') return LineKind::kIgnored;
+  if (line.size() >= 2 && line[0] == '@' && line[1] == '[') return LineKind::kCommand;
+  return LineKind::kLua;
+}
+
 std::string ExpandTextMarker(std::string_view line, std::string_view windowType, int page) {
   std::string prefix = "ScSetTextWindow( \"";
   prefix += windowType;
@@ -177,4 +186,38 @@ bool ReadMarks::IsAlreadyRead(const std::string& file, const std::string& label,
   if (f == files.end()) return false;
   auto l = f->second.find(label);
   return l != f->second.end() && offset < l->second;
+}
+
+void CallStack::Push(const std::string& file, int returnLine) {
+  files.push_back(file);
+  returnLines.push_back(returnLine);
+  callDepth = static_cast<int>(files.size());
+}
+
+bool CallStack::Pop(std::string& file, int& returnLine) {
+  if (files.empty() || returnLines.empty()) return false;
+  file = files.back();
+  returnLine = returnLines.back();
+  files.pop_back();
+  returnLines.pop_back();
+  callDepth = static_cast<int>(files.size());
+  return true;
+}
+
+void CallStack::SaveView(std::vector<std::string>& outFiles, std::vector<int>& outLines) const {
+  outFiles.clear();
+  outLines.clear();
+  if (files.empty() || files.size() > kMaxSaved || files.size() != returnLines.size()) return;
+  outFiles = files;
+  outLines = returnLines;
+}
+
+void CallStack::Restore(const std::vector<std::string>& inFiles, const std::vector<int>& inLines) {
+  files.clear();
+  returnLines.clear();
+  if (!inFiles.empty() && inFiles.size() <= kMaxSaved && inFiles.size() == inLines.size()) {
+    files = inFiles;
+    returnLines = inLines;
+  }
+  callDepth = static_cast<int>(files.size());
 }

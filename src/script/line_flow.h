@@ -48,6 +48,18 @@ std::optional<int> CompareJumpStrTarget(const std::vector<std::string>& lines, c
 // "ScEnd()" or "@[Stop]" exactly: the script's end request.
 bool IsEndRequestLine(std::string_view line);
 
+// What the runner does with a line, tested in this order (a text paragraph, once its
+// marker is expanded, is a Lua line):
+enum class LineKind {
+  kEmpty,       // nothing
+  kEndRequest,  // "ScEnd()" or "@[Stop]"
+  kLabel,       // first byte "*": becomes the current label
+  kIgnored,     // first byte "!": a line the runner passes over
+  kCommand,     // begins "@[": a command tag
+  kLua,         // anything else: one Lua statement on the line thread
+};
+LineKind ClassifyLine(std::string_view line);
+
 // Replaces every text marker of a translated paragraph by the call of the text function
 // on the default text target: ScSetTextWindow( "MES", 0, "...
 std::string ExpandTextMarker(std::string_view line, std::string_view windowType, int page);
@@ -127,4 +139,27 @@ struct ReadMarks {
 
   void Update(const std::string& file, const std::string& label, int offset);
   bool IsAlreadyRead(const std::string& file, const std::string& label, int offset) const;
+};
+
+// The call stack ----------------------------------------------------------------------------
+
+// Calling files and return lines, always pushed and popped together.
+struct CallStack {
+  // Checkpoints and save files carry at most this many entries; a deeper stack is saved
+  // as empty.
+  static constexpr size_t kMaxSaved = 99;
+
+  std::vector<std::string> files;
+  std::vector<int> returnLines;
+  int callDepth = 0;   // the number of entries
+  int menuDepth = -1;  // the call depth at which the open menu call was pushed; -1 when none
+
+  CallStack() { files.reserve(kMaxSaved); }
+  void Push(const std::string& file, int returnLine);
+  // The last entry, removed; false (nothing changed) when the stack is empty.
+  bool Pop(std::string& file, int& returnLine);
+  // What a checkpoint carries: the entries when there are 1 to 99 of them, else none.
+  void SaveView(std::vector<std::string>& outFiles, std::vector<int>& outLines) const;
+  // From a loaded save: taken when 1 to 99 entries come in pairs, else the stack is emptied.
+  void Restore(const std::vector<std::string>& inFiles, const std::vector<int>& inLines);
 };

@@ -207,3 +207,51 @@ TEST(LineFlow, CompareJumpTargets) {
   EXPECT_EQ(CompareJumpStrTarget(lines, "a", "a", "!=", "yes", "no"), 2);
   EXPECT_EQ(CompareJumpStrTarget(lines, "a", "a", "", "yes", "no"), std::nullopt);
 }
+
+TEST(LineFlow, ClassifyLine) {
+  struct Case { const char* line; LineKind kind; };
+  const Case cases[] = {
+      {"", LineKind::kEmpty},           {"ScEnd()", LineKind::kEndRequest}, {"@[Stop]", LineKind::kEndRequest},
+      {"ScEnd() ", LineKind::kLua},     {"*start", LineKind::kLabel},       {"!skip", LineKind::kIgnored},
+      {"@[Wait time=\"1\"]", LineKind::kCommand}, {"@x", LineKind::kLua},   {"x = 1", LineKind::kLua},
+      {"ScSetTextWindow( \"MES\", 0, \"a\")", LineKind::kLua},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClassifyLine(c.line), c.kind) << c.line;
+}
+
+TEST(LineFlow, CallStackAndWhatSavesCarry) {
+  CallStack stack;
+  std::string file;
+  int line = -5;
+  EXPECT_FALSE(stack.Pop(file, line));  // a return with nothing to return to changes nothing
+  EXPECT_EQ(line, -5);
+  stack.Push("a.evt", 10);
+  stack.Push("b.evt", 20);
+  EXPECT_EQ(stack.callDepth, 2);
+  std::vector<std::string> files;
+  std::vector<int> lines;
+  stack.SaveView(files, lines);
+  EXPECT_EQ(files, (std::vector<std::string>{"a.evt", "b.evt"}));
+  EXPECT_EQ(lines, (std::vector<int>{10, 20}));
+  ASSERT_TRUE(stack.Pop(file, line));
+  EXPECT_EQ(file, "b.evt");
+  EXPECT_EQ(line, 20);
+  EXPECT_EQ(stack.callDepth, 1);
+
+  // Empty and 100-entry stacks are carried as empty; a restore takes 1 to 99 pairs only.
+  CallStack deep;
+  deep.SaveView(files, lines);
+  EXPECT_TRUE(files.empty());
+  for (int i = 0; i < 100; ++i) deep.Push("f.evt", i);
+  deep.SaveView(files, lines);
+  EXPECT_TRUE(files.empty());
+  EXPECT_TRUE(lines.empty());
+
+  CallStack restored;
+  restored.Restore({"x.evt", "y.evt", "z.evt"}, {1, 2, 3});
+  EXPECT_EQ(restored.callDepth, 3);
+  restored.Restore({"x.evt", "y.evt"}, {1});  // unpaired, as a damaged save might hold
+  EXPECT_EQ(restored.callDepth, 0);
+  restored.Restore(std::vector<std::string>(100, "f.evt"), std::vector<int>(100, 0));
+  EXPECT_EQ(restored.callDepth, 0);
+}
