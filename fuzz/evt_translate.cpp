@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the event-script translator, then checks what the runner relies
-// on: every paragraph line is one well-formed call that reads back in Lua.
+// on: every paragraph line is one well-formed call that reads back in Lua. The helpers that
+// read the translated lines (labels, If skips, voice tags, variable references, flag
+// names) run over them too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,8 +9,10 @@
 #include <vector>
 
 #include "script/event_file.h"
+#include "script/flag_store.h"
 #include "script/line_flow.h"
 #include "script/lua_state.h"
+#include "script/message_text.h"
 
 namespace {
 lua_State* State() {
@@ -39,5 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FindLabel(lines, "start");
   FindEnclosingLabel(lines, static_cast<int>(lines.size()));
+
+  // The helpers that read script text on its way to the runner and the windows.
+  IfStack ifs;
+  ifs.If([] { return false; });
+  FindIfSkipStop(lines, 0, ifs);
+  ScriptFlags flags;
+  flags.SetTempFlagNum("T_i", 3);
+  for (std::string line : lines) {
+    ClassifyLine(line);
+    std::string tag = CutVoiceTag(line);
+    VoiceTag::Parse(tag);
+    EmbedVariables(line, flags, [](const std::string& s) { return s; });
+    flags.NormalizeFlagName(line);
+  }
   return 0;
 }

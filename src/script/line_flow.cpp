@@ -83,7 +83,7 @@ LineKind ClassifyLine(std::string_view line) {
 
 std::string ExpandTextMarker(std::string_view line, std::string_view windowType, int page) {
   std::string prefix = "ScSetTextWindow( \"";
-  prefix += windowType;
+  AppendLuaStringBody(prefix, windowType);  // a type name from a command never breaks the call
   prefix += "\", ";
   prefix += std::to_string(page);
   prefix += ", \"";

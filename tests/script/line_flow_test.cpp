@@ -60,6 +60,7 @@ TEST(LineFlow, TextMarkerAndEndRequest) {
   EXPECT_EQ(ExpandTextMarker("@*!text!*@a\") @*!text!*@b\")", "SEL", 12),
             "ScSetTextWindow( \"SEL\", 12, \"a\") ScSetTextWindow( \"SEL\", 12, \"b\")");
   EXPECT_EQ(ExpandTextMarker("x = 1", "MES", 0), "x = 1");
+  EXPECT_EQ(ExpandTextMarker("@*!text!*@a\")", "M\"S", 1), "ScSetTextWindow( \"M\\\"S\", 1, \"a\")");
   EXPECT_TRUE(IsEndRequestLine("ScEnd()"));
   EXPECT_TRUE(IsEndRequestLine("@[Stop]"));
   EXPECT_FALSE(IsEndRequestLine("ScEnd() "));
