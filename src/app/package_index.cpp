@@ -1,5 +1,7 @@
 #include "app/package_index.h"
 
+#include "script/lua_state.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -467,7 +469,7 @@ int RunLuaFile(lua_State* L, const char* name) {
   std::vector<uint8_t> data;
   switch (ReadPackagedFile(name, data)) {
     case PackageRead::Ok:
-      status = luaL_loadbuffer(L, reinterpret_cast<const char*>(data.data()), data.size(), nullptr);
+      status = LoadLuaText(L, reinterpret_cast<const char*>(data.data()), data.size(), nullptr);
       break;
     case PackageRead::Failed:
       lua_pushfstring(L, "%s: the packaged data cannot be read", name);
@@ -480,8 +482,12 @@ int RunLuaFile(lua_State* L, const char* name) {
       if (path.empty()) {
         lua_pushfstring(L, "%s: refused (outside the game folder)", name);
         status = LUA_ERRFILE;
+      } else if (!ReadWholeFile(path, data)) {
+        lua_pushfstring(L, "cannot open %s", name);
+        status = LUA_ERRFILE;
       } else {
-        status = luaL_loadfile(L, path.c_str());
+        std::string chunkName = "@" + path;
+        status = LoadLuaText(L, reinterpret_cast<const char*>(data.data()), data.size(), chunkName.c_str());
       }
       break;
     }

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/file_map.h"
+#include "script/lua_state.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -154,8 +155,7 @@ bool StartUp() {
 
   // 8. Screen size and switches.
   {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
+    lua_State* L = NewDataLuaState();
     RunLuaFile(L, "globalData.lua");
     ReadGlobalData(L);
     RecomputeLayoutScale();
@@ -164,8 +164,7 @@ bool StartUp() {
 
   // 9. The calendar.
   {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
+    lua_State* L = NewDataLuaState();
     RunLuaFile(L, "datesTable.lua");
     ReadDatesTable(L);
     lua_close(L);
