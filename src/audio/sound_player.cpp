@@ -131,8 +131,12 @@ int AdvanceVolumeTween(VolumeTween& t) {
     t.start = now;
     t.started = 1;
   }
-  if (uint64_t(now) < uint64_t(t.start) + t.duration) {
-    double fraction = (t.duration > 0 && now > t.start) ? double(now - t.start) / double(t.duration) : 0.0;
+  // Measured as elapsed time so that a fade running across the wrap of the 32-bit
+  // millisecond clock still ends on time.
+  uint32_t elapsed = now - t.start;
+  bool beforeStart = int32_t(elapsed) < 0;
+  if (beforeStart || elapsed < t.duration) {
+    double fraction = (t.duration > 0 && !beforeStart) ? double(elapsed) / double(t.duration) : 0.0;
     t.value = int(t.from + (t.to - t.from) * fraction);
     return 0;
   }
