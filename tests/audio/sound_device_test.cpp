@@ -1,5 +1,7 @@
 #include "platform/sound/sound_device.h"
 
+#include "audio/sound_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -17,6 +17,10 @@
 
 namespace soundtest {
 
+// The real-time output runs on OpenAL's null backend, as the test environment asks;
+// set here too (before OpenAL first reads its settings) for runs outside CTest.
+inline const bool kNullSoundDriver = (setenv("ALSOFT_DRIVERS", "null", 0), true);
+
 // A fresh folder under the system's temporary folder, made current for the test.
 class ScratchFolder {
  public:

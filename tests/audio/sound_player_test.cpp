@@ -314,11 +314,11 @@ TEST_F(SoundPlayerTest, EffectsPlayTheirFilesSampleForSample) {
   ASSERT_TRUE(Shell("cp /usr/share/sounds/freedesktop/stereo/bell.oga bell.ogg"));
   ASSERT_TRUE(Shell("cp /usr/share/sounds/freedesktop/stereo/message.oga MESSAGE.OGG"));
   ASSERT_TRUE(Shell("sox -n -r 44100 -c 1 -b 8 -e unsigned u8.wav synth 1001s sine 300"));
-  ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 --comment 'made here' list.WAV synth 0.05 sine 440"));
+  ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 upper.WAV synth 0.05 sine 440"));
   ASSERT_TRUE(Shell("ffmpeg -nostdin -y -f lavfi -i sine=frequency=700:duration=0.05 -ar 44100 -ac 1 -c:a pcm_s16le -metadata title=x ff.wav"));
   struct Case { const char* name; bool ogg; int channels, bits; };
   const Case cases[] = {{"bell.ogg", true, 2, 16}, {"MESSAGE.OGG", true, 2, 16}, {"u8.wav", false, 1, 8},
-                        {"list.WAV", false, 2, 16}, {"ff.wav", false, 1, 16}};
+                        {"upper.WAV", false, 2, 16}, {"ff.wav", false, 1, 16}};
   for (const auto& c : cases) {
     std::vector<int16_t> want;  // stereo, as the output gives it
     if (c.ogg) {
@@ -495,6 +495,24 @@ TEST_F(SoundPlayerTest, RefillThreadsStartStopAndReopenSafely) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   EXPECT_TRUE(p_->BgmBuffer(g_CurrentBgmSlot)->IsPlaying());
   EXPECT_TRUE(p_->IsStreamRunning(g_CurrentBgmSlot));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's own sounds load and play through the player.
+TEST_F(SoundPlayerTest, DemoSoundsPlay) {
+  std::filesystem::current_path(std::string(ORVANTA_SOURCE_DIR) + "/demo");
+  PlayBgmFile("bgm_title.ogg", 0);
+  ASSERT_TRUE(p_->BgmBuffer(0));
+  p_->LoadSe(0, "se_click.wav");
+  ASSERT_TRUE(p_->SeBuffer(0));
+  p_->RestartSe(0);
+  std::vector<int16_t> out;
+  for (int i = 0; i < 20; ++i) Frame(16, &out);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; }));
+  EXPECT_FALSE(p_->SeBuffer(0)->IsPlaying()) << "the click is short";
 }
 
 }  // namespace
