@@ -506,10 +506,16 @@ bool C_SoundPlayer::IsAnySePlaying() const {
   return false;
 }
 
+namespace {
+int g_LoopbackRate = 0;
+}
+
+void UseLoopbackSoundOutput(int rate) { g_LoopbackRate = rate > 0 ? rate : 0; }
+
 bool OpenSoundDevice() {
   if (g_DirectSound) return true;
-  std::unique_ptr<snd::Device> d = snd::Device::OpenDefault();
-  if (!d) d = snd::Device::OpenLoopback();
+  std::unique_ptr<snd::Device> d = g_LoopbackRate ? snd::Device::OpenLoopback(g_LoopbackRate) : snd::Device::OpenDefault();
+  if (!d) DebugPrintf("no sound output could be opened; the game runs silent\n");
   g_DirectSound = d.release();
   return g_DirectSound != nullptr;
 }

@@ -153,6 +153,10 @@ extern bool g_BgmPlaying;
 extern int g_SeOpenSlot;
 extern int g_SoundPlayerInstances;
 
-// Opens the system's sound output into g_DirectSound; where there is none, a loopback
-// device takes its place so that the game runs on, silent. False only when neither opens.
+// Chooses what OpenSoundDevice opens: the system's output (rate 0, the default) or,
+// for headless runs that record or compare the sound, a loopback device at the rate,
+// rendered by the caller (platform/sound/loopback_recorder.h).
+void UseLoopbackSoundOutput(int rate);
+// Opens the chosen output into g_DirectSound. Without any output the game runs on
+// silent: no buffer can be made, so every slot stays empty. False in that case.
 bool OpenSoundDevice();

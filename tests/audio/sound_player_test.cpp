@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <thread>
 
 #include "app/globals.h"
 #include "audio/sound_fixtures.h"
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"
+#include "platform/sound/loopback_recorder.h"
 #include "platform/sound/wave_file.h"
 
 namespace {
@@ -513,6 +515,77 @@ TEST_F(SoundPlayerTest, DemoSoundsPlay) {
   for (int i = 0; i < 20; ++i) Frame(16, &out);
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; }));
   EXPECT_FALSE(p_->SeBuffer(0)->IsPlaying()) << "the click is short";
+}
+
+}  // namespace
+
+namespace {
+
+// The harness's way of running: a loopback output chosen before start-up, advanced by the
+// frame clock, its sound written to a wave file.
+TEST(SoundHarnessOutput, RecordsTheFramesItAdvances) {
+  soundtest::ScratchFolder dir;
+  ASSERT_TRUE(soundtest::MakeOgg("m.ogg", 44100, 2, "1.5 sine 440"));
+  delete g_SoundPlayer;
+  g_SoundPlayer = nullptr;
+  g_SoundPlayerInstances = 0;
+  g_CurrentBgmSlot = 0;
+  g_CurrentBgmName.clear();
+  UseLoopbackSoundOutput(44100);
+  ASSERT_TRUE(OpenSoundDevice());
+  UseLoopbackSoundOutput(0);
+  ASSERT_TRUE(g_DirectSound->IsLoopback());
+  g_SoundPlayer = new C_SoundPlayer;
+  g_SoundPlayer->OpenBgm("m.ogg", 0);
+  g_SoundPlayer->PlayBgm(0);
+  {
+    snd::LoopbackRecorder rec;
+    ASSERT_TRUE(rec.Open(g_DirectSound, "out.wav"));
+    for (int i = 0; i < 125; ++i) ASSERT_TRUE(rec.Advance(16));  // 2 s
+    EXPECT_EQ(rec.RenderedFrames(), 88200u) << "no drift from 705.6 frames per 16 ms";
+    ASSERT_TRUE(rec.Close());
+  }
+  std::vector<uint8_t> file = soundtest::ReadBytes("out.wav");
+  snd::WaveInfo info;
+  ASSERT_EQ(snd::ParseWave(file.data(), file.size(), info), snd::WaveError::None);
+  EXPECT_EQ(info.dataBytes, 88200u * 4);
+  // What was written is the piece, looped past its end.
+  std::vector<int16_t> piece = OggdecSamples("m.ogg"), written(info.dataBytes / 2);
+  std::memcpy(written.data(), info.data, info.dataBytes);
+  EXPECT_TRUE(std::equal(piece.begin(), piece.end(), written.begin()));
+  EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + 2 * 20000, written.begin() + 2 * 66150));
+  ASSERT_TRUE(Shell("(soxi -s out.wav > frames.txt)"));
+  EXPECT_EQ(soundtest::ReadBytes("frames.txt"), (std::vector<uint8_t>{'8', '8', '2', '0', '0', '\n'}));
+
+  // Without a file it renders all the same: the stream keeps moving.
+  snd::LoopbackRecorder quiet;
+  ASSERT_TRUE(quiet.Open(g_DirectSound, ""));
+  uint32_t before = g_SoundPlayer->BgmBuffer(0)->Cursor();
+  quiet.Advance(100);
+  EXPECT_NE(g_SoundPlayer->BgmBuffer(0)->Cursor(), before);
+  delete g_SoundPlayer;
+  g_SoundPlayer = nullptr;
+  EXPECT_EQ(g_DirectSound, nullptr);
+  EXPECT_FALSE(snd::LoopbackRecorder().Open(nullptr, ""));
+}
+
+// With no output at all the game runs on: nothing can be loaded, nothing plays.
+TEST_F(SoundPlayerTest, WithoutAnOutputEverySlotStaysEmpty) {
+  MakeWave("a.wav");
+  ASSERT_TRUE(soundtest::MakeOgg("m.ogg", 44100, 2, "1 sine 440"));
+  delete g_SoundPlayer;  // also closes the device
+  g_SoundPlayerInstances = 0;
+  ASSERT_EQ(g_DirectSound, nullptr);
+  g_SoundPlayer = p_ = new C_SoundPlayer;
+  p_->SetVoiceRange(0, 4);
+  p_->LoadSe(0, "a.wav");
+  p_->RestartSe(0);
+  PlayBgmFile("m.ogg", 0);
+  EXPECT_EQ(p_->SeBuffer(0), nullptr);
+  EXPECT_EQ(p_->BgmBuffer(0), nullptr);
+  EXPECT_FALSE(p_->IsAnySePlaying());
+  EXPECT_FALSE(g_BgmPlaying);
+  EXPECT_EQ(p_->UpdateFades(), 0);
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ float GainFromVolume(int v) {
 std::unique_ptr<Device> Device::OpenDefault() {
   std::unique_ptr<Device> d(new Device);
   ALCdevice* dev = alcOpenDevice(nullptr);
+  // No sound card: OpenAL's null backend ("No Output") still mixes in real time, so
+  // effects end and music streams as if they were heard.
+  if (!dev) dev = alcOpenDevice("No Output");
   if (!dev) return nullptr;
   d->device_ = dev;
   ALCcontext* ctx = alcCreateContext(dev, nullptr);

@@ -9,6 +9,7 @@
 //   fixed rate, stereo. Tickers registered on it run after every kTickMs of rendered
 //   sound, so work that would follow the wall clock (the music refill) can follow the
 //   sample clock instead and the output is the same on every run.
+// Buffers are made on the device opened last; keep one device open at a time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
