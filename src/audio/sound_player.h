@@ -98,6 +98,9 @@ class C_SoundPlayer {
   bool IsAnySePlaying() const;
 
   // Set by the script settings: voice channel c is effect slot first + c.
+  // Stand-in until the script-settings loader exists: nothing calls this yet, so the
+  // range stays unset (-1, -1), no slot counts as a voice, and every master stays at
+  // 100 until the user settings ("S_Volume_...") are copied into the volume records.
   void SetVoiceRange(int first, int end) {
     m_VoiceFirst = first;
     m_VoiceEnd = end;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -586,6 +587,37 @@ TEST_F(SoundPlayerTest, WithoutAnOutputEverySlotStaysEmpty) {
   EXPECT_FALSE(p_->IsAnySePlaying());
   EXPECT_FALSE(g_BgmPlaying);
   EXPECT_EQ(p_->UpdateFades(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A page damaged in the middle of a file: the effect keeps the sound before it, and the
+// music stream goes round without stalling.
+TEST_F(SoundPlayerTest, DamagedVorbisPagesAreSkipped) {
+  ASSERT_TRUE(soundtest::MakeOgg("good.ogg", 44100, 2, "3 sine 300-600"));
+  std::vector<uint8_t> bytes = soundtest::ReadBytes("good.ogg");
+  size_t good = OggdecSamples("good.ogg").size() * 2;
+  ASSERT_GT(bytes.size(), 8000u);
+  const uint8_t capture[] = {'O', 'g', 'g', 'S'};
+  size_t page = size_t(std::search(bytes.begin() + long(bytes.size() / 2), bytes.end(), capture, capture + 4) - bytes.begin());
+  ASSERT_LT(page + 60, bytes.size());
+  for (size_t i = page + 40; i < page + 60; ++i) bytes[i] ^= 0x5A;
+  soundtest::WriteBytes("bad.ogg", bytes);
+
+  p_->LoadSe(2, "bad.ogg");
+  ASSERT_TRUE(p_->SeBuffer(2));
+  EXPECT_GT(p_->SeBuffer(2)->Bytes(), good / 4);
+  EXPECT_LT(p_->SeBuffer(2)->Bytes(), good);
+
+  PlayBgmFile("bad.ogg", 0);
+  ASSERT_TRUE(p_->BgmBuffer(0));
+  std::vector<int16_t> out;
+  for (int i = 0; i < 500; ++i) Frame(16, &out);  // 8 s: more than two passes
+  EXPECT_TRUE(p_->BgmBuffer(0)->IsPlaying());
+  // Sound in the last second: the piece went round again after the damage.
+  EXPECT_TRUE(std::any_of(out.end() - 2 * 44100, out.end(), [](int16_t s) { return s != 0; }));
 }
 
 }  // namespace
