@@ -374,8 +374,12 @@ void C_SoundPlayer::StartStreamThread(int slot) {
 
 void C_SoundPlayer::StopStreamThread(int slot) {
   if (!ValidBgm(slot)) return;
-  m_BgmRunning[slot] = false;
-  // The refill wakes every 16 ms, so waiting for it is short; it is never abandoned
+  {
+    std::lock_guard<std::mutex> guard(m_WakeLock[slot]);
+    m_BgmRunning[slot] = false;
+  }
+  m_Wake[slot].notify_all();
+  // The refill is woken at once, so waiting for it is short; it is never abandoned
   // while it could still touch the slot.
   if (m_BgmThreads[slot].joinable()) m_BgmThreads[slot].join();
   if (m_BgmTickers[slot]) {
@@ -393,7 +397,11 @@ void C_SoundPlayer::StreamThreadProc(int slot) {
     return;
   }
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(snd::Device::kTickMs));
+    {
+      std::unique_lock<std::mutex> lock(m_WakeLock[slot]);
+      if (m_Wake[slot].wait_for(lock, std::chrono::milliseconds(snd::Device::kTickMs), [&] { return !m_BgmRunning[slot]; }))
+        break;
+    }
     if (!m_BgmBuffers[slot]) break;
     StreamPoll(slot);
     if (!m_BgmRunning[slot]) break;

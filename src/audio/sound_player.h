@@ -13,8 +13,10 @@
 // clock; see platform/sound/sound_device.h).
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +145,9 @@ class C_SoundPlayer {
   // after the start is never lost; cleared to end it.
   std::atomic<bool> m_BgmRunning[kBgmSlotCount] = {};
   std::thread m_BgmThreads[kBgmSlotCount];
+  // Wakes a refill thread from its 16 ms sleep when it is to end, so a stop is prompt.
+  std::mutex m_WakeLock[kBgmSlotCount];
+  std::condition_variable m_Wake[kBgmSlotCount];
   int m_BgmTickers[kBgmSlotCount] = {};  // the refill on a loopback device's sample clock
 };
 

@@ -22,7 +22,7 @@ struct Chunk {
 // cut to it (the caller decides whether that is acceptable).
 bool Find(const uint8_t* bytes, size_t begin, size_t end, const char* id, Chunk& out) {
   size_t pos = begin;
-  while (end - pos >= 8 && pos < end) {
+  while (pos < end && end - pos >= 8) {
     const uint8_t* h = bytes + pos;
     uint32_t claimed = Get32(h + 4);
     size_t body = pos + 8;
@@ -54,7 +54,7 @@ WaveError ParseWave(const uint8_t* bytes, size_t size, WaveInfo& out) {
   size_t pos = 0;
   size_t riffBegin = 0, riffEnd = 0;
   bool found = false;
-  while (size - pos >= 12 && pos < size) {
+  while (pos < size && size - pos >= 12) {
     Chunk riff;
     if (!Find(bytes, pos, size, "RIFF", riff)) break;
     if (riff.size >= 4 && std::memcmp(bytes + riff.body, "WAVE", 4) == 0) {
