@@ -352,11 +352,11 @@ TEST_F(SoundPlayerTest, EffectsPlayTheirFilesSampleForSample) {
 
 TEST_F(SoundPlayerTest, RequestsThatLoadNothingKeepTheOldSoundStopped) {
   MakeWave("a.wav", 44100);
-  ASSERT_TRUE(Shell("cp a.wav mixed.Wav && cp a.wav a.txt && cp a.wav noext"));
+  ASSERT_TRUE(Shell("cp a.wav mixed.Wav && cp a.wav a.txt && cp a.wav noext && mkdir se.wav && cp a.wav se.wav/noext"));
   soundtest::WriteBytes("broken.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
   soundtest::WriteBytes("broken.ogg", {'O', 'g', 'g', 'S', 0, 1, 2});
   struct Case { const char* name; bool message; };
-  const Case cases[] = {{"mixed.Wav", false}, {"a.txt", false}, {"noext", false}, {"missing.wav", false},
+  const Case cases[] = {{"mixed.Wav", false}, {"a.txt", false}, {"noext", false}, {"se.wav/noext", false}, {"missing.wav", false},
                         {"missing.ogg", false}, {"broken.wav", true}, {"broken.ogg", false}, {"../a.wav", false}};
   for (const auto& c : cases) {
     p_->LoadSe(3, "a.wav");
