@@ -209,40 +209,45 @@ TEST_F(SoundPlayerTest, FadesStepAndAFadeToZeroStopsItsSlot) {
 TEST_F(SoundPlayerTest, CrossFadeTimingOnTheRenderedOutput) {
   ASSERT_TRUE(soundtest::MakeOgg("a.ogg", 44100, 2, "3 sine 440"));
   ASSERT_TRUE(soundtest::MakeOgg("b.ogg", 44100, 2, "3 sine 660"));
-  EXPECT_TRUE(p_->IsCurrentBgm("")) << "nothing opened yet";
-  auto run = [&] {
-    std::vector<int16_t> out;
-    PlayBgmFile("a.ogg", 0);
-    for (int i = 0; i < 25; ++i) Frame(16, &out);  // 400 ms of A
-    CrossFadeBgmFile("b.ogg", 1000, 100);
-    EXPECT_EQ(g_CurrentBgmSlot, 1);
-    for (int i = 0; i < 100; ++i) Frame(16, &out);  // 1600 ms
-    return out;
-  };
-  std::vector<int16_t> out = run();
-  EXPECT_EQ(g_CurrentBgmName, "b.ogg") << "stopping the old slot keeps the current name";
-  EXPECT_TRUE(g_BgmPlaying);
-  EXPECT_FALSE(p_->BgmBuffer(0)->IsPlaying());
-  EXPECT_FALSE(p_->IsStreamRunning(0));
-  EXPECT_TRUE(p_->BgmBuffer(1)->IsPlaying());
-  EXPECT_TRUE(p_->IsStreamRunning(1));
+  // Each slot refills by its own buffer's halves, also when the pieces differ in format.
+  ASSERT_TRUE(soundtest::MakeOgg("b_low.ogg", 11025, 1, "3 sine 660"));
+  for (const char* b : {"b.ogg", "b_low.ogg"}) {
+    StartPlayer(44100);
+    EXPECT_TRUE(p_->IsCurrentBgm("")) << "nothing opened yet";
+    auto run = [&] {
+      std::vector<int16_t> out;
+      PlayBgmFile("a.ogg", 0);
+      for (int i = 0; i < 25; ++i) Frame(16, &out);  // 400 ms of A
+      CrossFadeBgmFile(b, 1000, 100);
+      EXPECT_EQ(g_CurrentBgmSlot, 1);
+      for (int i = 0; i < 100; ++i) Frame(16, &out);  // 1600 ms
+      return out;
+    };
+    std::vector<int16_t> out = run();
+    EXPECT_EQ(g_CurrentBgmName, b) << "stopping the old slot keeps the current name";
+    EXPECT_TRUE(g_BgmPlaying);
+    EXPECT_FALSE(p_->BgmBuffer(0)->IsPlaying());
+    EXPECT_FALSE(p_->IsStreamRunning(0));
+    EXPECT_TRUE(p_->BgmBuffer(1)->IsPlaying());
+    EXPECT_TRUE(p_->IsStreamRunning(1));
 
-  // The fade starts with the first frame step after the request (400 + 16 ms) and
-  // lasts 1000 ms; gain is linear in the percentage, and the tones have amplitude 0.5.
-  const double fadeStart = 0.416;
-  for (double t = 0.05; t < 1.95; t += 0.05) {
-    size_t first = size_t((t - 0.0125) * 44100);
-    double a = soundtest::ToneLevel(out, 0, first, 1102, 440, 44100);
-    double b = soundtest::ToneLevel(out, 1, first, 1102, 660, 44100);
-    double f = std::clamp((t - fadeStart) / 1.0, 0.0, 1.0);
-    double wantA = t < 0.4 ? 0.5 : 0.5 * (1 - f), wantB = t < 0.4 ? 0.0 : 0.5 * f;
-    EXPECT_NEAR(a, wantA, 0.03) << "A at " << t;
-    EXPECT_NEAR(b, wantB, 0.03) << "B at " << t;
+    // The fade starts with the first frame step after the request (400 + 16 ms) and
+    // lasts 1000 ms; gain is linear in the percentage, and the tones have amplitude 0.5.
+    const double fadeStart = 0.416;
+    for (double t = 0.05; t < 1.95; t += 0.05) {
+      size_t first = size_t((t - 0.0125) * 44100);
+      double la = soundtest::ToneLevel(out, 0, first, 1102, 440, 44100);
+      double lb = soundtest::ToneLevel(out, 1, first, 1102, 660, 44100);
+      double f = std::clamp((t - fadeStart) / 1.0, 0.0, 1.0);
+      double wantA = t < 0.4 ? 0.5 : 0.5 * (1 - f), wantB = t < 0.4 ? 0.0 : 0.5 * f;
+      EXPECT_NEAR(la, wantA, 0.03) << b << ": A at " << t;
+      EXPECT_NEAR(lb, wantB, 0.03) << b << ": B at " << t;
+    }
+
+    // The same requests at the same frames give the same output on another run.
+    StartPlayer(44100);
+    EXPECT_EQ(run(), out) << b;
   }
-
-  // The same requests at the same frames give the same output on another run.
-  StartPlayer(44100);
-  EXPECT_EQ(run(), out);
 }
 
 // The stream's output equals an independent decode of the file, looped: the first second
