@@ -311,8 +311,9 @@ TEST_F(SoundPlayerTest, AFailedOpenForgetsThePieceAndSaysSo) {
     EXPECT_FALSE(p_->BgmBuffer(g_CurrentBgmSlot)) << bad;
     EXPECT_FALSE(g_BgmPlaying) << bad;
     EXPECT_EQ(g_CurrentBgmName, "") << bad;
-    ASSERT_EQ(debug_.size(), 1u) << bad;
-    EXPECT_NE(debug_[0].find(bad), std::string::npos) << debug_[0];
+    // One line from the player; a name outside the game folder also gets the lookup's refusal.
+    ASSERT_EQ(debug_.size(), bad[0] == '.' || bad[0] == '/' ? 2u : 1u) << bad;
+    EXPECT_NE(debug_.back().find(bad), std::string::npos) << debug_.back();
     p_->PlayBgm(g_CurrentBgmSlot);  // the callers skip this; it must do nothing
     EXPECT_FALSE(g_BgmPlaying);
   }
@@ -362,7 +363,7 @@ TEST_F(SoundPlayerTest, RequestsThatLoadNothingKeepTheOldSoundStopped) {
   soundtest::WriteBytes("broken.ogg", {'O', 'g', 'g', 'S', 0, 1, 2});
   struct Case { const char* name; bool message; };
   const Case cases[] = {{"mixed.Wav", false}, {"a.txt", false}, {"noext", false}, {"se.wav/noext", false}, {"missing.wav", false},
-                        {"missing.ogg", false}, {"broken.wav", true}, {"broken.ogg", false}, {"../a.wav", false}};
+                        {"missing.ogg", false}, {"broken.wav", true}, {"broken.ogg", false}, {"../a.wav", true /* the lookup refuses it */}};
   for (const auto& c : cases) {
     p_->LoadSe(3, "a.wav");
     snd::Buffer* old = p_->SeBuffer(3);
