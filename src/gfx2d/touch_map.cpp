@@ -196,6 +196,17 @@ int32_t TouchMap::Sample(float u, float v) const {
   }
 }
 
+int32_t TouchMap::RegionAt(float pageX, float pageY, int32_t width, int32_t height, float scaleX, float scaleY,
+                           int32_t pointX, int32_t pointY) const {
+  const float w = float(width) * scaleX;
+  const float h = float(height) * scaleY;
+  if (bits.empty() || w == 0.0f || h == 0.0f) return 0;  // nothing drawn, nothing to touch
+  const float left = pageX - w / 2;
+  const float top = pageY - h / 2;
+  // v runs up from the bottom row, the way the bitmap stores its rows.
+  return Sample((float(pointX) - left) / w, 1.0f - (float(pointY) - top) / h);
+}
+
 bool TouchMap::GetScriptLines(int32_t region, int32_t event, std::vector<std::string>& lines) const {
   lines.clear();
   if (event < 0 || event > 2) return false;

@@ -48,6 +48,12 @@ struct TouchMap {
   // map, and a page without map pixels, give 0 (no region).
   int32_t Sample(float u, float v) const;
 
+  // The region under a screen point on a page centred at (pageX, pageY) whose picture is
+  // width x height image pixels drawn at scaleX, scaleY (rotation is not considered). The
+  // map covers the picture's rectangle; its top edge belongs to the point above it.
+  int32_t RegionAt(float pageX, float pageY, int32_t width, int32_t height, float scaleX, float scaleY,
+                   int32_t pointX, int32_t pointY) const;
+
   // The lines of one event of a region, in order, in place of what lines held; false
   // (and no lines) when the region has no entry or the event no text.
   bool GetScriptLines(int32_t region, int32_t event, std::vector<std::string>& lines) const;

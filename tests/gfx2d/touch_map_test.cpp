@@ -364,3 +364,39 @@ TEST_F(TouchMapLoad, MapWithAndWithoutScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen point over a drawn page: the file's bottom row is at the bottom of the
+// picture, and the map stretches with the page's scale.
+TEST(TouchMapBitmap, RegionUnderAScreenPoint) {
+  // 4 x 2 pixels: bottom row 1 2 3 4, top row 5 6 7 8.
+  const std::vector<uint8_t> file = MakeBmp({4, 2, 8}, {1, 2, 3, 4, 5, 6, 7, 8});
+  TouchMap map;
+  ASSERT_TRUE(map.ParseBitmap(file.data(), file.size()));
+  struct Case {
+    float x, y, scaleX, scaleY;
+    int32_t px, py, region;
+  };
+  const std::vector<Case> cases = {
+      // Page centred at (100, 50), 4 x 2 pixels at scale 10 x 10: 40 x 20 on screen,
+      // from (80, 40) to (120, 60).
+      {100, 50, 10, 10, 81, 41, 5},   // top-left pixel is the top row's first
+      {100, 50, 10, 10, 119, 41, 8},
+      {100, 50, 10, 10, 81, 59, 1},   // bottom row
+      {100, 50, 10, 10, 119, 60, 4},  // bottom edge included
+      {100, 50, 10, 10, 100, 40, 0},  // top edge: v = 1 is off the map
+      {100, 50, 10, 10, 79, 50, 0},
+      {100, 50, 10, 10, 120, 50, 0},  // right edge: u = 1
+      {0, 0, 1, 1, -2, -1, 0},        // unscaled: (-2, -1) is the top edge again
+      {0, 0, 1, 1, -2, 0, 5},
+      {0, 0, 1, 1, 1, 0, 8},
+      {0, 0, 0, 1, 0, 0, 0},          // a page scaled to nothing has no regions
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(map.RegionAt(c.x, c.y, 4, 2, c.scaleX, c.scaleY, c.px, c.py), c.region)
+        << "page (" << c.x << ", " << c.y << ") point (" << c.px << ", " << c.py << ")";
+  EXPECT_EQ(map.RegionAt(0, 0, 0, 2, 1, 1, 0, 0), 0);
+}
+
+}  // namespace
