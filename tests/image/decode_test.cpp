@@ -16,7 +16,8 @@ using Pixels = std::vector<uint32_t>;
 
 namespace {
 
-std::string Hex(const Pixels& p) {
+template <class V>
+std::string Hex(const V& p) {
   std::string s;
   char buf[16];
   for (uint32_t v : p) std::snprintf(buf, sizeof buf, "%08X ", v), s += buf;

@@ -12,7 +12,8 @@ using Pixels = std::vector<uint32_t>;
 
 namespace {
 
-std::string Hex(const Pixels& p) {
+template <class V>
+std::string Hex(const V& p) {
   std::string s;
   char buf[16];
   for (uint32_t v : p) std::snprintf(buf, sizeof buf, "%08X ", v), s += buf;
@@ -23,7 +24,7 @@ Image Make(uint32_t w, uint32_t h, Pixels p) {
   Image im;
   im.width = w;
   im.height = h;
-  im.pixels = std::move(p);
+  im.pixels.assign(p.begin(), p.end());
   return im;
 }
 
@@ -109,7 +110,7 @@ TEST(ImageStretch, TextureFromAFileFillsThePowerOfTwoSize) {
   fixtures::PngSpec small{2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}};
   file = fixtures::WritePng(small);
   ASSERT_TRUE(img::DecodeTexture(file.data(), file.size(), 0, 0, tex));
-  EXPECT_EQ(Hex(tex.pixels), Hex({0xFF010203, 0xFF040506}));
+  EXPECT_EQ(Hex(tex.pixels), Hex(Pixels{0xFF010203, 0xFF040506}));
   ASSERT_TRUE(img::DecodeTexture(file.data(), file.size(), 8, 2, tex));
   EXPECT_EQ(tex.width, 8u);
   EXPECT_EQ(tex.height, 2u);
@@ -125,9 +126,9 @@ TEST(ImageStretch, MipChainAveragesBlocks) {
   ASSERT_EQ(chain.size(), 3u);
   EXPECT_EQ(chain[1].width, 2u);
   EXPECT_EQ(chain[1].height, 1u);
-  EXPECT_EQ(Hex(chain[1].pixels), Hex({0xFF000002, 0x80FFFFFF}));
+  EXPECT_EQ(Hex(chain[1].pixels), Hex(Pixels{0xFF000002, 0x80FFFFFF}));
   EXPECT_EQ(chain[2].width, 1u);
-  EXPECT_EQ(Hex(chain[2].pixels), Hex({0xC0808081}));
+  EXPECT_EQ(Hex(chain[2].pixels), Hex(Pixels{0xC0808081}));
   EXPECT_EQ(img::BuildMipChain(level0, 1).size(), 1u);
   EXPECT_EQ(img::BuildMipChain(level0, 2).size(), 2u);
   EXPECT_EQ(img::BuildMipChain(Make(512, 256, Pixels(512 * 256, 7)), 0).size(), 10u);

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <png.h>
 #include <turbojpeg.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -39,6 +42,161 @@ uint32_t U32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// ---------------------------------------------------------------- stretch
+
+// (a (256 - w) + b w) / 256 per channel, rounded, two channels per multiply: each 16-bit
+// lane holds at most 255 * 256 + 128, so nothing spills into its neighbour.
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
+  uint32_t iw = 256 - w;
+  uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+  uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) &
+                0xFF00FF00u;
+  return rb | ag;
+}
+
+// The same blend for whole rows; four pixels at a time where SSE2 is there (always on
+// x86-64), with identical results.
+void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, uint32_t n) {
+  uint32_t x = 0;
+#ifdef __SSE2__
+  const __m128i vw = _mm_set1_epi16(short(w)), viw = _mm_set1_epi16(short(256 - w));
+  const __m128i round = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+  for (; x + 4 <= n; x += 4) {
+    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), viw),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), vw));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), viw),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), vw));
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < n; ++x) out[x] = Blend(a[x], b[x], w);
+}
+
+// One destination coordinate: source pixels i0 and i1 and the weight of i1 (0..256).
+struct Tap {
+  uint32_t i0, i1;
+  uint32_t w;
+};
+
+std::vector<Tap> MakeTaps(uint32_t srcSize, uint32_t dstSize) {
+  std::vector<Tap> taps(dstSize);
+  const int64_t s = srcSize, d = dstSize;
+  for (int64_t i = 0; i < d; ++i) {
+    // Position in 1/256 of a source pixel: ((2i + 1) s - d) / 2d, rounded to nearest.
+    int64_t num = ((2 * i + 1) * s - d) * 256;
+    Tap t{0, 0, 0};
+    if (num > 0) {
+      int64_t p = (num + d) / (2 * d);
+      int64_t i0 = p >> 8;
+      if (i0 >= s - 1) {
+        t.i0 = t.i1 = uint32_t(s - 1);
+      } else {
+        t.i0 = uint32_t(i0);
+        t.i1 = uint32_t(i0 + 1);
+        t.w = uint32_t(p & 255);
+      }
+    }
+    taps[size_t(i)] = t;
+  }
+  return taps;
+}
+
+// Takes source rows top to bottom and writes each destination row as soon as both of its
+// source rows have come in, so a decoder can feed it row by row and the picture is never
+// held whole. Rows are stretched horizontally once and kept, two at a time.
+class RowStretcher {
+ public:
+  RowStretcher(uint32_t srcW, uint32_t srcH, uint32_t dstW, uint32_t dstH, uint32_t* dst)
+      : srcW_(srcW), dstW_(dstW), dstH_(dstH), dst_(dst), yTaps_(MakeTaps(srcH, dstH)),
+        buf_{std::vector<uint32_t>(dstW), std::vector<uint32_t>(dstW)} {
+    // Horizontal taps as (first pixel, weight of the next one): at the right edge the
+    // weight goes fully onto the last pixel, so every tap reads two neighbours.
+    for (const Tap& t : MakeTaps(srcW, dstW)) {
+      if (srcW < 2) xTaps_.push_back({0, 0});
+      else if (t.i0 == t.i1 && t.i0 == srcW - 1) xTaps_.push_back({srcW - 2, 256});
+      else xTaps_.push_back({t.i0, t.w});
+    }
+    // Per destination pixel: 256 - w for the four channels of the first pixel, w for the
+    // four of the second.
+    xWeights_.reserve(size_t(dstW) * 8);
+    for (const XTap& t : xTaps_)
+      for (int i = 0; i < 8; ++i) xWeights_.push_back(uint16_t(i < 4 ? 256 - t.w : t.w));
+  }
+
+  void Push(const uint32_t* row) {
+    uint32_t r = next_++;
+    uint32_t* h = buf_[r & 1].data();
+    if (srcW_ == dstW_) {
+      std::memcpy(h, row, size_t(dstW_) * 4);
+    } else if (srcW_ < 2) {
+      std::fill(h, h + dstW_, row[0]);
+    } else {
+      uint32_t x = 0;
+#ifdef __SSE2__
+      // Four destination pixels per step: each pair of neighbours is widened to 16 bits,
+      // multiplied by (256 - w, w) and its two halves summed.
+      const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+      const __m128i* wv = reinterpret_cast<const __m128i*>(xWeights_.data());
+      auto pair = [&](uint32_t i) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + xTaps_[i].i0));
+      };
+      for (; x + 4 <= dstW_; x += 4) {
+        __m128i l01 = _mm_unpacklo_epi64(pair(x), pair(x + 1));
+        __m128i l23 = _mm_unpacklo_epi64(pair(x + 2), pair(x + 3));
+        __m128i m0 = _mm_mullo_epi16(_mm_unpacklo_epi8(l01, zero), _mm_loadu_si128(wv + x));
+        __m128i m1 = _mm_mullo_epi16(_mm_unpackhi_epi8(l01, zero), _mm_loadu_si128(wv + x + 1));
+        __m128i m2 = _mm_mullo_epi16(_mm_unpacklo_epi8(l23, zero), _mm_loadu_si128(wv + x + 2));
+        __m128i m3 = _mm_mullo_epi16(_mm_unpackhi_epi8(l23, zero), _mm_loadu_si128(wv + x + 3));
+        __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi64(m0, m1), _mm_unpackhi_epi64(m0, m1));
+        __m128i s23 = _mm_add_epi16(_mm_unpacklo_epi64(m2, m3), _mm_unpackhi_epi64(m2, m3));
+        s01 = _mm_srli_epi16(_mm_add_epi16(s01, round), 8);
+        s23 = _mm_srli_epi16(_mm_add_epi16(s23, round), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h + x), _mm_packus_epi16(s01, s23));
+      }
+#endif
+      for (; x < dstW_; ++x) {
+        const XTap& t = xTaps_[x];
+        h[x] = Blend(row[t.i0], row[t.i0 + 1], t.w);
+      }
+    }
+    for (; y_ < dstH_ && yTaps_[y_].i1 <= r; ++y_) {
+      const Tap& t = yTaps_[y_];
+      uint32_t* out = dst_ + size_t(y_) * dstW_;
+      const uint32_t* a = buf_[t.i0 & 1].data();
+      if (t.w == 0) std::memcpy(out, a, size_t(dstW_) * 4);
+      else BlendRows(a, buf_[t.i1 & 1].data(), t.w, out, dstW_);
+    }
+  }
+
+ private:
+  struct XTap {
+    uint32_t i0, w;
+  };
+  uint32_t srcW_, dstW_, dstH_;
+  uint32_t* dst_;
+  std::vector<Tap> yTaps_;
+  std::vector<XTap> xTaps_;
+  std::vector<uint16_t> xWeights_;
+  std::vector<uint32_t> buf_[2];
+  uint32_t next_ = 0, y_ = 0;
+};
+
+// The texture size for a requested one: 0 x 0 rounds the picture up to powers of two, a
+// single 0 keeps that side as it is.
+void TextureSize(uint32_t w, uint32_t h, uint32_t& texW, uint32_t& texH) {
+  if (texW == 0 && texH == 0) {
+    texW = NextPowerOfTwo(w);
+    texH = NextPowerOfTwo(h);
+  } else {
+    if (texW == 0) texW = w;
+    if (texH == 0) texH = h;
+  }
+}
+
 // ---------------------------------------------------------------- PNG
 
 struct PngSource {
@@ -48,7 +206,7 @@ struct PngSource {
   char message[200];
 };
 
-// libpng reports errors by longjmp back into DecodePngInner; these callbacks hold nothing
+// libpng reports errors by longjmp back into the step functions below; these callbacks hold nothing
 // that needs destroying, so jumping over them is safe.
 void PngRead(png_structp png, png_bytep out, size_t n) {
   auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -76,24 +234,25 @@ SourceFormat PngFormat(int colorType, int bitDepth) {
   return SourceFormat::Unknown;
 }
 
-// Everything between setjmp and the last libpng call lives here. Objects with destructors
-// (the pixel and row vectors) belong to the caller, so a longjmp skips none of them.
-bool DecodePngInner(png_structp png, png_infop pinfo, PngSource& src, Image* out,
-                    std::vector<png_bytep>& rows, ImageInfo& info, std::string* error) {
+// libpng's calls are split in steps, each with its own setjmp. Objects with destructors
+// (pixel and row vectors, the stretcher) belong to the callers, so a longjmp skips none.
+
+// Reads the header and sets the transforms; false with src.message on a libpng error.
+bool PngHeader(png_structp png, png_infop pinfo, PngSource& src, ImageInfo& info,
+               bool* interlaced, bool transforms) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &src, PngRead);
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_read_info(png, pinfo);
   png_uint_32 width = 0, height = 0;
-  int bitDepth = 0, colorType = 0;
-  png_get_IHDR(png, pinfo, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+  int bitDepth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(png, pinfo, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
   info.width = width;
   info.height = height;
   info.format = PngFormat(colorType, bitDepth);
   info.fileFormat = FileFormat::Png;
-  if (!CheckSize(width, height, error)) return false;
-  if (!out) return true;
-
+  *interlaced = interlace != PNG_INTERLACE_NONE;
+  if (!transforms) return true;
   // Expand everything to 8-bit B, G, R, A. No gamma transform: the artwork is shown with
   // the values it was drawn with, whatever gAMA says.
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -107,35 +266,80 @@ bool DecodePngInner(png_structp png, png_infop pinfo, PngSource& src, Image* out
   png_set_interlace_handling(png);
   png_read_update_info(png, pinfo);
   if (png_get_rowbytes(png, pinfo) != size_t(width) * 4) png_error(png, "unexpected row layout");
-
-  out->pixels.resize(size_t(width) * height);
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y)
-    rows[y] = reinterpret_cast<png_bytep>(out->pixels.data() + size_t(y) * width);
-  png_read_image(png, rows.data());
-  // The chunks after the pixel data carry nothing the picture needs; a file cut off after
-  // its last row still shows every pixel, so it is not read.
-  out->width = width;
-  out->height = height;
   return true;
 }
 
-bool DecodePng(const uint8_t* data, size_t size, Image* out, ImageInfo& info, std::string* error) {
-  PngSource src{data, size, 0, {}};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, PngError, PngWarning);
-  if (!png) return Fail(error, "out of memory");
-  png_infop pinfo = png_create_info_struct(png);
-  if (!pinfo) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return Fail(error, "out of memory");
+// The whole picture at once (needed for interlaced files).
+bool PngImage(png_structp png, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  // The chunks after the pixel data carry nothing the picture needs; a file cut off after
+  // its last row still shows every pixel, so they are not read.
+  return true;
+}
+
+// Row by row into the stretcher, while each row is still in the cache.
+bool PngStream(png_structp png, uint32_t height, uint32_t* row, RowStretcher& stretcher) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (uint32_t y = 0; y < height; ++y) {
+    png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+    stretcher.Push(row);
   }
-  std::vector<png_bytep> rows;
-  std::string sizeError;
-  bool ok = DecodePngInner(png, pinfo, src, out, rows, info, &sizeError);
-  png_destroy_read_struct(&png, &pinfo, nullptr);
-  if (ok) return true;
-  if (out) *out = Image{};
-  return Fail(error, sizeError.empty() ? std::string("PNG: ") + src.message : sizeError);
+  return true;
+}
+
+struct PngReader {
+  PngSource src;
+  png_structp png = nullptr;
+  png_infop pinfo = nullptr;
+  PngReader(const uint8_t* data, size_t size) : src{data, size, 0, {}} {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, PngError, PngWarning);
+    if (png) pinfo = png_create_info_struct(png);
+  }
+  ~PngReader() {
+    if (png) png_destroy_read_struct(&png, pinfo ? &pinfo : nullptr, nullptr);
+  }
+  std::string Message() const { return std::string("PNG: ") + src.message; }
+};
+
+// out null: header only. texW/texH non-zero: out receives the picture stretched to that
+// size (0 x 0: NextPowerOfTwo of the picture's size).
+bool DecodePng(const uint8_t* data, size_t size, Image* out, ImageInfo& info, std::string* error,
+               bool texture = false, uint32_t texW = 0, uint32_t texH = 0) {
+  PngReader r(data, size);
+  if (!r.png || !r.pinfo) return Fail(error, "out of memory");
+  bool interlaced = false;
+  if (!PngHeader(r.png, r.pinfo, r.src, info, &interlaced, out != nullptr))
+    return Fail(error, r.Message());
+  if (!CheckSize(info.width, info.height, error)) return false;
+  if (!out) return true;
+  uint32_t w = info.width, h = info.height;
+  if (texture) {
+    TextureSize(w, h, texW, texH);
+    if (!CheckSize(texW, texH, error)) return false;
+  }
+  bool same = !texture || (texW == w && texH == h);
+  if (same || interlaced) {
+    Image picture;
+    picture.pixels.resize(size_t(w) * h);
+    std::vector<png_bytep> rows(h);
+    for (uint32_t y = 0; y < h; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(picture.pixels.data() + size_t(y) * w);
+    if (!PngImage(r.png, rows.data())) return Fail(error, r.Message());
+    picture.width = w;
+    picture.height = h;
+    *out = same ? std::move(picture) : Stretch(picture, texW, texH);
+    return true;
+  }
+  Image tex;
+  tex.pixels.resize(size_t(texW) * texH);
+  tex.width = texW;
+  tex.height = texH;
+  RowStretcher stretcher(w, h, texW, texH, tex.pixels.data());
+  std::vector<uint32_t> row(w);
+  if (!PngStream(r.png, h, row.data(), stretcher)) return Fail(error, r.Message());
+  *out = std::move(tex);
+  return true;
 }
 
 // ---------------------------------------------------------------- JPEG
@@ -325,59 +529,6 @@ bool DecodeAny(const void* data, size_t size, Image* out, ImageInfo& info, std::
   return Fail(error, "not a PNG, JPEG or BMP picture");
 }
 
-// ---------------------------------------------------------------- stretch
-
-// One destination coordinate's source pair and the weight of the second (0..256).
-struct Tap {
-  uint32_t i0, i1;
-  uint32_t w;
-};
-
-std::vector<Tap> MakeTaps(uint32_t srcSize, uint32_t dstSize) {
-  std::vector<Tap> taps(dstSize);
-  const int64_t s = srcSize, d = dstSize;
-  for (int64_t i = 0; i < d; ++i) {
-    // Position in 1/256 of a source pixel: ((2i + 1) s - d) / 2d, rounded to nearest.
-    int64_t num = ((2 * i + 1) * s - d) * 256;
-    Tap t{0, 0, 0};
-    if (num > 0) {
-      int64_t p = (num + d) / (2 * d);
-      int64_t i0 = p >> 8;
-      if (i0 >= s - 1) {
-        t.i0 = t.i1 = uint32_t(s - 1);
-      } else {
-        t.i0 = uint32_t(i0);
-        t.i1 = uint32_t(i0 + 1);
-        t.w = uint32_t(p & 255);
-      }
-    }
-    taps[size_t(i)] = t;
-  }
-  return taps;
-}
-
-// (a (256 - w) + b w) / 256 per channel, rounded, two channels per multiply: each 16-bit
-// lane holds at most 255 * 256 + 128, so nothing spills into its neighbour.
-inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
-  uint32_t iw = 256 - w;
-  uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) &
-                0xFF00FF00u;
-  return rb | ag;
-}
-
-void StretchRow(const uint32_t* src, uint32_t srcWidth, const std::vector<Tap>& taps,
-                uint32_t* dst) {
-  if (taps.size() == srcWidth) {
-    std::memcpy(dst, src, size_t(srcWidth) * 4);
-    return;
-  }
-  for (size_t x = 0; x < taps.size(); ++x) {
-    const Tap& t = taps[x];
-    dst[x] = Blend(src[t.i0], src[t.i1], t.w);
-  }
-}
-
 }  // namespace
 
 FileFormat DetectFormat(const void* data, size_t size) {
@@ -414,37 +565,8 @@ Image Stretch(const Image& src, uint32_t width, uint32_t height) {
     return dst;
   }
   dst.pixels.resize(size_t(width) * height);
-  const std::vector<Tap> xTaps = MakeTaps(src.width, width);
-  const std::vector<Tap> yTaps = MakeTaps(src.height, height);
-  // Rows stretched horizontally, cached by source row: enlarging reuses each pair for
-  // several destination rows.
-  std::vector<uint32_t> bufA(width), bufB(width);
-  uint32_t* rowA = bufA.data();
-  uint32_t* rowB = bufB.data();
-  int64_t haveA = -1, haveB = -1;
-  auto srcRow = [&](uint32_t y) { return src.pixels.data() + size_t(y) * src.width; };
-  for (uint32_t y = 0; y < height; ++y) {
-    const Tap& t = yTaps[y];
-    if (haveA != t.i0) {
-      if (haveB == t.i0) {
-        std::swap(rowA, rowB);
-        std::swap(haveA, haveB);
-      } else {
-        StretchRow(srcRow(t.i0), src.width, xTaps, rowA);
-        haveA = t.i0;
-      }
-    }
-    uint32_t* out = dst.pixels.data() + size_t(y) * width;
-    if (t.w == 0) {
-      std::memcpy(out, rowA, size_t(width) * 4);
-      continue;
-    }
-    if (haveB != t.i1) {
-      StretchRow(srcRow(t.i1), src.width, xTaps, rowB);
-      haveB = t.i1;
-    }
-    for (uint32_t x = 0; x < width; ++x) out[x] = Blend(rowA[x], rowB[x], t.w);
-  }
+  RowStretcher stretcher(src.width, src.height, width, height, dst.pixels.data());
+  for (uint32_t y = 0; y < src.height; ++y) stretcher.Push(src.pixels.data() + size_t(y) * src.width);
   return dst;
 }
 
@@ -452,16 +574,13 @@ bool DecodeTexture(const void* data, size_t size, uint32_t width, uint32_t heigh
                    ImageInfo* info, std::string* error) {
   ImageInfo local;
   ImageInfo& inf = info ? *info : local;
-  Image picture;
+  inf = ImageInfo{};
   out = Image{};
+  if (data && DetectFormat(data, size) == FileFormat::Png)
+    return DecodePng(static_cast<const uint8_t*>(data), size, &out, inf, error, true, width, height);
+  Image picture;
   if (!DecodeAny(data, size, &picture, inf, error)) return false;
-  if (width == 0 && height == 0) {
-    width = NextPowerOfTwo(picture.width);
-    height = NextPowerOfTwo(picture.height);
-  } else {
-    if (width == 0) width = picture.width;
-    if (height == 0) height = picture.height;
-  }
+  TextureSize(picture.width, picture.height, width, height);
   if (!CheckSize(width, height, error)) return false;
   if (width == picture.width && height == picture.height) out = std::move(picture);
   else out = Stretch(picture, width, height);

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace img {
@@ -42,10 +44,32 @@ struct ImageInfo {
   FileFormat fileFormat = FileFormat::Unknown;
 };
 
+// std::allocator that leaves new elements uninitialised: every decoder writes each pixel,
+// and clearing a full-screen texture first costs a fifth of stretching it.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelVector = std::vector<uint32_t, UninitAllocator<uint32_t>>;
+
 // Pixels as 0xAARRGGBB, row-major, the top row first.
 struct Image {
   uint32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;
+  PixelVector pixels;
   uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
 };
 
