@@ -133,3 +133,55 @@ TEST(ImageStretch, MipChainAveragesBlocks) {
   EXPECT_EQ(img::BuildMipChain(level0, 2).size(), 2u);
   EXPECT_EQ(img::BuildMipChain(Make(512, 256, Pixels(512 * 256, 7)), 0).size(), 10u);
 }
+
+TEST(ImageStretch, StreamedTextureMatchesDecodeThenStretch) {
+  // PNG textures are stretched row by row as the decoder hands the rows over (interlaced
+  // files are decoded whole first); every route must give the same pixels as decoding and
+  // then stretching.
+  auto rgba = [](uint32_t w, uint32_t h) {
+    fixtures::Bytes rows;
+    uint32_t seed = 99;
+    for (uint32_t i = 0; i < w * h * 4; ++i) rows.push_back(uint8_t((seed = seed * 1664525u + 1013904223u) >> 24));
+    return rows;
+  };
+  struct Case { const char* name; uint32_t w, h; bool interlaced; uint32_t texW, texH; };
+  const Case cases[] = {
+      {"enlarge", 13, 7, false, 0, 0},
+      {"enlarge interlaced", 13, 7, true, 0, 0},
+      {"shrink by more than two", 13, 11, false, 4, 3},
+      {"one row", 9, 1, false, 0, 0},
+      {"one column", 1, 9, false, 0, 0},
+      {"width only, height kept", 5, 3, false, 8, 0},
+  };
+  for (const auto& c : cases) {
+    fixtures::PngSpec spec{c.w, c.h, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba(c.w, c.h), {}, {}, c.interlaced};
+    fixtures::Bytes file = fixtures::WritePng(spec);
+    Image picture, tex;
+    ASSERT_TRUE(img::Decode(file.data(), file.size(), picture)) << c.name;
+    ASSERT_TRUE(img::DecodeTexture(file.data(), file.size(), c.texW, c.texH, tex)) << c.name;
+    bool pow2 = c.texW == 0 && c.texH == 0;
+    uint32_t w = pow2 ? img::NextPowerOfTwo(c.w) : c.texW ? c.texW : c.w;
+    uint32_t h = pow2 ? img::NextPowerOfTwo(c.h) : c.texH ? c.texH : c.h;
+    Image want = img::Stretch(picture, w, h);
+    EXPECT_EQ(tex.width, w) << c.name;
+    EXPECT_EQ(tex.height, h) << c.name;
+    EXPECT_EQ(Hex(tex.pixels), Hex(want.pixels)) << c.name;
+  }
+  // A file that breaks off in its pixel data gives nothing, not a half-written texture.
+  fixtures::PngSpec spec{13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba(13, 7)};
+  fixtures::Bytes file = fixtures::WritePng(spec);
+  Image tex;
+  std::string err;
+  EXPECT_FALSE(img::DecodeTexture(file.data(), file.size() - 30, 0, 0, tex, nullptr, &err));
+  EXPECT_TRUE(tex.pixels.empty());
+  EXPECT_EQ(tex.width, 0u);
+  EXPECT_FALSE(err.empty());
+
+  // BMP and JPEG take the decode-then-stretch route.
+  fixtures::Bytes bmp = fixtures::WriteBmp({3, 1, 24, 0, 40, {}, {}, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0}});
+  img::ImageInfo info;
+  ASSERT_TRUE(img::DecodeTexture(bmp.data(), bmp.size(), 0, 0, tex, &info));
+  EXPECT_EQ(info.width, 3u);
+  EXPECT_EQ(info.fileFormat, img::FileFormat::Bmp);
+  EXPECT_EQ(Hex(tex.pixels), Hex(Pixels{0xFFFF0000, 0xFF609F00, 0xFF009F60, 0xFF0000FF}));
+}
