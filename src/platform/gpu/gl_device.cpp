@@ -789,12 +789,15 @@ bool GlDevice::ApplyProgram() {
     ApplySamplers(kMaxSamplers);
     return true;
   }
-  FixedKey key = MakeFixedKey(state_);
+  uint32_t textured = 0;
+  for (int i = 0; i < kMaxTextureStages; ++i)
+    if (textures_[i]) textured |= 1u << i;
+  FixedKey key = MakeFixedKey(state_, textured);
   auto it = fixed_.find(key.bytes);
   if (it == fixed_.end()) {
     FixedProgram fp;
     std::string log;
-    if (!BuildFixedProgram(state_, &fp, &log)) {
+    if (!BuildFixedProgram(state_, textured, &fp, &log)) {
       sys::WriteDebug("gpu: fixed-function program failed: " + log + "\n");
       return false;
     }

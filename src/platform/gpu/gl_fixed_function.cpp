@@ -37,8 +37,20 @@ struct Shape {
   uint32_t alphaFunc;  // 0: no alpha test
 };
 
+bool IsTexture(uint32_t arg) { return (arg & TextureArg::SourceMask) == TextureArg::Texture; }
+
+void WithoutTexture(uint32_t* op, uint32_t arg1, uint32_t arg2) {
+  if (*op == static_cast<uint32_t>(TextureOp::Disable)) return;
+  bool t1 = IsTexture(arg1), t2 = IsTexture(arg2);
+  if (*op == static_cast<uint32_t>(TextureOp::SelectArg1) && !t1) return;
+  if (*op == static_cast<uint32_t>(TextureOp::SelectArg2) && !t2) return;
+  if (t1 && !t2) *op = static_cast<uint32_t>(TextureOp::SelectArg2);
+  else if (t2 && !t1) *op = static_cast<uint32_t>(TextureOp::SelectArg1);
+  // Both or neither name the texture: it reads as opaque white.
+}
+
 // Fills every byte of *out (padding included), so the key compares bytes safely.
-void ShapeOf(const DeviceStateBlock& s, Shape* out) {
+void ShapeOf(const DeviceStateBlock& s, uint32_t textured, Shape* out) {
   std::memset(out, 0, sizeof *out);
   Shape& k = *out;
   uint32_t fvf = s.fvf;
@@ -87,6 +99,12 @@ void ShapeOf(const DeviceStateBlock& s, Shape* out) {
     k.alphaArg2[i] = s.S(i, StageState::AlphaArg2);
     k.texIndex[i] = static_cast<int>(s.S(i, StageState::TexCoordIndex) & 1);
     k.texTransform[i] = s.S(i, StageState::TextureTransformFlags) == static_cast<uint32_t>(TextureTransform::Count2);
+    if (!(textured & (1u << i))) {
+      // A stage without a texture passes its other argument on, so untextured geometry
+      // shows its vertex colour and alpha under the usual "texture with diffuse" stages.
+      WithoutTexture(&k.colorOp[i], k.colorArg1[i], k.colorArg2[i]);
+      WithoutTexture(&k.alphaOp[i], k.alphaArg1[i], k.alphaArg2[i]);
+    }
   }
   if (s.R(RenderState::AlphaTestEnable)) {
     uint32_t f = s.R(RenderState::AlphaFunc);
@@ -285,9 +303,9 @@ GLuint Compile(GLenum type, const std::string& src, std::string* log) {
 
 }  // namespace
 
-FixedKey MakeFixedKey(const DeviceStateBlock& s) {
+FixedKey MakeFixedKey(const DeviceStateBlock& s, uint32_t textured) {
   Shape k;
-  ShapeOf(s, &k);
+  ShapeOf(s, textured, &k);
   FixedKey key;
   key.bytes.assign(reinterpret_cast<const char*>(&k), sizeof k);
   return key;
@@ -323,9 +341,9 @@ GLuint LinkProgram(const std::string& vsSrc, const std::string& fsSrc, std::stri
   return p;
 }
 
-bool BuildFixedProgram(const DeviceStateBlock& s, FixedProgram* out, std::string* log) {
+bool BuildFixedProgram(const DeviceStateBlock& s, uint32_t textured, FixedProgram* out, std::string* log) {
   Shape k;
-  ShapeOf(s, &k);
+  ShapeOf(s, textured, &k);
   GLuint p = LinkProgram(VertexSource(k), FragmentSource(k), log);
   if (!p) return false;
   FixedProgram f;

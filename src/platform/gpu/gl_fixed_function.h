@@ -21,7 +21,8 @@ extern const char* const kAttribNames[kAttrCount];
 struct FixedKey {
   std::string bytes;  // compact description; equal keys give equal programs
 };
-FixedKey MakeFixedKey(const DeviceStateBlock& s);
+// textured: bit i set when stage i has a texture bound.
+FixedKey MakeFixedKey(const DeviceStateBlock& s, uint32_t textured);
 
 struct FixedProgram {
   GLuint program = 0;
@@ -35,7 +36,7 @@ struct FixedProgram {
 };
 
 // Generates and links the program for a key; false with the log on failure (a bug).
-bool BuildFixedProgram(const DeviceStateBlock& s, FixedProgram* out, std::string* log);
+bool BuildFixedProgram(const DeviceStateBlock& s, uint32_t textured, FixedProgram* out, std::string* log);
 
 // Compiles and links a vertex and fragment shader with the fixed attribute locations.
 GLuint LinkProgram(const std::string& vs, const std::string& fs, std::string* log);
