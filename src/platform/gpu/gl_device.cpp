@@ -7,6 +7,11 @@
 // presented by a flipped blit to the window. That keeps the back-buffer size independent
 // of the window, as the engine expects, and makes every target store its top row first,
 // so textures, render targets and read-back share one row order.
+//
+// Each device keeps its context current on a hidden 1x1 window of its own and takes the
+// real window's surface only while it presents: a surface may be current on one thread at
+// a time, and the loading device draws on its thread while the main device keeps working
+// on the main one.
 #include "platform/gpu/gl_device.h"
 
 #include <epoxy/gl.h>
@@ -144,7 +149,7 @@ bool SoftwareRenderer() {
 
 class GlDevice : public StatefulDevice {
  public:
-  GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& params);
+  GlDevice(SDL_Window* window, SDL_Window* work, SDL_GLContext ctx, const PresentParams& params);
   ~GlDevice() override;
   bool Init();
 
@@ -203,7 +208,9 @@ class GlDevice : public StatefulDevice {
   void Pace();
 
   SDL_Window* window_;
+  SDL_Window* work_;  // hidden, owned: where the context is current between presents
   SDL_GLContext ctx_;
+  bool intervalSet_ = false;
   std::shared_ptr<LiveCounts> counts_ = std::make_shared<LiveCounts>();
   GLuint vao_ = 0, streamVbo_ = 0, streamIbo_ = 0, fbo_ = 0, readFbo_ = 0, white_ = 0;
   GLuint samplers_[kMaxSamplers] = {};
@@ -223,8 +230,8 @@ class GlDevice : public StatefulDevice {
   Clock::time_point lastPresent_{}, nextFrame_{};
 };
 
-GlDevice::GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& params)
-    : window_(window), ctx_(ctx) {
+GlDevice::GlDevice(SDL_Window* window, SDL_Window* work, SDL_GLContext ctx, const PresentParams& params)
+    : window_(window), work_(work), ctx_(ctx) {
   PresentParams p = params;
   if (p.backBufferWidth == 0 || p.backBufferHeight == 0) {
     int w = 0, h = 0;
@@ -239,7 +246,13 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& p
 // Creation and contexts
 
 void GlDevice::Current() {
-  if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(window_, ctx_);
+  if (SDL_GL_GetCurrentContext() != ctx_ || SDL_GL_GetCurrentWindow() != work_) SDL_GL_MakeCurrent(work_, ctx_);
+}
+
+// A hidden window whose surface suits the same contexts as the real one.
+SDL_Window* CreateWorkWindow() {
+  PrepareGlWindowAttributes();
+  return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
 bool GlDevice::Init() {
@@ -261,8 +274,11 @@ bool GlDevice::Init() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Interval one; where the display gives no vertical sync the device paces itself.
+  SDL_GL_MakeCurrent(window_, ctx_);
   bool vsync = params_.interval == PresentInterval::One && SDL_GL_SetSwapInterval(1) == 0;
   if (params_.interval == PresentInterval::Immediate) SDL_GL_SetSwapInterval(0);
+  SDL_GL_MakeCurrent(work_, ctx_);
+  intervalSet_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   selfPace_ = !vsync || headless || SoftwareRenderer();
@@ -312,30 +328,32 @@ GlDevice::~GlDevice() {
   glDeleteVertexArrays(1, &vao_);
   if (counts_->total > 0)
     sys::WriteDebug("gpu: device released with " + std::to_string(counts_->total.load()) + " resources alive\n");
-  SDL_GLContext keep = SDL_GL_GetCurrentContext();
-  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_MakeCurrent(work_, nullptr);
   SDL_GL_DeleteContext(ctx_);
-  (void)keep;
+  SDL_DestroyWindow(work_);
 }
 
 void GlDevice::DetachFromThread() {
-  if (SDL_GL_GetCurrentContext() == ctx_) SDL_GL_MakeCurrent(window_, nullptr);
+  if (SDL_GL_GetCurrentContext() == ctx_) SDL_GL_MakeCurrent(work_, nullptr);
 }
 
 Result GlDevice::CreateSharedDevice(const PresentParams& params, Device** out) {
   if (!out) return kInvalidCall;
   *out = nullptr;
   Current();
-  PrepareGlWindowAttributes();
+  SDL_Window* work = CreateWorkWindow();
+  if (!work) return kNotAvailable;
+  Current();
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-  SDL_GLContext ctx = SDL_GL_CreateContext(window_);
+  SDL_GLContext ctx = SDL_GL_CreateContext(work);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!ctx) {
     sys::WriteDebug(std::string("gpu: no shared context: ") + SDL_GetError() + "\n");
+    SDL_DestroyWindow(work);
     Current();
     return kNotAvailable;
   }
-  auto* dev = new GlDevice(window_, ctx, params);
+  auto* dev = new GlDevice(window_, work, ctx, params);
   bool ok = dev->Init();
   if (!ok) {
     delete dev;
@@ -393,7 +411,7 @@ Result GlDevice::Reset(const PresentParams& in) {
   }
   ReleaseBackBuffer();
   ResetStates(p);
-  SDL_GL_SetSwapInterval(p.interval == PresentInterval::One ? 1 : 0);
+  intervalSet_ = false;
   if (!CreateBackBuffer()) return kOutOfMemory;
   return kOk;
 }
@@ -439,6 +457,12 @@ Result GlDevice::Present() {
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // The window's surface only for the blit and the swap (see the top of the file).
+  if (SDL_GL_MakeCurrent(window_, ctx_) != 0) return kFail;
+  if (!intervalSet_) {
+    SDL_GL_SetSwapInterval(params_.interval == PresentInterval::One ? 1 : 0);
+    intervalSet_ = true;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
   backBuffer_->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -448,6 +472,7 @@ Result GlDevice::Present() {
   // Rows are stored top first; the window's origin is at the bottom.
   glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
+  SDL_GL_MakeCurrent(work_, ctx_);
   Pace();
   return kOk;
 }
@@ -1022,20 +1047,27 @@ Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** 
   if (!out) return kInvalidCall;
   *out = nullptr;
   if (!window) return kInvalidCall;
-  PrepareGlWindowAttributes();
+  SDL_Window* work = CreateWorkWindow();
+  if (!work) {
+    sys::WriteDebug(std::string("gpu: no hidden GL window: ") + SDL_GetError() + "\n");
+    return kNotAvailable;
+  }
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  SDL_GLContext ctx = SDL_GL_CreateContext(window);
+  SDL_GLContext ctx = SDL_GL_CreateContext(work);
   if (!ctx) {
     sys::WriteDebug(std::string("gpu: no OpenGL 3.3 core context: ") + SDL_GetError() + "\n");
+    SDL_DestroyWindow(work);
     return kNotAvailable;
   }
-  SDL_GL_MakeCurrent(window, ctx);
+  SDL_GL_MakeCurrent(work, ctx);
   if (epoxy_gl_version() < 33) {
     sys::WriteDebug("gpu: OpenGL 3.3 is needed\n");
+    SDL_GL_MakeCurrent(work, nullptr);
     SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(work);
     return kNotAvailable;
   }
-  auto* dev = new GlDevice(window, ctx, params);
+  auto* dev = new GlDevice(window, work, ctx, params);
   if (!dev->Init()) {
     delete dev;
     return kNotAvailable;
