@@ -471,6 +471,30 @@ TEST_F(GlDeviceTest, LockedTexturesKeepTheirPixels) {
   t->Release();
 }
 
+TEST_F(GlDeviceTest, ArgbPixelsWithAFullChainSampleTheAveragedLevel) {
+  Screen2D(dev());
+  std::vector<uint32_t> checker(4 * 4);
+  for (uint32_t i = 0; i < 16; ++i) checker[i] = ((i / 4 + i % 4) % 2) ? 0xFFFFFFFF : 0xFF000000;
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(gpu::CreateTextureFromArgb(dev(), 4, 4, 0, checker.data(), 16, &t), gpu::kOk);
+  EXPECT_EQ(t->GetLevelCount(), 3u);
+  dev()->SetTexture(0, t);
+  dev()->SetSamplerState(0, gpu::SamplerState::MinFilter, gpu::TextureFilter::Linear);
+  dev()->SetSamplerState(0, gpu::SamplerState::MipFilter, gpu::TextureFilter::Point);
+  dev()->Clear(gpu::ClearFlags::Target, 0xFF000000, 1, 0);
+  // The whole texture on one pixel: the 1x1 level, half black and half white.
+  DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+  EXPECT_ARGB_NEAR(Pixel(0, 0), 0xFF808080u, 2);
+  // Without a mip filter level 0 is sampled at its texel centres: pure black or white.
+  dev()->SetSamplerState(0, gpu::SamplerState::MinFilter, gpu::TextureFilter::Point);
+  dev()->SetSamplerState(0, gpu::SamplerState::MipFilter, gpu::TextureFilter::None);
+  DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+  uint32_t p = Pixel(0, 0);
+  EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu) << std::hex << p;
+  dev()->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(GlDeviceTest, SimulatedLossNeedsDefaultPoolReleasedBeforeReset) {
   gpu::Texture* managed = MakeTexture(dev(), 2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
   gpu::Texture* rt = nullptr;

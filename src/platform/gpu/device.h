@@ -499,6 +499,11 @@ class Device {
   virtual Result CreateSharedDevice(const PresentParams& params, Device** out) = 0;
 };
 
+// A managed A8R8G8B8 texture holding 0xAARRGGBB pixels (BGRA bytes in memory), top row
+// first, pitch in bytes; levels 0 builds the full chain from them.
+Result CreateTextureFromArgb(Device* device, uint32_t width, uint32_t height, uint32_t levels,
+                             const uint32_t* pixels, int32_t pitch, Texture** out);
+
 // Opaque handle to the platform window the real device draws into (the window code hands
 // it out; game code never looks inside).
 struct NativeWindow;

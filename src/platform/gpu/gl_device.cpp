@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -457,8 +458,14 @@ Result GlDevice::Present() {
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  // The window's surface only for the blit and the swap (see the top of the file).
-  if (SDL_GL_MakeCurrent(window_, ctx_) != 0) return kFail;
+  // The window's surface only for the blit and the swap (see the top of the file); the
+  // lock keeps two devices on one window from presenting at once.
+  static std::mutex presentLock;
+  std::lock_guard<std::mutex> hold(presentLock);
+  if (SDL_GL_MakeCurrent(window_, ctx_) != 0) {
+    SDL_GL_MakeCurrent(work_, ctx_);
+    return kFail;
+  }
   if (!intervalSet_) {
     SDL_GL_SetSwapInterval(params_.interval == PresentInterval::One ? 1 : 0);
     intervalSet_ = true;
@@ -747,7 +754,7 @@ void GlDevice::ApplyRasterState() {
   target_->GetDesc(&td);
   // A target without alpha keeps its alpha at one, so destination alpha reads as opaque.
   bool alphaWrite = (mask & 8) && td.format != Format::X8R8G8B8;
-  glColorMask(mask & 1, mask & 2, mask & 4, alphaWrite);
+  glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, alphaWrite);
   // Rows are stored top first, so the screen's clockwise is GL's counter-clockwise.
   switch (static_cast<Cull>(s.R(RenderState::CullMode))) {
     case Cull::Clockwise:
@@ -843,8 +850,7 @@ bool GlDevice::ApplyProgram() {
   if (f.viewport >= 0)
     glUniform4f(f.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
                 static_cast<float>(vp.height));
-  GLint depthRange = glGetUniformLocation(f.program, "u_DepthRange");
-  if (depthRange >= 0) glUniform2f(depthRange, vp.minZ, vp.maxZ);
+  if (f.depthRange >= 0) glUniform2f(f.depthRange, vp.minZ, vp.maxZ);
   const Light& L = s.lights[0];
   if (f.lightDir >= 0) {
     // Towards the light, in view space.
@@ -935,9 +941,9 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
   if (Lost() || primitiveCount == 0) return kOk;
   uint32_t stride = streamStride_ ? streamStride_ : VertexSize(state_.fvf);
   uint32_t n = VertexCountOf(type, primitiveCount);
-  uint64_t end = streamOffset_ + (static_cast<uint64_t>(startVertex) + n) * stride;
-  if (end > stream_->GetSize() + static_cast<uint64_t>(stride - std::min(stride, VertexSize(state_.fvf))))
-    return kInvalidCall;
+  // The last vertex read must lie inside the buffer.
+  uint64_t end = streamOffset_ + (static_cast<uint64_t>(startVertex) + n - 1) * stride + VertexSize(state_.fvf);
+  if (n == 0 || end > stream_->GetSize()) return kInvalidCall;
   if (!BindTarget() || !ApplyProgram()) return kFail;
   ApplyRasterState();
   ApplyVertexLayout(static_cast<GlVertexBuffer*>(stream_.get())->name(), streamOffset_, stride);

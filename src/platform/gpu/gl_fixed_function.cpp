@@ -168,7 +168,7 @@ std::string VertexSource(const Shape& k) {
   s += "in vec4 in_Position;\nin vec3 in_Normal;\nin vec4 in_Color;\nin vec4 in_Specular;\n"
        "in vec2 in_TexCoord0;\nin vec2 in_TexCoord1;\n"
        "uniform mat4 u_WorldView;\nuniform mat4 u_Proj;\nuniform mat3 u_NormalMat;\n"
-       "uniform vec4 u_Viewport;\n"  // x, y, width, height of the viewport; then depth range
+       "uniform vec4 u_Viewport;\n"  // x, y, width, height of the viewport
        "uniform vec2 u_DepthRange;\n"
        "uniform vec3 u_LightDir;\nuniform vec4 u_LightDiffuse;\nuniform vec4 u_LightSpecular;\n"
        "uniform vec4 u_LightAmbient;\nuniform vec4 u_GlobalAmbient;\n"
@@ -354,6 +354,7 @@ bool BuildFixedProgram(const DeviceStateBlock& s, uint32_t textured, FixedProgra
   f.normalMat = u("u_NormalMat");
   f.pixelFix = u("orv_PixelFix");
   f.viewport = u("u_Viewport");
+  f.depthRange = u("u_DepthRange");
   f.lightDir = u("u_LightDir");
   f.lightDiffuse = u("u_LightDiffuse");
   f.lightSpecular = u("u_LightSpecular");
