@@ -268,3 +268,87 @@ TEST_F(EffectGlTest, LightEffectDrawsWithParametersSetByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EffectGlTest, ShadowMapDepthPassThenShadowedPass) {
+  gpu::Result r;
+  std::string msg;
+  EffectPtr e = Compile(dev(), ReadDemo("ShadowMap.fx"), &r, &msg);
+  ASSERT_EQ(r, gpu::kOk) << msg;
+  gpu::Texture* shadow = nullptr;
+  gpu::Surface* shadowDepth = nullptr;
+  ASSERT_EQ(dev()->CreateTexture(64, 48, 1, gpu::Usage::RenderTarget, gpu::Format::R32F, gpu::Pool::Default, &shadow),
+            gpu::kOk);
+  ASSERT_EQ(dev()->CreateDepthStencilSurface(64, 48, gpu::Format::D16, &shadowDepth), gpu::kOk);
+  gpu::Surface* level = nullptr;
+  shadow->GetSurfaceLevel(0, &level);
+  gpu::Surface *bb = nullptr, *bbDepth = nullptr;
+  dev()->GetRenderTarget(0, &bb);
+  dev()->GetDepthStencilSurface(&bbDepth);
+  dev()->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+
+  // The light looks down +z like the camera, so shadow texels line up with pixels.
+  gpu::Matrix proj = Ortho(64, 48, 0, 100);
+  e->SetMatrix("matW[0]", gpu::Matrix::Identity());
+  e->SetInt("blendNum", 1);
+  e->SetMatrix("matLightView", gpu::Matrix::Identity());
+  e->SetMatrix("matLightProj", proj);
+  e->SetMatrix("matCamView", gpu::Matrix::Identity());
+  e->SetMatrix("matCamProj", proj);
+  gpu::Matrix texSpace{};
+  texSpace(0, 0) = 0.5f;
+  texSpace(1, 1) = -0.5f;
+  texSpace(2, 2) = 1;
+  texSpace(3, 3) = 1;
+  texSpace(3, 0) = 0.5f;
+  texSpace(3, 1) = 0.5f;
+  e->SetMatrix("matTexSpace", texSpace);
+  const float lightDir[4] = {0, 0, -1, 0}, light[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0}, noFog[4] = {1, 0, 1, 0};
+  e->SetVector("vecLightDir", lightDir);
+  e->SetVector("colorLight", light);
+  e->SetVector("colorAmbient", none);
+  e->SetVector("vecFog", noFog);
+  e->SetFloat("TexWidth", 64);
+  e->SetFloat("TexHeight", 48);
+  e->SetBool("bAlphaTestEnable", false);
+
+  auto quad = [&](float x0, float x1, float z) {
+    gpu::NormalTexVertex q[4] = {{x0, 30, z, 0, 0, -1, 0, 0}, {x1, 30, z, 0, 0, -1, 1, 0},
+                                 {x0, -30, z, 0, 0, -1, 0, 1}, {x1, -30, z, 0, 0, -1, 1, 1}};
+    dev()->SetVertexFormat(gpu::Fvf::kNormalTex);
+    EXPECT_EQ(dev()->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof q[0]), gpu::kOk);
+  };
+  // Depth pass: an occluder over the left half, near the light.
+  dev()->SetRenderTarget(0, level);
+  dev()->SetDepthStencilSurface(shadowDepth);
+  dev()->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFFFFFFFF, 1, 0);
+  uint32_t passes;
+  e->Begin(&passes, 0);
+  e->BeginPass(2);
+  e->CommitChanges();
+  quad(-40, 0, 10);
+  e->EndPass();
+  e->End();
+  // Shadowed pass: a receiver behind it across the whole view.
+  dev()->SetRenderTarget(0, bb);
+  dev()->SetDepthStencilSurface(bbDepth);
+  dev()->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
+  e->SetTexture("DepthTex", shadow);
+  e->Begin(&passes, 0);
+  e->BeginPass(3);
+  e->CommitChanges();
+  quad(-40, 40, 50);
+  e->EndPass();
+  e->End();
+  EXPECT_ARGB_NEAR(Pixel(10, 24), 0xFF8C8C8Cu, 3);  // shaded: 0.55
+  EXPECT_ARGB_NEAR(Pixel(50, 24), 0xFFFFFFFFu, 1);  // lit
+  dev()->SetTexture(1, nullptr);
+  bb->Release();
+  bbDepth->Release();
+  level->Release();
+  shadow->Release();
+  shadowDepth->Release();
+}
+
+}  // namespace

@@ -532,6 +532,17 @@ TEST_F(GlDeviceTest, ResetResizesTheBackBuffer) {
   EXPECT_EQ(h, 10u);
   EXPECT_EQ(px.back(), 0xFF0000FFu);
   EXPECT_EQ(dev()->Present(), gpu::kOk);
+
+  // A back buffer without alpha keeps alpha at one: destination alpha reads opaque.
+  p.backBufferFormat = gpu::Format::X8R8G8B8;
+  ASSERT_EQ(dev()->Reset(p), gpu::kOk);
+  Screen2D(dev());
+  dev()->Clear(gpu::ClearFlags::Target, 0x00404040, 1, 0);
+  dev()->SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+  dev()->SetRenderState(gpu::RenderState::SrcBlend, gpu::BlendMode::InvDestAlpha);
+  dev()->SetRenderState(gpu::RenderState::DestBlend, gpu::BlendMode::DestAlpha);
+  DrawScreenQuad(0, 0, 2, 2, 0x10FFFFFF);
+  EXPECT_EQ(Pixel(0, 0), 0xFF404040u);
 }
 
 TEST_F(GlDeviceTest, IndexedDrawsFromBuffers) {

@@ -356,7 +356,7 @@ enum class PresentInterval : uint32_t { One = 0, Immediate = 1 };
 
 struct PresentParams {
   uint32_t backBufferWidth = 0, backBufferHeight = 0;  // 0: the window's size
-  Format backBufferFormat = Format::A8R8G8B8;
+  Format backBufferFormat = Format::A8R8G8B8;  // or X8R8G8B8: alpha stays one, as a desktop format
   bool windowed = true;
   bool autoDepthStencil = true;  // D24S8
   Format autoDepthStencilFormat = Format::D24S8;
