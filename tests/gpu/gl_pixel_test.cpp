@@ -395,6 +395,35 @@ TEST_F(GlDeviceTest, DirectionalLightFollowsTheLightingFormula) {
   EXPECT_ARGB_NEAR(Pixel(32, 24), Pack(1, 0x40 / 255.f * ndl, 0x80 / 255.f * 0.9f * ndl, 0xC0 / 255.f * 0.8f * ndl), 2);
 }
 
+TEST_F(GlDeviceTest, SpecularHighlightIsAddedWhenEnabled) {
+  dev()->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+  dev()->SetTransform(gpu::TransformKind::Projection, OrthoLH(64, 48, 0, 100));
+  gpu::Material mat;
+  mat.diffuse = {0.5f, 0.5f, 0.5f, 1};
+  mat.specular = {0.5f, 0.25f, 0.5f, 1};
+  mat.power = 8;
+  dev()->SetMaterial(mat);
+  gpu::Light light;
+  light.diffuse = {1, 1, 1, 0};
+  light.specular = {1, 1, 1, 0};
+  light.direction = {0, 0, 1};
+  dev()->SetLight(0, light);
+  dev()->LightEnable(0, true);
+  // Every corner (+-40, +-30, 20) sees the same half vector: N.H = h.z / |h| with
+  // h = normalize(-corner) + (0, 0, -1), N = (0, 0, -1).
+  float len = std::sqrt(40.f * 40 + 30 * 30 + 20 * 20);
+  float hx = 40 / len, hy = 30 / len, hz = 20 / len + 1;
+  float ndh = hz / std::sqrt(hx * hx + hy * hy + hz * hz);
+  float spec = std::pow(ndh, 8.0f);
+  for (bool on : {false, true}) {
+    dev()->SetRenderState(gpu::RenderState::SpecularEnable, on);
+    dev()->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
+    DrawFacingQuad(dev(), 20, gpu::Fvf::kNormalTex);
+    float s = on ? spec : 0;
+    EXPECT_ARGB_NEAR(Pixel(32, 24), Pack(1, 0.5f + 0.5f * s, 0.5f + 0.25f * s, 0.5f + 0.5f * s), 2) << on;
+  }
+}
+
 TEST_F(GlDeviceTest, RenderTargetDrawsAndReadsBack) {
   Screen2D(dev());
   gpu::Texture* rt = nullptr;
