@@ -292,6 +292,20 @@ TEST_F(GlDeviceTest, DepthTestKeepsTheNearerSurface) {
   }
 }
 
+TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertexColour) {
+  Screen2D(dev());
+  gpu::ScreenVertex tri[3] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0}, {16, 0, 0, 1, 0xFF00FF00, 0, 0}, {0, 16, 0, 1, 0xFF0000FF, 0, 0}};
+  dev()->SetVertexFormat(gpu::Fvf::kScreen);
+  dev()->SetRenderState(gpu::RenderState::ShadeMode, gpu::Shade::Flat);
+  dev()->Clear(gpu::ClearFlags::Target, 0xFF000000, 1, 0);
+  dev()->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, tri, sizeof tri[0]);
+  EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(12, 2), 0xFFFF0000u);
+  dev()->SetRenderState(gpu::RenderState::ShadeMode, gpu::Shade::Gouraud);
+  dev()->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, tri, sizeof tri[0]);
+  EXPECT_GT(Ch(Pixel(12, 2), 8), 0x80);  // mostly the second vertex's green
+}
+
 TEST_F(GlDeviceTest, CullingFollowsScreenWinding) {
   Screen2D(dev());
   // Clockwise on screen (y down): (0,0) -> (8,0) -> (0,8).

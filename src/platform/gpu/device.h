@@ -111,7 +111,7 @@ enum class RenderState : uint32_t {
   ColorWriteEnable,         // bits 1 r, 2 g, 4 b, 8 a [0xF]
   CullMode,                 // Cull [CounterClockwise]
   FillMode,                 // Fill [Solid]
-  ShadeMode,                // Shade [Gouraud]
+  ShadeMode,                // Shade [Gouraud]; Flat takes each triangle's first vertex
   DitherEnable,             // bool [false], stored only
   Lighting,                 // bool [true]
   Ambient,                  // 0xAARRGGBB [0]

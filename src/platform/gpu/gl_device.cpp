@@ -274,6 +274,8 @@ bool GlDevice::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Flat shading takes a triangle's first vertex, as the engine's device did.
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   // Interval one; where the display gives no vertical sync the device paces itself.
   SDL_GL_MakeCurrent(window_, ctx_);
   bool vsync = params_.interval == PresentInterval::One && SDL_GL_SetSwapInterval(1) == 0;
