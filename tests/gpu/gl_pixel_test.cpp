@@ -428,12 +428,12 @@ TEST_F(GlDeviceTest, SpecularHighlightIsAddedWhenEnabled) {
   float len = std::sqrt(40.f * 40 + 30 * 30 + 20 * 20);
   float hx = 40 / len, hy = 30 / len, hz = 20 / len + 1;
   float ndh = hz / std::sqrt(hx * hx + hy * hy + hz * hz);
-  float spec = std::pow(ndh, 8.0f);
+  float highlight = std::pow(ndh, 8.0f);
   for (bool on : {false, true}) {
     dev()->SetRenderState(gpu::RenderState::SpecularEnable, on);
     dev()->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
     DrawFacingQuad(dev(), 20, gpu::Fvf::kNormalTex);
-    float s = on ? spec : 0;
+    float s = on ? highlight : 0;
     EXPECT_ARGB_NEAR(Pixel(32, 24), Pack(1, 0.5f + 0.5f * s, 0.5f + 0.25f * s, 0.5f + 0.5f * s), 2) << on;
   }
 }
