@@ -20,7 +20,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libdbus\n"
          "leak:libX11\n"
          "leak:libopenal\n"
-         "leak:SDL_\n";
+         "leak:SDL_\n"
+         "leak:libSDL2\n";
 }
 
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }

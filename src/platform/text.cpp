@@ -97,4 +97,55 @@ std::string Cp932ToUtf8Lossy(std::string_view cp932) {
   return r ? *r : std::string(cp932);
 }
 
+namespace {
+
+iconv_t ToUtf32() {
+  thread_local Converter c("UTF-32LE", "CP932");
+  return c.cd;
+}
+iconv_t FromUtf32() {
+  thread_local Converter c("CP932", "UTF-32LE");
+  return c.cd;
+}
+
+// Converts all of in into a fixed buffer; false on invalid or incomplete input.
+bool ConvertSmall(iconv_t cd, const char* in, size_t inLen, char* out, size_t outCap, size_t& outLen) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(in);
+  char* dst = out;
+  size_t inLeft = inLen, outLeft = outCap;
+  if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
+  outLen = outCap - outLeft;
+  return true;
+}
+
+}  // namespace
+
+std::optional<char32_t> Cp932CodeToUnicode(uint32_t code) {
+  if (code > 0xFFFF) return std::nullopt;
+  char in[2];
+  size_t n = 0;
+  if (code > 0xFF) in[n++] = static_cast<char>(code >> 8);
+  in[n++] = static_cast<char>(code & 0xFF);
+  unsigned char out[8];
+  size_t outLen = 0;
+  if (!ConvertSmall(ToUtf32(), in, n, reinterpret_cast<char*>(out), sizeof out, outLen) || outLen != 4)
+    return std::nullopt;
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
+}
+
+std::optional<uint32_t> UnicodeToCp932Code(char32_t u) {
+  const unsigned char in[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                               static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+  unsigned char out[4];
+  size_t outLen = 0;
+  if (!ConvertSmall(FromUtf32(), reinterpret_cast<const char*>(in), 4, reinterpret_cast<char*>(out), sizeof out,
+                    outLen))
+    return std::nullopt;
+  if (outLen == 1) return out[0];
+  if (outLen == 2) return static_cast<uint32_t>(out[0]) << 8 | out[1];
+  return std::nullopt;
+}
+
 }  // namespace sys

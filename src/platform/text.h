@@ -3,6 +3,7 @@
 // "CP932" table, which is Microsoft's variant: it maps 0x5C to "\" and knows the NEC and
 // IBM extensions, where "SHIFT_JIS" would turn 0x5C into a yen sign and refuse those rows.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,10 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 // For showing text that may be broken (diagnostics, dumps): bytes that do not convert
 // become U+FFFD, so the result is always valid UTF-8.
 std::string Cp932ToUtf8Lossy(std::string_view cp932);
+
+// One character: its code ((lead << 8) | trail, or a single byte) to a Unicode scalar and
+// back; nothing when the code page has no such character (fonts draw by Unicode).
+std::optional<char32_t> Cp932CodeToUnicode(uint32_t code);
+std::optional<uint32_t> UnicodeToCp932Code(char32_t u);
 
 }  // namespace sys

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/font/cp932.h"
+#include "platform/text.h"
 
 namespace {
 
 std::string Utf8(const std::string& cp932) {
-  auto u = font::cp932::ToUtf8(cp932);
+  auto u = sys::Cp932ToUtf8(cp932);
   return u ? *u : "<not code page 932>";
 }
 
@@ -101,7 +101,7 @@ TEST(FullWidth, StepsOverCharacters) {
   // The edges of the lead-byte ranges; half-width katakana (0xA1..0xDF) are single bytes.
   const std::pair<uint8_t, bool> leads[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
                                             {0xDF, false}, {0xE0, true}, {0xFC, true}, {0xFD, false}};
-  for (const auto& [b, lead] : leads) EXPECT_EQ(font::IsCp932LeadByte(b), lead) << int(b);
+  for (const auto& [b, lead] : leads) EXPECT_EQ(sys::IsLeadByte(b), lead) << int(b);
 }
 
 }  // namespace

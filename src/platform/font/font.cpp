@@ -12,7 +12,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "platform/font/cp932.h"
+#include "platform/text.h"
 #include "platform/font/full_width.h"
 
 namespace font {
@@ -55,7 +55,7 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string FamilyFor(std::string_view faceCp932) {
-  const auto utf8 = cp932::ToUtf8(CutFaceName(faceCp932));
+  const auto utf8 = sys::Cp932ToUtf8(CutFaceName(faceCp932));
   if (!utf8 || utf8->empty()) return kDefaultFamily;
   for (const Alias& a : kAliases)
     if (EqualsAsciiNoCase(*utf8, a.name)) return a.family;
@@ -263,7 +263,7 @@ std::shared_ptr<Font> OpenFont(const FontRequest& request) {
 }
 
 bool Font::GetGlyph(uint32_t code, Glyph& out) {
-  const auto u = cp932::CodeToUnicode(code);
+  const auto u = sys::Cp932CodeToUnicode(code);
   if (!u) {
     MakeInkless(out, 0);
     return false;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/font/cp932.h"
+#include "platform/text.h"
 
 namespace font {
 namespace {
@@ -44,7 +44,7 @@ struct Table {
   std::array<uint16_t, 256> single{};
   Table() {
     auto put = [](char32_t u) -> uint16_t {
-      auto code = cp932::UnicodeToCode(u);
+      auto code = sys::UnicodeToCp932Code(u);
       return code && *code > 0xFF ? static_cast<uint16_t>(*code) : 0;
     };
     single[0x20] = put(U'\u3000');
@@ -60,7 +60,7 @@ const Table& GetTable() {
 }
 
 uint16_t PairOf(char16_t u) {
-  auto code = cp932::UnicodeToCode(u);
+  auto code = sys::UnicodeToCp932Code(u);
   return code && *code > 0xFF ? static_cast<uint16_t>(*code) : 0;
 }
 
@@ -69,7 +69,7 @@ uint16_t PairOf(char16_t u) {
 Cp932Char Cp932CharAt(std::string_view text, size_t pos) {
   if (pos >= text.size()) return {};
   const uint8_t b = static_cast<uint8_t>(text[pos]);
-  if (!IsCp932LeadByte(b)) return {b, 1, false};
+  if (!sys::IsLeadByte(b)) return {b, 1, false};
   if (pos + 1 < text.size() && IsCp932TrailByte(static_cast<uint8_t>(text[pos + 1])))
     return {static_cast<uint32_t>(b) << 8 | static_cast<uint8_t>(text[pos + 1]), 2, false};
   return {b, 1, true};

@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace font {
+#include "platform/text.h"
 
-// 0x81..0x9F and 0xE0..0xFC open a two-byte character in code page 932. The data is
-// always code page 932, so this never depends on the locale the game runs under.
-constexpr bool IsCp932LeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+namespace font {
 
 // 0x40..0x7E and 0x80..0xFC may follow a lead byte.
 constexpr bool IsCp932TrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
