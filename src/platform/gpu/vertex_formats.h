@@ -30,4 +30,13 @@ struct ColorTexVertex {
 };
 static_assert(sizeof(ColorTexVertex) == 24);
 
+// Model space position, normal, colour 0xAARRGGBB, one texture coordinate. 36 bytes.
+struct NormalColorTexVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  uint32_t diffuse;
+  float u, v;
+};
+static_assert(sizeof(NormalColorTexVertex) == 36);
+
 }  // namespace gpu
