@@ -1,2 +1,4 @@
 // The game: runs in the current folder and reads no command line.
-int main() { return 0; }
+#include "app/startup.h"
+
+int main() { return RunGame(); }

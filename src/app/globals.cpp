@@ -33,6 +33,23 @@ float g_FrameFactor = 1.0f;
 float g_FrameFactorCopy = 1.0f;
 
 char g_SaveFolder[16] = "savedata";
+DateRow g_Calendar[kCalendarDays] = {};
+
+void SetScreenSize(int width, int height) {
+  g_ScreenWidth = width;
+  g_ScreenHeight = height;
+  g_ScreenAspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 0.0f;
+}
+
+void RecomputeLayoutScale() {
+  if (g_DesignWidth <= 0 || g_DesignHeight <= 0) {
+    g_LayoutScale = 1.0f;
+    return;
+  }
+  float sx = static_cast<float>(g_ScreenWidth) / static_cast<float>(g_DesignWidth);
+  float sy = static_cast<float>(g_ScreenHeight) / static_cast<float>(g_DesignHeight);
+  g_LayoutScale = sx < sy ? sx : sy;
+}
 
 void UpdateFrameTime(uint32_t ms) {
   g_TotalMs += static_cast<int>(ms);

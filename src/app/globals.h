@@ -43,5 +43,17 @@ extern float g_FrameFactorCopy;
 
 extern char g_SaveFolder[16];  // "savedata"
 
+// The story calendar: one row per day, day 0 first, filled from datesTable.lua.
+struct DateRow {
+  int8_t year, month, day, weekday;  // weekday 0 = Sunday
+};
+constexpr int kCalendarDays = 365;
+extern DateRow g_Calendar[kCalendarDays];
+
+// Sets the back-buffer size and its aspect together, so the two never disagree.
+void SetScreenSize(int width, int height);
+// g_LayoutScale = min(screen / design) per axis; call after either size changes.
+void RecomputeLayoutScale();
+
 // Advances the frame clock by ms.
 void UpdateFrameTime(uint32_t ms);

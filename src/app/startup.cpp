@@ -1,0 +1,252 @@
+#include "app/startup.h"
+
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/common_helpers.h"
+#include "app/game_prog_stub.h"
+#include "app/globals.h"
+#include "app/package_index.h"
+#include "app/screen_size_dialog.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+namespace {
+
+bool g_quit = false;
+std::optional<uint32_t> g_startupSeed;
+
+// The lock that keeps a second copy of the game in this folder from starting.
+constexpr const char* kInstanceLockFile = ".KiTH!.lock";
+
+// A Lua number as an int: truncated toward zero, out-of-range values clamped, and
+// anything that is not a number 0.
+int ToInt(lua_State* L, int index, bool* isNumber = nullptr) {
+  bool num = lua_isnumber(L, index) != 0;
+  if (isNumber) *isNumber = num;
+  if (!num) return 0;
+  double d = lua_tonumber(L, index);
+  if (std::isnan(d)) return 0;
+  if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(d);
+}
+
+int GlobalInt(lua_State* L, const char* key, bool* isNumber = nullptr) {
+  lua_getglobal(L, key);
+  int v = ToInt(L, -1, isNumber);
+  lua_pop(L, 1);
+  return v;
+}
+
+uint32_t SeedFromTime(uint32_t fromClock) { return g_startupSeed ? *g_startupSeed : fromClock; }
+
+// Stand-in until the exit confirmation dialog exists: a quit request ends the loop.
+void OnQuitRequest() {
+  if (!g_GameProg) return;  // nothing to confirm before the game runs
+  PostQuit();
+}
+
+}  // namespace
+
+void ReadGlobalData(lua_State* L) {
+  bool wOk, hOk;
+  int w = GlobalInt(L, "g_Lua_ScreenWidth", &wOk);
+  int h = GlobalInt(L, "g_Lua_ScreenHeight", &hOk);
+  if (!wOk || !hOk || w <= 0 || h <= 0) {
+    // Without a usable size the screen would be zero pixels wide (and the aspect a
+    // division by zero) whenever the size question is not answered.
+    w = 1280;
+    h = 720;
+  }
+  SetScreenSize(w, h);
+  g_UseSolid = GlobalInt(L, "g_Lua_UseSolid") != 0;
+  g_AlwaysOnTop = GlobalInt(L, "g_Lua_EnableAlwaysMostTop") != 0;
+  g_RunWhenInactive = GlobalInt(L, "g_Lua_EnableWhenNotActive") != 0;
+  g_UseShadowMap = GlobalInt(L, "g_Lua_UseShadowMap") != 0;
+  g_UseShader = GlobalInt(L, "g_Lua_UseShader") != 0;
+  g_ForceBaseStandChara = GlobalInt(L, "g_BaseStandCharaByForce") != 0;
+  // g_Lua_Aspect and g_Lua_FrameRate are part of the file but change nothing.
+}
+
+int ReadDatesTable(lua_State* L) {
+  int rows = 0;
+  lua_getglobal(L, "g_DatesTable");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return 0;
+  }
+  int8_t group[4];
+  int inGroup = 0;
+  bool overflow = false;
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    int v = ToInt(L, -1);
+    lua_pop(L, 1);
+    group[inGroup++] = static_cast<int8_t>(static_cast<uint8_t>(v & 0xFF));
+    if (inGroup < 4) continue;
+    inGroup = 0;
+    if (rows >= kCalendarDays) {
+      overflow = true;
+      continue;
+    }
+    g_Calendar[rows] = DateRow{group[0], group[1], group[2], group[3]};
+    ++rows;
+  }
+  lua_pop(L, 1);
+  if (overflow) DebugPrintf("datesTable.lua: only the first %d days are used\n", kCalendarDays);
+  return rows;
+}
+
+void SetStartupSeed(std::optional<uint32_t> seed) { g_startupSeed = seed; }
+
+bool StartUp() {
+  g_quit = false;
+
+  // 1. One copy of the game per folder.
+  switch (sys::AcquireInstanceLock(kInstanceLockFile)) {
+    case sys::InstanceLock::Acquired: break;
+    case sys::InstanceLock::AlreadyRunning:
+      sys::ShowMessage("Orvanta はすでに起動しています", "二重起動");
+      return false;
+    case sys::InstanceLock::Failed:
+      sys::ShowMessage("Orvanta の起動に失敗しました", "エラー");
+      return false;
+  }
+
+  // 2. Mapping granularity for the archive reader.
+  g_AllocGranularity = sys::AllocationGranularity();
+
+  // 3. Exit and signal handlers.
+  static bool exitHandlerRegistered = false;
+  if (!exitHandlerRegistered) {
+    std::atexit(OnExit);
+    exitHandlerRegistered = true;
+  }
+  sys::InstallSignalHandlers();
+
+  // 4. Random source from the calendar time. (The shared view and projection matrices
+  // start as identity in their own module.)
+  SeedRandom(SeedFromTime(static_cast<uint32_t>(std::time(nullptr))));
+
+  // 5. The save folder.
+  sys::EnsureDirectory(g_SaveFolder);
+
+  // 6. Archives, then the loose files of the whole tree.
+  if (BuildPackageIndex() < 0) std::abort();  // the archive reader has shown why
+  g_LooseFileIndex.clear();
+  {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) BuildLooseFileIndex(cwd);
+  }
+
+  // 7. Stand-in until the side-quest definitions exist: none are read.
+
+  // 8. Screen size and switches.
+  {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    RunLuaFile(L, "globalData.lua");
+    ReadGlobalData(L);
+    RecomputeLayoutScale();
+    lua_close(L);
+  }
+
+  // 9. The calendar.
+  {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    RunLuaFile(L, "datesTable.lua");
+    ReadDatesTable(L);
+    lua_close(L);
+  }
+
+  // 10. Display modes for the size question.
+  g_DisplayModes = win::ListDisplayModes();
+
+  // 11. The size question; closing it ends the game before it began.
+  if (AskScreenSize() == ScreenSizeAnswer::Closed) std::exit(0);
+
+  // 12. The window, hidden for now.
+  g_WindowMode = 1;
+  if (!win::CreateMainWindow(g_ScreenWidth, g_ScreenHeight, g_AlwaysOnTop == 1)) {
+    sys::ShowMessage("アプリケーションの初期化に失敗", "ERROR", sys::BoxIcon::Error);
+    return false;
+  }
+
+  // 13. The clock is millisecond-precise already; reseed from it.
+  SeedRandom(SeedFromTime(sys::NowMs()));
+
+  // 14. The application object and the graphics device.
+  g_GameProg = new C_GameProg();
+  if (!StandInInitDevice()) return false;
+
+  // 15. Show the window, initialise the game and start the clock.
+  win::ShowMainWindow();
+  g_GameProg->Init();
+  g_FrameFactor = 1.0f;
+  g_NowMs = g_FrameMarkMs = sys::NowMs();
+  return true;
+}
+
+void PostQuit() { g_quit = true; }
+bool QuitPosted() { return g_quit; }
+
+void RestartFrameClock() {
+  g_NowMs = g_FrameMarkMs = sys::NowMs();
+  UpdateFrameTime(0);
+}
+
+bool RunOneFrame() {
+  if (g_quit || !g_GameProg) return false;
+  win::InputEffects fx = win::PumpEvents();
+  if (fx.restartClock) RestartFrameClock();  // dragging the window is not game time
+  if (fx.quitRequest) OnQuitRequest();
+  if (g_quit) return false;
+
+  win::SetCursorId(g_CursorId);
+  ++g_IdleLoopCount;
+  if (!win::IsActive() && g_RunWhenInactive != 1) {
+    // In the background the game stands still but keeps its picture.
+    g_GameProg->Render();
+    RestartFrameClock();
+  } else {
+    g_GameProg->Update();
+    g_GameProg->Render();
+    g_NowMs = sys::NowMs();
+    uint32_t elapsed = g_NowMs - g_FrameMarkMs;
+    g_FrameMarkMs = sys::NowMs();
+    UpdateFrameTime(elapsed);
+  }
+  return !g_quit;
+}
+
+int RunFrames(int n) {
+  int ran = 0;
+  while (ran < n && RunOneFrame()) ++ran;
+  return ran;
+}
+
+void ShutDown() {
+  delete g_GameProg;
+  g_GameProg = nullptr;
+  win::DestroyMainWindow();
+  sys::ReleaseInstanceLock();
+}
+
+int RunGame() {
+  if (StartUp()) {
+    while (RunOneFrame()) {
+    }
+  }
+  ShutDown();
+  return 0;
+}

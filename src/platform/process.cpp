@@ -1,0 +1,95 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace sys {
+namespace {
+int g_lockFd = -1;
+
+const char kSignalPrefix[] = "[シグナル発生] ";
+const char kSignalText[] = "シグナル補足:";
+
+void OnSignal(int sig) {
+  // Only async-signal-safe calls: the process may be anywhere, even inside malloc.
+  char buf[128];
+  size_t n = sizeof kSignalPrefix - 1;
+  std::memcpy(buf, kSignalPrefix, n);
+  n += FormatSignalMessage(sig, buf + n, sizeof buf - n - 1);
+  buf[n++] = '\n';
+  ssize_t ignored = write(STDERR_FILENO, buf, n);
+  (void)ignored;
+  // The handler was reset to the default on entry (SA_RESETHAND); the raised signal is
+  // delivered once this handler returns and ends the process as the signal normally does.
+  raise(sig);
+}
+}  // namespace
+
+size_t FormatSignalMessage(int signal, char* buf, size_t size) {
+  const size_t textLen = sizeof kSignalText - 1;
+  char digits[12];
+  size_t nd = 0;
+  unsigned v = signal < 0 ? 0u - static_cast<unsigned>(signal) : static_cast<unsigned>(signal);
+  do {
+    digits[nd++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  size_t total = textLen + (signal < 0 ? 1 : 0) + nd;
+  if (total > size) return 0;
+  std::memcpy(buf, kSignalText, textLen);
+  size_t o = textLen;
+  if (signal < 0) buf[o++] = '-';
+  while (nd > 0) buf[o++] = digits[--nd];
+  return o;
+}
+
+InstanceLock AcquireInstanceLock(const char* path) {
+  if (g_lockFd >= 0) return InstanceLock::Acquired;
+  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return InstanceLock::Failed;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    close(fd);
+    return err == EWOULDBLOCK ? InstanceLock::AlreadyRunning : InstanceLock::Failed;
+  }
+  g_lockFd = fd;
+  return InstanceLock::Acquired;
+}
+
+void ReleaseInstanceLock() {
+  if (g_lockFd < 0) return;
+  flock(g_lockFd, LOCK_UN);
+  close(g_lockFd);
+  g_lockFd = -1;
+}
+
+void InstallSignalHandlers() {
+  // There is no SIGBREAK here; Ctrl+Break arrives as SIGINT.
+  const int signals[] = {SIGABRT, SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM};
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  for (int s : signals) sigaction(s, &sa, nullptr);
+}
+
+uint32_t AllocationGranularity() {
+  long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<uint32_t>(page) : 4096u;
+}
+
+bool EnsureDirectory(const char* path) {
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  if (mkdir(path, 0755) == 0) return true;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace sys

@@ -1,0 +1,32 @@
+// Process-wide services of the start-up: the single-instance lock, fatal-signal
+// reporting, the save folder and the memory-mapping granularity.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace sys {
+
+enum class InstanceLock { Acquired, AlreadyRunning, Failed };
+
+// Takes an exclusive lock on the lock file at path (created when missing) and keeps it
+// for the life of the process. The lock lives in the game folder, so copies of the game
+// in different folders may run side by side. AlreadyRunning when another holder has it.
+InstanceLock AcquireInstanceLock(const char* path);
+// Gives the lock up (the end of the process does the same).
+void ReleaseInstanceLock();
+
+// Reports SIGABRT, SIGINT, SIGILL, SIGFPE, SIGSEGV and SIGTERM on standard error and then
+// lets the signal end the process as it would have without us.
+void InstallSignalHandlers();
+
+// Writes "シグナル補足:<n>" (no terminator) into buf using only async-signal-safe work;
+// returns its length (0 when it does not fit).
+size_t FormatSignalMessage(int signal, char* buf, size_t size);
+
+// Granularity of file mappings (the page size).
+uint32_t AllocationGranularity();
+
+// Creates the folder when it is not a directory yet; true when it is one afterwards.
+bool EnsureDirectory(const char* path);
+
+}  // namespace sys
