@@ -80,10 +80,7 @@ void InstallSignalHandlers() {
   for (int s : signals) sigaction(s, &sa, nullptr);
 }
 
-uint32_t AllocationGranularity() {
-  long page = sysconf(_SC_PAGESIZE);
-  return page > 0 ? static_cast<uint32_t>(page) : 4096u;
-}
+// AllocationGranularity is defined beside the file mappings (file_map.cpp).
 
 bool EnsureDirectory(const char* path) {
   struct stat st;
