@@ -45,8 +45,9 @@ bool GetWindowPlacement(WindowPlacement* out) {
   Uint32 flags = SDL_GetWindowFlags(w);
   SDL_GetWindowPosition(w, &out->x, &out->y);
   SDL_GetWindowSize(w, &out->clientWidth, &out->clientHeight);
-  out->bordered = (flags & SDL_WINDOW_BORDERLESS) == 0;
   out->fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  // A full-screen window shows no caption, whatever its own border flag says.
+  out->bordered = !out->fullScreen && (flags & SDL_WINDOW_BORDERLESS) == 0;
   return true;
 }
 

@@ -21,7 +21,7 @@ void ApplyWindowStyle(bool windowed, int width, int height);
 struct WindowPlacement {
   int x = 0, y = 0;
   int clientWidth = 0, clientHeight = 0;
-  bool bordered = false;
+  bool bordered = false;  // caption and frame shown
   bool fullScreen = false;
 };
 bool GetWindowPlacement(WindowPlacement* out);

@@ -8,8 +8,6 @@
 // error and answered OK), the device pacing (off) and the input (a journal) are replaced.
 // Exit status: 0 when all frames ran, 1 when the game failed or ended early, 2 on a usage
 // error.
-#include <dlfcn.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +31,7 @@
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/image/png_write.h"
+#include "platform/library_pin.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -134,19 +133,6 @@ bool WriteShot(const std::string& path) {
   uint32_t w = 0, h = 0;
   if (gpu::Failed(g_Device->ReadBackBuffer(&pixels, &w, &h)) || w == 0 || h == 0) return false;
   return img::WritePng(path, pixels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w));
-}
-
-// Keeps every library loaded so far mapped until the process ends. System libraries
-// (the GL driver above all) keep small caches they never free; once SDL unloads them at
-// shutdown their allocations can no longer be named, and the leak checker of the test
-// build could not tell them from the engine's own.
-void PinLoadedLibraries() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
 }
 
 }  // namespace
@@ -272,7 +258,7 @@ int main(int argc, char** argv) {
     if (!out) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
   }
 
-  PinLoadedLibraries();
+  sys::KeepLoadedLibraries();
   ShutDown();
   sys::SetMessageBoxHook(nullptr);
   return started && ran == o.frames ? 0 : 1;
