@@ -1,17 +1,1047 @@
+// The OpenGL 3.3 core device.
+//
+// Sections: creation and contexts; loss and reset; frame and pacing; resources; binding;
+// state translation; drawing; read-back.
+//
+// The back buffer is a renderbuffer of the device's own (with its own depth-stencil),
+// presented by a flipped blit to the window. That keeps the back-buffer size independent
+// of the window, as the engine expects, and makes every target store its top row first,
+// so textures, render targets and read-back share one row order.
 #include "platform/gpu/gl_device.h"
 
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/debug_out.h"
+#include "platform/gpu/device_state.h"
+#include "platform/gpu/gl_fixed_function.h"
+#include "platform/gpu/gl_resources.h"
+
 namespace gpu {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::nanoseconds(16'666'667);
+
+GLenum GlCompare(uint32_t f) {
+  switch (static_cast<CompareFunc>(f)) {
+    case CompareFunc::Never: return GL_NEVER;
+    case CompareFunc::Less: return GL_LESS;
+    case CompareFunc::Equal: return GL_EQUAL;
+    case CompareFunc::LessEqual: return GL_LEQUAL;
+    case CompareFunc::Greater: return GL_GREATER;
+    case CompareFunc::NotEqual: return GL_NOTEQUAL;
+    case CompareFunc::GreaterEqual: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum GlBlend(uint32_t b) {
+  switch (static_cast<BlendMode>(b)) {
+    case BlendMode::Zero: return GL_ZERO;
+    case BlendMode::One: return GL_ONE;
+    case BlendMode::SrcColor: return GL_SRC_COLOR;
+    case BlendMode::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendMode::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendMode::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendMode::DestAlpha: return GL_DST_ALPHA;
+    case BlendMode::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendMode::DestColor: return GL_DST_COLOR;
+    case BlendMode::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case BlendMode::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case BlendMode::BlendFactor: return GL_CONSTANT_COLOR;
+    case BlendMode::InvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+GLenum GlBlendOp(uint32_t op) {
+  switch (static_cast<BlendOperation>(op)) {
+    case BlendOperation::Subtract: return GL_FUNC_SUBTRACT;
+    case BlendOperation::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOperation::Min: return GL_MIN;
+    case BlendOperation::Max: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum GlStencilOp(uint32_t op) {
+  switch (static_cast<StencilOperation>(op)) {
+    case StencilOperation::Zero: return GL_ZERO;
+    case StencilOperation::Replace: return GL_REPLACE;
+    case StencilOperation::IncrSat: return GL_INCR;
+    case StencilOperation::DecrSat: return GL_DECR;
+    case StencilOperation::Invert: return GL_INVERT;
+    case StencilOperation::Incr: return GL_INCR_WRAP;
+    case StencilOperation::Decr: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum GlAddress(uint32_t a) {
+  switch (static_cast<TextureAddress>(a)) {
+    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+  }
+}
+
+GLenum GlPrimitive(PrimitiveType t) {
+  switch (t) {
+    case PrimitiveType::PointList: return GL_POINTS;
+    case PrimitiveType::LineList: return GL_LINES;
+    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+  }
+}
+
+uint32_t VertexCountOf(PrimitiveType t, uint32_t prims) {
+  switch (t) {
+    case PrimitiveType::PointList: return prims;
+    case PrimitiveType::LineList: return prims * 2;
+    case PrimitiveType::LineStrip: return prims ? prims + 1 : 0;
+    case PrimitiveType::TriangleList: return prims * 3;
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan: return prims ? prims + 2 : 0;
+  }
+  return 0;
+}
+
+// Inverse transpose of the upper 3x3, the matrix that carries normals (row vectors).
+void NormalMatrix(const Matrix& m, float out[9]) {
+  float a = m(0, 0), b = m(0, 1), c = m(0, 2), d = m(1, 0), e = m(1, 1), f = m(1, 2), g = m(2, 0), h = m(2, 1),
+        i = m(2, 2);
+  float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  float det = a * A + b * B + c * C;
+  if (std::fabs(det) < 1e-20f) det = 1e-20f;
+  float inv = 1.0f / det;
+  // Cofactor matrix / det is the inverse transpose.
+  float cof[9] = {A, B, C, -(b * i - c * h), a * i - c * g, -(a * h - b * g), b * f - c * e, -(a * f - c * d),
+                  a * e - b * d};
+  for (int k = 0; k < 9; ++k) out[k] = cof[k] * inv;
+}
+
+void Uniform4(GLint loc, const Color4& c) {
+  if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+}
+
+bool SoftwareRenderer() {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!r) return false;
+  std::string s = r;
+  return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos ||
+         s.find("swrast") != std::string::npos;
+}
+
+class GlDevice : public StatefulDevice {
+ public:
+  GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& params);
+  ~GlDevice() override;
+  bool Init();
+
+  Result Reset(const PresentParams& params) override;
+  int DefaultPoolResourceCount() const override { return counts_->defaultPool; }
+  Result GetCaps(DeviceCaps* out) const override;
+
+  Result BeginScene() override;
+  Result EndScene() override;
+  Result Present() override;
+  void SetFramePacing(bool enabled) override { pacing_ = enabled; }
+  Result Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
+
+  Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                       Texture** out) override;
+  Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, Surface** out) override;
+  Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, Pool pool, VertexBuffer** out) override;
+  Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format, Pool pool, IndexBuffer** out) override;
+  Result CreateProgram(const std::string& vs, const std::string& fs, Program** out, std::string* log) override;
+
+  Result SetTexture(uint32_t stage, Texture* texture) override;
+  Texture* GetTexture(uint32_t stage) const override;
+  Result SetRenderTarget(uint32_t index, Surface* surface) override;
+  Result GetRenderTarget(uint32_t index, Surface** out) override;
+  Result SetDepthStencilSurface(Surface* surface) override;
+  Result GetDepthStencilSurface(Surface** out) override;
+  Result GetBackBuffer(Surface** out) override;
+  Result SetStreamSource(VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+  Result SetIndices(IndexBuffer* buffer) override;
+  Result SetProgram(Program* program) override;
+
+  Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+  Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                              uint32_t startIndex, uint32_t primitiveCount) override;
+  Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
+  Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
+                                const void* indices, IndexFormat indexFormat, const void* vertices,
+                                uint32_t stride) override;
+
+  Result ReadPixels(Surface* surface, const Rect* rect, uint32_t* argb, int32_t pitch) override;
+  void DetachFromThread() override;
+  Result CreateSharedDevice(const PresentParams& params, Device** out) override;
+
+ protected:
+  void TargetSize(uint32_t* width, uint32_t* height) const override;
+
+ private:
+  void Current();
+  bool CreateBackBuffer();
+  void ReleaseBackBuffer();
+  bool BindTarget();
+  void ApplyRasterState();
+  bool ApplyProgram();
+  void ApplySamplers(int units);
+  void ApplyVertexLayout(GLuint buffer, uintptr_t offset, uint32_t stride);
+  void Pace();
+
+  SDL_Window* window_;
+  SDL_GLContext ctx_;
+  std::shared_ptr<LiveCounts> counts_ = std::make_shared<LiveCounts>();
+  GLuint vao_ = 0, streamVbo_ = 0, streamIbo_ = 0, fbo_ = 0, readFbo_ = 0, white_ = 0;
+  GLuint samplers_[kMaxSamplers] = {};
+  GlSurface* backBuffer_ = nullptr;
+  GlSurface* autoDepth_ = nullptr;
+  Ref<Surface> target_, depth_;
+  Ref<Texture> textures_[kMaxSamplers];
+  Ref<VertexBuffer> stream_;
+  uint32_t streamOffset_ = 0, streamStride_ = 0;
+  Ref<IndexBuffer> indices_;
+  Ref<Program> program_;
+  std::unordered_map<std::string, FixedProgram> fixed_;
+  bool inScene_ = false;
+  bool pacing_ = true;
+  bool selfPace_ = false;
+  int presents_ = 0, quickPresents_ = 0;
+  Clock::time_point lastPresent_{}, nextFrame_{};
+};
+
+GlDevice::GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& params)
+    : window_(window), ctx_(ctx) {
+  PresentParams p = params;
+  if (p.backBufferWidth == 0 || p.backBufferHeight == 0) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    p.backBufferWidth = static_cast<uint32_t>(std::max(w, 1));
+    p.backBufferHeight = static_cast<uint32_t>(std::max(h, 1));
+  }
+  ResetStates(p);
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation and contexts
+
+void GlDevice::Current() {
+  if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(window_, ctx_);
+}
+
+bool GlDevice::Init() {
+  Current();
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &streamVbo_);
+  glGenBuffers(1, &streamIbo_);
+  glGenFramebuffers(1, &fbo_);
+  glGenFramebuffers(1, &readFbo_);
+  glGenSamplers(kMaxSamplers, samplers_);
+  // A stage without a texture reads opaque white, so untextured draws show their colour.
+  glGenTextures(1, &white_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  uint32_t px = 0xFFFFFFFF;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Interval one; where the display gives no vertical sync the device paces itself.
+  bool vsync = params_.interval == PresentInterval::One && SDL_GL_SetSwapInterval(1) == 0;
+  if (params_.interval == PresentInterval::Immediate) SDL_GL_SetSwapInterval(0);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  selfPace_ = !vsync || headless || SoftwareRenderer();
+  if (!CreateBackBuffer()) return false;
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::CreateBackBuffer() {
+  SurfaceDesc bd{params_.backBufferFormat, Usage::RenderTarget, Pool::Default, params_.backBufferWidth,
+                 params_.backBufferHeight};
+  // The device's own surfaces are not the caller's default-pool resources.
+  backBuffer_ = new GlSurface(Pool::Default, nullptr, bd);
+  if (!backBuffer_->ok()) return false;
+  target_.Set(backBuffer_);
+  if (params_.autoDepthStencil) {
+    SurfaceDesc dd{params_.autoDepthStencilFormat, Usage::DepthStencil, Pool::Default, bd.width, bd.height};
+    autoDepth_ = new GlSurface(Pool::Default, nullptr, dd);
+    if (!autoDepth_->ok()) return false;
+    depth_.Set(autoDepth_);
+  }
+  Clear(ClearFlags::Target | (autoDepth_ ? ClearFlags::ZBuffer | ClearFlags::Stencil : 0), 0xFF000000, 1.0f, 0);
+  return true;
+}
+
+void GlDevice::ReleaseBackBuffer() {
+  target_.Reset();
+  depth_.Reset();
+  if (backBuffer_) backBuffer_->Release();
+  if (autoDepth_) autoDepth_->Release();
+  backBuffer_ = autoDepth_ = nullptr;
+}
+
+GlDevice::~GlDevice() {
+  Current();
+  for (auto& t : textures_) t.Reset();
+  stream_.Reset();
+  indices_.Reset();
+  program_.Reset();
+  ReleaseBackBuffer();
+  for (auto& [k, p] : fixed_) glDeleteProgram(p.program);
+  glDeleteSamplers(kMaxSamplers, samplers_);
+  glDeleteTextures(1, &white_);
+  glDeleteFramebuffers(1, &fbo_);
+  glDeleteFramebuffers(1, &readFbo_);
+  glDeleteBuffers(1, &streamVbo_);
+  glDeleteBuffers(1, &streamIbo_);
+  glDeleteVertexArrays(1, &vao_);
+  if (counts_->total > 0)
+    sys::WriteDebug("gpu: device released with " + std::to_string(counts_->total.load()) + " resources alive\n");
+  SDL_GLContext keep = SDL_GL_GetCurrentContext();
+  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(ctx_);
+  (void)keep;
+}
+
+void GlDevice::DetachFromThread() {
+  if (SDL_GL_GetCurrentContext() == ctx_) SDL_GL_MakeCurrent(window_, nullptr);
+}
+
+Result GlDevice::CreateSharedDevice(const PresentParams& params, Device** out) {
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  Current();
+  PrepareGlWindowAttributes();
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  SDL_GLContext ctx = SDL_GL_CreateContext(window_);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  if (!ctx) {
+    sys::WriteDebug(std::string("gpu: no shared context: ") + SDL_GetError() + "\n");
+    Current();
+    return kNotAvailable;
+  }
+  auto* dev = new GlDevice(window_, ctx, params);
+  bool ok = dev->Init();
+  if (!ok) {
+    delete dev;
+    Current();
+    return kNotAvailable;
+  }
+  // The new context stays free for the thread that will draw with it.
+  dev->DetachFromThread();
+  Current();
+  *out = dev;
+  return kOk;
+}
+
+Result GlDevice::GetCaps(DeviceCaps* out) const {
+  if (!out) return kInvalidCall;
+  GLint maxTex = 4096;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+  // Programs are GLSL; the level reported is the one start-up asks for before it loads
+  // the effect files.
+  *out = {0xFFFE0200, 0xFFFF0200, static_cast<uint32_t>(maxTex), static_cast<uint32_t>(maxTex), false,
+          512ull << 20};
+  return kOk;
+}
+
+void GlDevice::TargetSize(uint32_t* width, uint32_t* height) const {
+  SurfaceDesc d{};
+  if (target_) target_->GetDesc(&d);
+  *width = d.width;
+  *height = d.height;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loss and reset
+
+Result GlDevice::Reset(const PresentParams& in) {
+  Current();
+  // Bindings go back to their defaults first, so only the caller's references count.
+  for (auto& t : textures_) t.Reset();
+  stream_.Reset();
+  indices_.Reset();
+  program_.Reset();
+  target_.Set(backBuffer_);
+  depth_.Set(autoDepth_);
+  Result r = CheckResetAllowed();
+  if (Failed(r)) {
+    if (loss_ == SimulatedLoss::None) loss_ = SimulatedLoss::NotReset;
+    return r;
+  }
+  PresentParams p = in;
+  if (p.backBufferWidth == 0 || p.backBufferHeight == 0) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    p.backBufferWidth = static_cast<uint32_t>(std::max(w, 1));
+    p.backBufferHeight = static_cast<uint32_t>(std::max(h, 1));
+  }
+  ReleaseBackBuffer();
+  ResetStates(p);
+  SDL_GL_SetSwapInterval(p.interval == PresentInterval::One ? 1 : 0);
+  if (!CreateBackBuffer()) return kOutOfMemory;
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame and pacing
+
+Result GlDevice::BeginScene() {
+  if (inScene_) return kInvalidCall;
+  inScene_ = true;
+  Current();
+  return kOk;
+}
+
+Result GlDevice::EndScene() {
+  if (!inScene_) return kInvalidCall;
+  inScene_ = false;
+  return kOk;
+}
+
+void GlDevice::Pace() {
+  auto now = Clock::now();
+  if (!selfPace_ && presents_ < 30) {
+    // A display that swaps far faster than any refresh rate gives no vertical sync.
+    if (presents_ > 0 && now - lastPresent_ < std::chrono::milliseconds(4)) ++quickPresents_;
+    if (++presents_ == 30 && quickPresents_ >= 20) selfPace_ = true;
+  }
+  lastPresent_ = now;
+  if (!selfPace_ || !pacing_ || params_.interval == PresentInterval::Immediate) return;
+  if (nextFrame_ == Clock::time_point{} || now - nextFrame_ > kFramePeriod) {
+    nextFrame_ = now;  // first frame, or fell behind: start the beat again
+  } else if (now < nextFrame_) {
+    std::this_thread::sleep_until(nextFrame_);
+  }
+  nextFrame_ += kFramePeriod;
+}
+
+Result GlDevice::Present() {
+  Current();
+  if (loss_ != SimulatedLoss::None) {
+    Pace();
+    return kDeviceLost;
+  }
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  backBuffer_->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  GLint w = static_cast<GLint>(params_.backBufferWidth), h = static_cast<GLint>(params_.backBufferHeight);
+  // Rows are stored top first; the window's origin is at the bottom.
+  glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(window_);
+  Pace();
+  return kOk;
+}
+
+bool GlDevice::BindTarget() {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  auto* t = static_cast<GlSurface*>(target_.get());
+  auto* d = static_cast<GlSurface*>(depth_.get());
+  if (!t) return false;
+  t->Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  if (d && d->desc().format == Format::D24S8) {
+    d->Attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
+  } else {
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (d) d->Attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  const Viewport& vp = state_.viewport;
+  // Rows are stored top first, so the viewport's top is GL's y.
+  glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+             static_cast<GLsizei>(vp.height));
+  glDepthRange(vp.minZ, vp.maxZ);
+  return true;
+}
+
+Result GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+  Current();
+  if (Lost()) return kOk;
+  if (!BindTarget()) return kInvalidCall;
+  const Viewport& vp = state_.viewport;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+            static_cast<GLsizei>(vp.height));
+  GLbitfield bits = 0;
+  if (flags & ClearFlags::Target) {
+    SurfaceDesc d{};
+    target_->GetDesc(&d);
+    Color4 c = ColorFromArgb(argb);
+    if (d.format == Format::X8R8G8B8) c.a = 1.0f;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c.r, c.g, c.b, c.a);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (depth_) {
+    if (flags & ClearFlags::ZBuffer) {
+      glDepthMask(GL_TRUE);
+      glClearDepth(z);
+      bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & ClearFlags::Stencil) && static_cast<GlSurface*>(depth_.get())->desc().format == Format::D24S8) {
+      glStencilMask(0xFF);
+      glClearStencil(static_cast<GLint>(stencil & 0xFF));
+      bits |= GL_STENCIL_BUFFER_BIT;
+    }
+  }
+  if (bits) glClear(bits);
+  glDisable(GL_SCISSOR_TEST);
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------------------
+// Resources
+
+Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                               Pool pool, Texture** out) {
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  Current();
+  GLint maxTex = 4096;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+  GlFormat gf;
+  if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxTex) || height > static_cast<uint32_t>(maxTex) ||
+      !LookUpGlFormat(format, &gf))
+    return kInvalidCall;
+  if ((usage & Usage::RenderTarget) && pool != Pool::Default) return kInvalidCall;
+  uint32_t full = 1;
+  while ((width >> full) > 0 || (height >> full) > 0) ++full;
+  if (levels == 0 || levels > full) levels = full;
+  if (usage & Usage::RenderTarget) levels = 1;
+  auto* t = new GlTexture(pool, counts_, width, height, levels, usage, format);
+  if (!t->ok()) {
+    t->Release();
+    return kOutOfMemory;
+  }
+  *out = t;
+  return kOk;
+}
+
+Result GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, Surface** out) {
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  if (width == 0 || height == 0 || (format != Format::D24S8 && format != Format::D16)) return kInvalidCall;
+  Current();
+  auto* s = new GlSurface(Pool::Default, counts_, SurfaceDesc{format, Usage::DepthStencil, Pool::Default, width, height});
+  if (!s->ok()) {
+    s->Release();
+    return kOutOfMemory;
+  }
+  *out = s;
+  return kOk;
+}
+
+Result GlDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, Pool pool, VertexBuffer** out) {
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  if (bytes == 0 || bytes > (256u << 20)) return kInvalidCall;
+  Current();
+  auto* b = new GlVertexBuffer(pool, counts_, bytes, usage & Usage::Dynamic);
+  if (b->name() == 0) {
+    b->Release();
+    return kOutOfMemory;
+  }
+  *out = b;
+  return kOk;
+}
+
+Result GlDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format, Pool pool, IndexBuffer** out) {
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  if (bytes == 0 || bytes > (256u << 20)) return kInvalidCall;
+  Current();
+  auto* b = new GlIndexBuffer(pool, counts_, bytes, format, usage & Usage::Dynamic);
+  if (b->name() == 0) {
+    b->Release();
+    return kOutOfMemory;
+  }
+  *out = b;
+  return kOk;
+}
+
+// Removes a #version line the author may have written; the device sets its own.
+static std::string WithoutVersion(const std::string& src) {
+  size_t p = src.find("#version");
+  if (p == std::string::npos) return src;
+  size_t e = src.find('\n', p);
+  return src.substr(0, p) + (e == std::string::npos ? "" : src.substr(e));
+}
+
+Result GlDevice::CreateProgram(const std::string& vs, const std::string& fs, Program** out, std::string* log) {
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  Current();
+  // The author's main runs first; its clip position is then adapted to the target.
+  std::string vsrc = std::string("#version 330 core\n") + kClipFixGlsl +
+                     "void orv_UserMain();\n#define main orv_UserMain\n#line 1\n" + WithoutVersion(vs) +
+                     "\n#undef main\nvoid main() { orv_UserMain(); gl_Position = orv_FixClip(gl_Position); }\n";
+  std::string fsrc = std::string("#version 330 core\n#line 1\n") + WithoutVersion(fs);
+  std::string err;
+  GLuint p = LinkProgram(vsrc, fsrc, &err);
+  if (!p) {
+    if (log) *log = err;
+    return kFail;
+  }
+  *out = new GlProgram(counts_, p);
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------------------
+// Binding
+
+Result GlDevice::SetTexture(uint32_t stage, Texture* texture) {
+  if (stage >= kMaxSamplers) return kInvalidCall;
+  textures_[stage].Set(texture);
+  return kOk;
+}
+
+Texture* GlDevice::GetTexture(uint32_t stage) const { return stage < kMaxSamplers ? textures_[stage].get() : nullptr; }
+
+Result GlDevice::SetRenderTarget(uint32_t index, Surface* surface) {
+  if (index != 0 || !surface) return kInvalidCall;
+  SurfaceDesc d{};
+  surface->GetDesc(&d);
+  if (!(d.usage & Usage::RenderTarget)) return kInvalidCall;
+  target_.Set(surface);
+  state_.viewport = {0, 0, d.width, d.height, 0.0f, 1.0f};
+  return kOk;
+}
+
+Result GlDevice::GetRenderTarget(uint32_t index, Surface** out) {
+  if (index != 0 || !out) return kInvalidCall;
+  *out = target_.get();
+  if (!*out) return kNotAvailable;
+  (*out)->AddRef();
+  return kOk;
+}
+
+Result GlDevice::SetDepthStencilSurface(Surface* surface) {
+  if (surface) {
+    SurfaceDesc d{};
+    surface->GetDesc(&d);
+    if (!(d.usage & Usage::DepthStencil)) return kInvalidCall;
+  }
+  depth_.Set(surface);
+  return kOk;
+}
+
+Result GlDevice::GetDepthStencilSurface(Surface** out) {
+  if (!out) return kInvalidCall;
+  *out = depth_.get();
+  if (!*out) return kNotAvailable;
+  (*out)->AddRef();
+  return kOk;
+}
+
+Result GlDevice::GetBackBuffer(Surface** out) {
+  if (!out || !backBuffer_) return kInvalidCall;
+  backBuffer_->AddRef();
+  *out = backBuffer_;
+  return kOk;
+}
+
+Result GlDevice::SetStreamSource(VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
+  stream_.Set(buffer);
+  streamOffset_ = offset;
+  streamStride_ = stride;
+  return kOk;
+}
+
+Result GlDevice::SetIndices(IndexBuffer* buffer) {
+  indices_.Set(buffer);
+  return kOk;
+}
+
+Result GlDevice::SetProgram(Program* program) {
+  program_.Set(program);
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------------------
+// State translation
+
+void GlDevice::ApplyRasterState() {
+  const auto& s = state_;
+  bool hasDepth = static_cast<bool>(depth_);
+  if (hasDepth && s.R(RenderState::ZEnable)) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GlCompare(s.R(RenderState::ZFunc)));
+    glDepthMask(s.R(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  bool stencil = hasDepth && s.R(RenderState::StencilEnable) &&
+                 static_cast<GlSurface*>(depth_.get())->desc().format == Format::D24S8;
+  if (stencil) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GlCompare(s.R(RenderState::StencilFunc)), static_cast<GLint>(s.R(RenderState::StencilRef) & 0xFF),
+                  s.R(RenderState::StencilMask));
+    glStencilMask(s.R(RenderState::StencilWriteMask));
+    glStencilOp(GlStencilOp(s.R(RenderState::StencilFail)), GlStencilOp(s.R(RenderState::StencilZFail)),
+                GlStencilOp(s.R(RenderState::StencilPass)));
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+  if (s.R(RenderState::AlphaBlendEnable)) {
+    glEnable(GL_BLEND);
+    GLenum src = GlBlend(s.R(RenderState::SrcBlend)), dst = GlBlend(s.R(RenderState::DestBlend));
+    GLenum op = GlBlendOp(s.R(RenderState::BlendOp));
+    if (s.R(RenderState::SeparateAlphaBlendEnable)) {
+      glBlendFuncSeparate(src, dst, GlBlend(s.R(RenderState::SrcBlendAlpha)), GlBlend(s.R(RenderState::DestBlendAlpha)));
+      glBlendEquationSeparate(op, GlBlendOp(s.R(RenderState::BlendOpAlpha)));
+    } else {
+      glBlendFunc(src, dst);
+      glBlendEquation(op);
+    }
+    Color4 f = ColorFromArgb(s.R(RenderState::BlendFactor));
+    glBlendColor(f.r, f.g, f.b, f.a);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  uint32_t mask = s.R(RenderState::ColorWriteEnable);
+  SurfaceDesc td{};
+  target_->GetDesc(&td);
+  // A target without alpha keeps its alpha at one, so destination alpha reads as opaque.
+  bool alphaWrite = (mask & 8) && td.format != Format::X8R8G8B8;
+  glColorMask(mask & 1, mask & 2, mask & 4, alphaWrite);
+  // Rows are stored top first, so the screen's clockwise is GL's counter-clockwise.
+  switch (static_cast<Cull>(s.R(RenderState::CullMode))) {
+    case Cull::Clockwise:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_FRONT);
+      break;
+    case Cull::CounterClockwise:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_BACK);
+      break;
+    default: glDisable(GL_CULL_FACE); break;
+  }
+  switch (static_cast<Fill>(s.R(RenderState::FillMode))) {
+    case Fill::Point: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
+    case Fill::Wireframe: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+  }
+  if (s.R(RenderState::ScissorTestEnable)) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
+              std::max(0, s.scissor.bottom - s.scissor.top));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+}
+
+void GlDevice::ApplySamplers(int units) {
+  for (int i = 0; i < units; ++i) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+    auto* t = static_cast<GlTexture*>(textures_[i].get());
+    glBindTexture(GL_TEXTURE_2D, t ? t->name() : white_);
+    GLuint smp = samplers_[i];
+    glBindSampler(static_cast<GLuint>(i), smp);
+    bool mipped = t && t->GetLevelCount() > 1;
+    uint32_t mag = state_.Smp(i, SamplerState::MagFilter), min = state_.Smp(i, SamplerState::MinFilter),
+             mip = state_.Smp(i, SamplerState::MipFilter);
+    bool minLinear = min == static_cast<uint32_t>(TextureFilter::Linear) ||
+                     min == static_cast<uint32_t>(TextureFilter::Anisotropic);
+    GLenum minF = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mipped && mip == static_cast<uint32_t>(TextureFilter::Point))
+      minF = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (mipped && mip >= static_cast<uint32_t>(TextureFilter::Linear))
+      minF = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minF));
+    glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER,
+                        mag == static_cast<uint32_t>(TextureFilter::Point) || mag == 0 ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(GlAddress(state_.Smp(i, SamplerState::AddressU))));
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(GlAddress(state_.Smp(i, SamplerState::AddressV))));
+    Color4 b = ColorFromArgb(state_.Smp(i, SamplerState::BorderColor));
+    float border[4] = {b.r, b.g, b.b, b.a};
+    glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+  }
+}
+
+bool GlDevice::ApplyProgram() {
+  const Viewport& vp = state_.viewport;
+  float fix[2] = {1.0f / static_cast<float>(vp.width), 1.0f / static_cast<float>(vp.height)};
+  if (program_) {
+    auto* p = static_cast<GlProgram*>(program_.get());
+    glUseProgram(p->name());
+    if (p->pixelFix() >= 0) glUniform2fv(p->pixelFix(), 1, fix);
+    ApplySamplers(kMaxSamplers);
+    return true;
+  }
+  uint32_t textured = 0;
+  for (int i = 0; i < kMaxTextureStages; ++i)
+    if (textures_[i]) textured |= 1u << i;
+  FixedKey key = MakeFixedKey(state_, textured);
+  auto it = fixed_.find(key.bytes);
+  if (it == fixed_.end()) {
+    FixedProgram fp;
+    std::string log;
+    if (!BuildFixedProgram(state_, textured, &fp, &log)) {
+      sys::WriteDebug("gpu: fixed-function program failed: " + log + "\n");
+      return false;
+    }
+    it = fixed_.emplace(key.bytes, fp).first;
+  }
+  const FixedProgram& f = it->second;
+  glUseProgram(f.program);
+  const auto& s = state_;
+  Matrix wv = Multiply(s.T(TransformKind::World), s.T(TransformKind::View));
+  if (f.worldView >= 0) glUniformMatrix4fv(f.worldView, 1, GL_FALSE, wv.m);
+  if (f.proj >= 0) glUniformMatrix4fv(f.proj, 1, GL_FALSE, s.T(TransformKind::Projection).m);
+  if (f.normalMat >= 0) {
+    float n[9];
+    NormalMatrix(wv, n);
+    glUniformMatrix3fv(f.normalMat, 1, GL_FALSE, n);
+  }
+  if (f.pixelFix >= 0) glUniform2fv(f.pixelFix, 1, fix);
+  if (f.viewport >= 0)
+    glUniform4f(f.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
+                static_cast<float>(vp.height));
+  GLint depthRange = glGetUniformLocation(f.program, "u_DepthRange");
+  if (depthRange >= 0) glUniform2f(depthRange, vp.minZ, vp.maxZ);
+  const Light& L = s.lights[0];
+  if (f.lightDir >= 0) {
+    // Towards the light, in view space.
+    const Matrix& v = s.T(TransformKind::View);
+    float x = L.direction.x * v(0, 0) + L.direction.y * v(1, 0) + L.direction.z * v(2, 0);
+    float y = L.direction.x * v(0, 1) + L.direction.y * v(1, 1) + L.direction.z * v(2, 1);
+    float z = L.direction.x * v(0, 2) + L.direction.y * v(1, 2) + L.direction.z * v(2, 2);
+    float len = std::sqrt(x * x + y * y + z * z);
+    if (len > 0) glUniform3f(f.lightDir, -x / len, -y / len, -z / len);
+    else glUniform3f(f.lightDir, 0, 0, 0);
+  }
+  Uniform4(f.lightDiffuse, L.diffuse);
+  Uniform4(f.lightSpecular, L.specular);
+  Uniform4(f.lightAmbient, L.ambient);
+  Uniform4(f.globalAmbient, ColorFromArgb(s.R(RenderState::Ambient)));
+  Uniform4(f.matDiffuse, s.material.diffuse);
+  Uniform4(f.matAmbient, s.material.ambient);
+  Uniform4(f.matSpecular, s.material.specular);
+  Uniform4(f.matEmissive, s.material.emissive);
+  if (f.matPower >= 0) glUniform1f(f.matPower, s.material.power);
+  if (f.fog >= 0) glUniform3f(f.fog, s.RF(RenderState::FogStart), s.RF(RenderState::FogEnd), s.RF(RenderState::FogDensity));
+  if (f.fogColor >= 0) {
+    Color4 c = ColorFromArgb(s.R(RenderState::FogColor));
+    glUniform3f(f.fogColor, c.r, c.g, c.b);
+  }
+  for (int i = 0; i < kMaxTextureStages; ++i)
+    if (f.texMat[i] >= 0)
+      glUniformMatrix4fv(f.texMat[i], 1, GL_FALSE, s.T(i == 0 ? TransformKind::Texture0 : TransformKind::Texture1).m);
+  Uniform4(f.factor, ColorFromArgb(s.R(RenderState::TextureFactor)));
+  if (f.alphaRef >= 0) glUniform1i(f.alphaRef, static_cast<GLint>(s.R(RenderState::AlphaRef) & 0xFF));
+  ApplySamplers(kMaxTextureStages);
+  return true;
+}
+
+void GlDevice::ApplyVertexLayout(GLuint buffer, uintptr_t offset, uint32_t stride) {
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  uint32_t fvf = state_.fvf;
+  auto ptr = [&](uintptr_t at) { return reinterpret_cast<const void*>(offset + at); };
+  bool on[kAttrCount] = {};
+  uintptr_t at = 0;
+  auto floats = [&](GLuint loc, int n) {
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), ptr(at));
+    on[loc] = true;
+    at += static_cast<uintptr_t>(n) * 4;
+  };
+  floats(kAttrPosition, (fvf & Fvf::XyzRhw) ? 4 : 3);
+  uint32_t weights = (fvf & Fvf::WeightMask) >> Fvf::WeightShift;
+  if (weights) floats(kAttrBlendWeights, static_cast<int>(weights));
+  if (fvf & Fvf::BlendIndices) {
+    glVertexAttribPointer(kAttrBlendIndices, 4, GL_UNSIGNED_BYTE, GL_FALSE, static_cast<GLsizei>(stride), ptr(at));
+    on[kAttrBlendIndices] = true;
+    at += 4;
+  }
+  if (fvf & Fvf::Normal) floats(kAttrNormal, 3);
+  // Packed 0xAARRGGBB colours are BGRA bytes in memory.
+  if (fvf & Fvf::Diffuse) {
+    glVertexAttribPointer(kAttrColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), ptr(at));
+    on[kAttrColor] = true;
+    at += 4;
+  }
+  if (fvf & Fvf::Specular) {
+    glVertexAttribPointer(kAttrSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), ptr(at));
+    on[kAttrSpecular] = true;
+    at += 4;
+  }
+  uint32_t tex = (fvf & Fvf::TexMask) >> Fvf::TexShift;
+  if (tex >= 1) floats(kAttrTexCoord0, 2);
+  if (tex >= 2) floats(kAttrTexCoord1, 2);
+  for (GLuint i = 0; i < kAttrCount; ++i) {
+    if (on[i]) {
+      glEnableVertexAttribArray(i);
+    } else {
+      glDisableVertexAttribArray(i);
+      // What a program reads for an attribute the layout lacks.
+      if (i == kAttrColor) glVertexAttrib4f(i, 1, 1, 1, 1);
+      else glVertexAttrib4f(i, 0, 0, 0, i == kAttrPosition ? 1.0f : 0.0f);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
+  if (!stream_ || VertexSize(state_.fvf) == 0) return kInvalidCall;
+  Current();
+  if (Lost() || primitiveCount == 0) return kOk;
+  uint32_t stride = streamStride_ ? streamStride_ : VertexSize(state_.fvf);
+  uint32_t n = VertexCountOf(type, primitiveCount);
+  uint64_t end = streamOffset_ + (static_cast<uint64_t>(startVertex) + n) * stride;
+  if (end > stream_->GetSize() + static_cast<uint64_t>(stride - std::min(stride, VertexSize(state_.fvf))))
+    return kInvalidCall;
+  if (!BindTarget() || !ApplyProgram()) return kFail;
+  ApplyRasterState();
+  ApplyVertexLayout(static_cast<GlVertexBuffer*>(stream_.get())->name(), streamOffset_, stride);
+  glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(n));
+  return kOk;
+}
+
+Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                      uint32_t startIndex, uint32_t primitiveCount) {
+  if (!stream_ || !indices_ || VertexSize(state_.fvf) == 0) return kInvalidCall;
+  Current();
+  if (Lost() || primitiveCount == 0) return kOk;
+  auto* ib = static_cast<GlIndexBuffer*>(indices_.get());
+  uint32_t isz = ib->GetFormat() == IndexFormat::Index16 ? 2 : 4;
+  uint32_t n = VertexCountOf(type, primitiveCount);
+  if ((static_cast<uint64_t>(startIndex) + n) * isz > ib->GetSize()) return kInvalidCall;
+  uint32_t stride = streamStride_ ? streamStride_ : VertexSize(state_.fvf);
+  if (!BindTarget() || !ApplyProgram()) return kFail;
+  ApplyRasterState();
+  ApplyVertexLayout(static_cast<GlVertexBuffer*>(stream_.get())->name(), streamOffset_, stride);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
+  glDrawElementsBaseVertex(GlPrimitive(type), static_cast<GLsizei>(n), isz == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * isz), baseVertex);
+  return kOk;
+}
+
+Result GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+  if (!vertices || stride == 0 || VertexSize(state_.fvf) == 0 || stride < VertexSize(state_.fvf)) return kInvalidCall;
+  Current();
+  // As with the engine's device, drawing from memory drops the stream binding.
+  stream_.Reset();
+  if (Lost() || primitiveCount == 0) return kOk;
+  uint32_t n = VertexCountOf(type, primitiveCount);
+  if (!BindTarget() || !ApplyProgram()) return kFail;
+  ApplyRasterState();
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(n) * stride), vertices, GL_STREAM_DRAW);
+  ApplyVertexLayout(streamVbo_, 0, stride);
+  glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(n));
+  return kOk;
+}
+
+Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                        uint32_t primitiveCount, const void* indices, IndexFormat indexFormat,
+                                        const void* vertices, uint32_t stride) {
+  if (!vertices || !indices || stride == 0 || VertexSize(state_.fvf) == 0 || stride < VertexSize(state_.fvf))
+    return kInvalidCall;
+  Current();
+  stream_.Reset();
+  indices_.Reset();
+  if (Lost() || primitiveCount == 0) return kOk;
+  uint32_t n = VertexCountOf(type, primitiveCount);
+  uint32_t isz = indexFormat == IndexFormat::Index16 ? 2 : 4;
+  if (!BindTarget() || !ApplyProgram()) return kFail;
+  ApplyRasterState();
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((static_cast<uint64_t>(minIndex) + vertexCount) * stride),
+               vertices, GL_STREAM_DRAW);
+  ApplyVertexLayout(streamVbo_, 0, stride);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(n) * isz), indices, GL_STREAM_DRAW);
+  glDrawElements(GlPrimitive(type), static_cast<GLsizei>(n), isz == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------------------
+// Read-back
+
+Result GlDevice::ReadPixels(Surface* surface, const Rect* rect, uint32_t* argb, int32_t pitch) {
+  auto* s = static_cast<GlSurface*>(surface ? surface : backBuffer_);
+  if (!argb || !s || !(s->desc().usage & Usage::RenderTarget) || pitch <= 0 || pitch % 4) return kInvalidCall;
+  const SurfaceDesc& d = s->desc();
+  Rect r = rect ? *rect : Rect{0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height)};
+  if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > static_cast<int32_t>(d.width) ||
+      r.bottom > static_cast<int32_t>(d.height) || pitch / 4 < r.right - r.left)
+    return kInvalidCall;
+  Current();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
+  // Rows are stored top first, so GL's y is the surface's row.
+  glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (d.format == Format::X8R8G8B8)
+    for (int32_t y = 0; y < r.bottom - r.top; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitch);
+      for (int32_t x = 0; x < r.right - r.left; ++x) row[x] |= 0xFF000000u;
+    }
+  return glGetError() == GL_NO_ERROR ? kOk : kFail;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Entry points
 
 void PrepareGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-// The backend follows in the next change; until then no real device can be made.
 Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** out) {
-  if (out) *out = nullptr;
-  return kNotAvailable;
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  if (!window) return kInvalidCall;
+  PrepareGlWindowAttributes();
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  SDL_GLContext ctx = SDL_GL_CreateContext(window);
+  if (!ctx) {
+    sys::WriteDebug(std::string("gpu: no OpenGL 3.3 core context: ") + SDL_GetError() + "\n");
+    return kNotAvailable;
+  }
+  SDL_GL_MakeCurrent(window, ctx);
+  if (epoxy_gl_version() < 33) {
+    sys::WriteDebug("gpu: OpenGL 3.3 is needed\n");
+    SDL_GL_DeleteContext(ctx);
+    return kNotAvailable;
+  }
+  auto* dev = new GlDevice(window, ctx, params);
+  if (!dev->Init()) {
+    delete dev;
+    return kNotAvailable;
+  }
+  *out = dev;
+  return kOk;
 }
 
 Result CreateDevice(NativeWindow* window, const PresentParams& params, Device** out) {

@@ -1,0 +1,150 @@
+// Resources of the OpenGL device. They live in the share group of the main context and
+// its loading-screen twin; their methods use whichever of those contexts is current on
+// the calling thread (every device call makes its context current first).
+#pragma once
+#include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gpu/resource_base.h"
+
+namespace gpu {
+
+// How a format is stored and sampled.
+struct GlFormat {
+  GLenum internal, format, type;
+  GLint swizzle[4];
+};
+bool LookUpGlFormat(Format f, GlFormat* out);
+
+// Texture units 0..7 are the device's stages; this one is free for uploads.
+constexpr GLenum kScratchUnit = GL_TEXTURE15;
+
+class GlTexture : public RefCounted<Texture> {
+ public:
+  GlTexture(Pool pool, std::shared_ptr<LiveCounts> counts, uint32_t w, uint32_t h, uint32_t levels, uint32_t usage,
+            Format format);
+  ~GlTexture() override;
+  bool ok() const { return tex_ != 0; }
+
+  uint32_t GetLevelCount() const override { return static_cast<uint32_t>(sizes_.size()); }
+  Result GetLevelDesc(uint32_t level, SurfaceDesc* out) const override;
+  Result GetSurfaceLevel(uint32_t level, Surface** out) override;
+  Result LockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags) override;
+  Result UnlockRect(uint32_t level) override;
+  Result Update(uint32_t level, const Rect* rect, const void* pixels, int32_t pitch) override;
+  void GenerateMipSubLevels() override;
+
+  GLuint name() const { return tex_; }
+  Format format() const { return format_; }
+  uint32_t usage() const { return usage_; }
+
+ private:
+  bool ValidRect(uint32_t level, const Rect* rect, Rect* out) const;
+
+  GLuint tex_ = 0;
+  uint32_t usage_;
+  Format format_;
+  GlFormat gl_{};
+  uint32_t bpp_;
+  std::vector<std::pair<uint32_t, uint32_t>> sizes_;
+  struct LockState {
+    bool locked = false;
+    bool readOnly = false;
+    Rect rect{};
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<LockState> locks_;
+};
+
+// A texture level (owner set) or a renderbuffer (back buffer colour, depth surfaces).
+class GlSurface : public RefCounted<Surface> {
+ public:
+  GlSurface(GlTexture* owner, uint32_t level);
+  GlSurface(Pool pool, std::shared_ptr<LiveCounts> counts, const SurfaceDesc& desc);
+  ~GlSurface() override;
+  bool ok() const { return owner_ || rb_ != 0; }
+
+  Result GetDesc(SurfaceDesc* out) const override;
+  Texture* GetContainer() override;
+
+  GlTexture* owner() const { return owner_; }
+  uint32_t level() const { return level_; }
+  GLuint renderbuffer() const { return rb_; }
+  const SurfaceDesc& desc() const { return desc_; }
+  // Attaches this surface to the bound draw framebuffer.
+  void Attach(GLenum target, GLenum attachment) const;
+
+ private:
+  GlTexture* owner_ = nullptr;
+  uint32_t level_ = 0;
+  GLuint rb_ = 0;
+  SurfaceDesc desc_{};
+};
+
+// Vertex and index buffers keep a copy in memory: locks hand that out, unlock uploads.
+class GlBufferStore {
+ public:
+  GlBufferStore(GLenum target, uint32_t bytes, bool dynamic);
+  ~GlBufferStore();
+  Result Lock(uint32_t offset, uint32_t size, void** out);
+  Result Unlock();
+  GLuint name() const { return buf_; }
+  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+  bool ok() const { return buf_ != 0; }
+
+ private:
+  GLenum target_;
+  GLuint buf_ = 0;
+  std::vector<uint8_t> bytes_;
+  bool locked_ = false;
+  uint32_t lockOffset_ = 0, lockSize_ = 0;
+};
+
+class GlVertexBuffer : public RefCounted<VertexBuffer> {
+ public:
+  GlVertexBuffer(Pool pool, std::shared_ptr<LiveCounts> c, uint32_t bytes, bool dynamic)
+      : RefCounted(pool, std::move(c)), store_(GL_ARRAY_BUFFER, bytes, dynamic) {}
+  uint32_t GetSize() const override { return store_.size(); }
+  Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t) override { return store_.Lock(offset, size, out); }
+  Result Unlock() override { return store_.Unlock(); }
+  GLuint name() const { return store_.name(); }
+
+ private:
+  GlBufferStore store_;
+};
+
+class GlIndexBuffer : public RefCounted<IndexBuffer> {
+ public:
+  GlIndexBuffer(Pool pool, std::shared_ptr<LiveCounts> c, uint32_t bytes, IndexFormat f, bool dynamic)
+      : RefCounted(pool, std::move(c)), store_(GL_ARRAY_BUFFER, bytes, dynamic), format_(f) {}
+  uint32_t GetSize() const override { return store_.size(); }
+  IndexFormat GetFormat() const override { return format_; }
+  Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t) override { return store_.Lock(offset, size, out); }
+  Result Unlock() override { return store_.Unlock(); }
+  GLuint name() const { return store_.name(); }
+
+ private:
+  GlBufferStore store_;
+  IndexFormat format_;
+};
+
+class GlProgram : public RefCounted<Program> {
+ public:
+  GlProgram(std::shared_ptr<LiveCounts> c, GLuint program);
+  ~GlProgram() override;
+  int32_t GetUniformLocation(const char* name) override;
+  void SetFloats(int32_t location, const float* values, uint32_t components, uint32_t count) override;
+  void SetInts(int32_t location, const int32_t* values, uint32_t components, uint32_t count) override;
+  void SetMatrices(int32_t location, const Matrix* values, uint32_t count) override;
+  void SetSamplerStage(int32_t location, uint32_t stage) override;
+  GLuint name() const { return program_; }
+  GLint pixelFix() const { return pixelFix_; }
+
+ private:
+  GLuint program_;
+  GLint pixelFix_;
+};
+
+}  // namespace gpu
