@@ -50,7 +50,8 @@ int GlobalInt(lua_State* L, const char* key, bool* isNumber = nullptr) {
 
 uint32_t SeedFromTime(uint32_t fromClock) { return g_startupSeed ? *g_startupSeed : fromClock; }
 
-// Stand-in until the exit confirmation dialog exists: a quit request ends the loop.
+// Stand-in until the exit confirmation dialog (and the movie player it stops first)
+// exists: a quit request ends the loop at once.
 void OnQuitRequest() {
   if (!g_GameProg) return;  // nothing to confirm before the game runs
   PostQuit();
@@ -211,6 +212,7 @@ bool RunOneFrame() {
   win::InputEffects fx = win::PumpEvents();
   if (fx.restartClock) RestartFrameClock();  // dragging the window is not game time
   if (fx.quitRequest) OnQuitRequest();
+  // Stand-in until the movie player exists: fx.moviePress would skip a skippable movie.
   if (g_quit) return false;
 
   win::SetCursorId(g_CursorId);
@@ -231,12 +233,14 @@ bool RunOneFrame() {
 }
 
 int RunFrames(int n) {
-  int ran = 0;
-  while (ran < n && RunOneFrame()) ++ran;
-  return ran;
+  const int before = g_IdleLoopCount;  // one count per pass that reached the frame
+  for (int k = 0; k < n && RunOneFrame(); ++k) {
+  }
+  return g_IdleLoopCount - before;
 }
 
 void ShutDown() {
+  // (The last save thumbnail is freed by its own module's shutdown once it exists.)
   delete g_GameProg;
   g_GameProg = nullptr;
   win::DestroyMainWindow();

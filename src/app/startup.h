@@ -1,10 +1,15 @@
 // The process shell: start-up in its fixed order, the main loop and shutdown.
 //
 // The game runs RunGame(). A harness drives the same pieces itself:
-//   sys::SetMessageBoxHook(...)   answers the screen-size question (button index = row)
-//   sys::SetClock(...)            a clock it advances by a fixed frame time
-//   SetStartupSeed(seed)          fixed random draws
-//   if (StartUp()) { for (...) { win::QueueEvent(...); RunOneFrame(); } }  ShutDown();
+//   sys::SetMessageBoxHook(...)   answers the screen-size question (caption
+//                                 "Orvanta 画面サイズ選択", button index = table row,
+//                                 -1 = closed) and any other box
+//   sys::SetClock(...)            a clock that returns a time the harness sets; the loop
+//                                 reads it more than once per frame, so advance it
+//                                 between frames, not per read
+//   SetStartupSeed(seed)          fixed random draws from the start on
+//   if (StartUp()) { for (...) { win::QueueEvent(...); t += 16; RunOneFrame(); } }
+//   ShutDown();
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -36,7 +41,8 @@ bool StartUp();
 // the window is inactive and the game does not run in the background, draw only).
 // False once the loop has ended.
 bool RunOneFrame();
-// Up to n passes; returns how many ran before the loop ended.
+// Up to n passes; returns how many reached their frame (a pass that ends the loop
+// from its own frame counts).
 int RunFrames(int n);
 
 // Ends the main loop after the current pass (what destroying the window does).

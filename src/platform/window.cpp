@@ -74,7 +74,11 @@ bool InitVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Closing the window is a request the game answers with its exit confirmation.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // The GL driver stays loaded for the whole run instead of with each window, so it
+  // starts once and its own allocations live as long as the process.
+  SDL_GL_LoadLibrary(nullptr);
+  return true;
 }
 
 std::vector<std::pair<int, int>> ListDisplayModes() {
@@ -108,6 +112,8 @@ bool CreateMainWindow(int width, int height, bool topMost) {
                               width, height, flags);
   if (!g_window) return false;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  // The game reads keys, not composed text; an input method must not swallow them.
+  SDL_StopTextInput();
   return true;
 }
 
