@@ -219,7 +219,11 @@ int BuildPackageIndex() {
   sys::ListDirectory(".", entries);
   for (const auto& e : entries)
     if (e.isFile && EndsWithPkg(e.name)) g_PackageNames.push_back(e.name);
-  std::sort(g_PackageNames.begin(), g_PackageNames.end());
+  // Byte order of the names as data spells them (code page 932), which is not the order of
+  // their UTF-8 forms once they hold half-width kana or kanji.
+  std::stable_sort(g_PackageNames.begin(), g_PackageNames.end(), [](const std::string& a, const std::string& b) {
+    return sys::Utf8ToCp932(a).value_or(a) < sys::Utf8ToCp932(b).value_or(b);
+  });
   g_PackageIndex.clear();
   g_PackageMappings.clear();
 
@@ -276,14 +280,20 @@ PackageRead ReadPackagedFile(const char* name, std::vector<uint8_t>& out) {
   int package = 0;
   const sys::FileMapping* archive = nullptr;
   if (!PackageFind(name, &size, &offset, &package, &archive)) return PackageRead::NotPackaged;
-  if (!archive || !archive->IsOpen() || !EntryInFile(PackageEntry{package, size, offset}, archive->Size()))
+  if (!archive || !archive->IsOpen()) return PackageRead::Failed;
+  if (!EntryInFile(PackageEntry{package, size, offset}, archive->Size())) {
+    DebugPrintf("%s: packaged data runs past the end of its archive\n", name);
     return PackageRead::Failed;
+  }
   out.clear();
   if (size == 0) return PackageRead::Ok;
   PackageViewRange range = ViewRangeFor(offset, size, g_AllocGranularity);
   if (range.length > std::numeric_limits<size_t>::max()) return PackageRead::Failed;
   sys::FileView view = archive->Map(range.start, static_cast<size_t>(range.length));
-  if (!view) return PackageRead::Failed;
+  if (!view) {
+    DebugPrintf("%s: packaged data cannot be mapped\n", name);
+    return PackageRead::Failed;
+  }
   out.resize(size);
   DescrambleCopy(out.data(), view.data() + range.skip, size, CurrentPackageKey());
   return PackageRead::Ok;
@@ -341,10 +351,11 @@ void Walk(const std::string& dir, const std::string& relDir, std::vector<FolderI
   }
 }
 
-// Text from the first "patch" on, with "/" read as "\" so that paths order as they did
-// with the separator the data was laid out with.
+// Text from the first "patch" on, as the data's own system spelled it (code page 932, "\"
+// between folders), so that patch folders order as they did where the data was laid out.
 std::string PatchTail(const std::string& path, size_t at) {
   std::string tail = path.substr(at);
+  if (auto cp = sys::Utf8ToCp932(tail)) tail = std::move(*cp);
   std::replace(tail.begin(), tail.end(), '/', '\\');
   return tail;
 }
@@ -420,7 +431,10 @@ bool IsSafeDataName(const char* name) {
 }
 
 std::string ResolveFilePath(const char* name) {
-  if (!IsSafeDataName(name)) return std::string();
+  if (!IsSafeDataName(name)) {
+    DebugPrintf("%s: refused, the name leaves the game folder\n", name ? name : "(null)");
+    return std::string();
+  }
   std::string_view s(name);
   if (!s.empty() && !HasSeparator(s) && !g_LooseFileIndex.empty() && !PackageFind(name, nullptr, nullptr, nullptr, nullptr)) {
     auto it = g_LooseFileIndex.find(std::string(s));
@@ -436,7 +450,7 @@ bool FileExists(const char* name) {
 }
 
 bool ReadGameFile(const char* name, std::vector<uint8_t>& out) {
-  if (!name || !IsSafeDataName(name)) return false;
+  if (!name) return false;
   switch (ReadPackagedFile(name, out)) {
     case PackageRead::Ok: return true;
     case PackageRead::Failed: return false;  // a broken entry is not replaced by a loose twin
@@ -447,6 +461,7 @@ bool ReadGameFile(const char* name, std::vector<uint8_t>& out) {
 }
 
 int RunLuaFile(lua_State* L, const char* name) {
+  if (!L || !name) return -1;
   const int top = lua_gettop(L);
   int status = 0;
   std::vector<uint8_t> data;

@@ -81,7 +81,14 @@ std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  return Convert(ToCp932(), utf8, nullptr);
+  auto out = Convert(ToCp932(), utf8, nullptr);
+  // The table also maps some characters one way only ("¥" to 0x5C, which reads back as
+  // "\" and would split a name into folders): only a form that reads back as the same
+  // text is a form of it.
+  if (!out) return out;
+  auto back = Convert(ToUtf8(), *out, nullptr);
+  if (!back || *back != utf8) return std::nullopt;
+  return out;
 }
 
 std::string Cp932ToUtf8Lossy(std::string_view cp932) {

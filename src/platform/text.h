@@ -14,7 +14,8 @@ constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || 
 
 // Nothing when the bytes are not valid code page 932 (or have no Unicode form).
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
-// Nothing when the text is not valid UTF-8 or has a character code page 932 lacks.
+// Nothing when the text is not valid UTF-8 or has a character code page 932 lacks (also
+// one the table maps only one way, such as "¥" to the byte of "\").
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 
 // For showing text that may be broken (diagnostics, dumps): bytes that do not convert

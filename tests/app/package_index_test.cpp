@@ -96,7 +96,8 @@ class PackageIndexTest : public PackageTest {};
 TEST_F(PackageIndexTest, FirstArchiveByByteOrderWinsAcrossArchives) {
   struct Case { const char* first; const char* second; };
   // Byte order, not the order the names were written in, and upper case before lower.
-  const Case cases[] = {{"data0.pkg", "data1.pkg"}, {"Z.pkg", "a.pkg"}};
+  // "ｱ" is 0xB1 and "漾" 0xE0 0x40 in code page 932; their UTF-8 forms sort the other way.
+  const Case cases[] = {{"data0.pkg", "data1.pkg"}, {"Z.pkg", "a.pkg"}, {"ｱ.pkg", "漾.pkg"}};
   for (const auto& c : cases) {
     TempDir dir;
     ArchiveBuilder().Add("bg01.png", "from second").Add("only2.txt", "2").WriteTo(dir / c.second);
@@ -275,6 +276,8 @@ TEST_F(PackageIndexTest, AnEntryPastTheEndFailsOnlyItsOwnRead) {
   std::vector<uint8_t> out;
   EXPECT_EQ(ReadPackagedFile("long.txt", out), PackageRead::Failed);
   EXPECT_EQ(ReadPackagedFile("far.txt", out), PackageRead::Failed);
+  ASSERT_FALSE(debug.empty());
+  EXPECT_EQ(debug.back(), "far.txt: packaged data runs past the end of its archive\n");
   EXPECT_EQ(ReadPackagedFile("none.txt", out), PackageRead::NotPackaged);
   // A broken entry is not silently replaced by a loose file of the same name.
   EXPECT_EQ(Read("long.txt"), "<none>");

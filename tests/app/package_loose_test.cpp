@@ -46,6 +46,10 @@ TEST_F(LooseFileTest, PatchFoldersDecideBetweenDuplicates) {
       {{"a/patch2/a.txt", "b/patch1/a.txt"}, "a/patch2/a.txt", 1},  // ... in either walk order
       {{"patch1/a.txt", "patch1/sub/a.txt"}, "patch1/sub/a.txt", 0},
       {{"Patch1/a.txt", "zdata/a.txt"}, "zdata/a.txt", 0},   // "patch" is case-sensitive
+      // Folders compare as the data's system spelled them: "\" after "A", and "ｱ" (0xB1)
+      // before "漾" (0xE0 0x40) in code page 932 although not in UTF-8.
+      {{"patch/x/a.txt", "patchA/a.txt"}, "patch/x/a.txt", 1},
+      {{"patch漾/a.txt", "patchｱ/a.txt"}, "patch漾/a.txt", 1},
   };
   for (const auto& c : cases) {
     TempDir d;
@@ -106,7 +110,8 @@ TEST_F(LooseFileTest, ResolvesBareNamesOnly) {
 }
 
 TEST_F(LooseFileTest, NamesAreCodePage932KeysForUtf8Files) {
-  Layout({{"表示/表示.txt", "hyouji"}, {"ｱ.txt", "half-width"}});
+  Layout({{"表示/表示.txt", "hyouji"}, {"ｱ.txt", "half-width"}, {"😀.txt", "no key"}, {"a¥b.txt", "no key"}});
+  EXPECT_EQ(g_LooseFileIndex.size(), 2u);  // names data could never spell are left out
   const std::string key = "\x95\x5c\x8e\xa6.txt";
   ASSERT_EQ(g_LooseFileIndex.count(key), 1u);
   EXPECT_EQ(ResolveFilePath(key.c_str()), dir / "表示/表示.txt");

@@ -61,8 +61,8 @@ TEST_F(LuaFileTest, FailuresReturnMinusOneReportAndLeaveTheStackAsItWas) {
     ASSERT_EQ(lua_gettop(L), 1) << name;
     EXPECT_STREQ(lua_tostring(L, -1), "mine") << name;
     lua_pop(L, 1);
-    ASSERT_EQ(debug.size(), 1u) << name;
-    EXPECT_EQ(debug[0], name + suffix);
+    ASSERT_FALSE(debug.empty()) << name;
+    EXPECT_EQ(debug.back(), name + suffix);
   }
   EXPECT_EQ(Global("g_before"), 1);  // ran up to the error
   EXPECT_EQ(Global("g_after"), 0);

@@ -21,7 +21,7 @@ TEST(Text, ConvertsBothWaysWithTheMicrosoftTable) {
 }
 
 TEST(Text, TextWithoutAFormInTheOtherEncodingIsRefused) {
-  for (const char* utf8 : {"😀", "한", "a\xff", "\xe8\xa1"}) EXPECT_FALSE(sys::Utf8ToCp932(utf8)) << utf8;
+  for (const char* utf8 : {"😀", "한", "a\xff", "\xe8\xa1", "a¥b", "¬"}) EXPECT_FALSE(sys::Utf8ToCp932(utf8)) << utf8;
   for (const char* cp932 : {"\x81", "a\x95", "\x85\x40", "\xa0"}) EXPECT_FALSE(sys::Cp932ToUtf8(cp932)) << cp932;
   EXPECT_EQ(sys::Cp932ToUtf8Lossy("a\x81"), "a\xEF\xBF\xBD");
   EXPECT_EQ(sys::Cp932ToUtf8Lossy("\xa0\x95\x5cx"), "\xEF\xBF\xBD表x");

@@ -177,6 +177,7 @@ TEST(OrvantaPkg, RefusesNamesTheFormatCannotHold) {
       {"dir/" + std::string(124, 'n'), false},
       {std::string(63, 'x') + "表", true},       // 63 + 2 bytes in code page 932
       {"emoji😀.txt", false},                    // no code page 932 form
+      {"yen¥sign.txt", false},                   // would come back as "yen\\sign.txt"
   };
   for (const auto& c : cases) {
     TempDir t;
