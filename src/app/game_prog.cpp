@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/common_helpers.h"
+#include "audio/sound_player.h"
 #include "app/device.h"
 #include "app/fade.h"
 #include "app/game_prog_standins.h"
@@ -35,6 +36,7 @@ std::atomic<int> g_LoadingPasses{0};
 namespace {
 
 SceneFactory g_sceneFactory;
+bool g_createSoundPlayer = true;
 std::thread g_loadingThread;
 
 constexpr const char* kWhite = "white.bmp";
@@ -154,6 +156,7 @@ void LoadingThreadProc() {
 }
 
 void SetSceneFactory(SceneFactory factory) { g_sceneFactory = std::move(factory); }
+void SetCreateSoundPlayer(bool create) { g_createSoundPlayer = create; }
 
 C_BaseScene* CreateSceneOfKind(int kind) {
   if (g_sceneFactory) return g_sceneFactory(kind);
@@ -199,7 +202,10 @@ int C_GameProg::Init() {
   g_SpriteFact->CreateSprite(g_Device);
 
   // 7-8.
-  g_SoundPlayer = new C_SoundPlayerStandIn();
+  if (g_createSoundPlayer) {
+    g_SoundPlayer = new C_SoundPlayer();
+    OpenSoundDevice();  // a machine without sound output runs silent
+  }
   g_MoviePlayer = new MoviePlayerStandIn();
 
   // 9.

@@ -65,3 +65,6 @@ void LoadingThreadProc();
 using SceneFactory = std::function<C_BaseScene*(int kind)>;
 void SetSceneFactory(SceneFactory factory);
 C_BaseScene* CreateSceneOfKind(int kind);
+// Off: Init makes no sound player (tests that start the game many times in one process;
+// the sound player exists once per process).
+void SetCreateSoundPlayer(bool create);

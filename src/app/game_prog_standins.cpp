@@ -1,7 +1,6 @@
 #include "app/game_prog_standins.h"
 
 C_EventMainStandIn* g_EventMain = nullptr;
-C_SoundPlayerStandIn* g_SoundPlayer = nullptr;
 MoviePlayerStandIn* g_MoviePlayer = nullptr;
 C_AnimeCharaFactoryStandIn* g_AnimeCharaFactory = nullptr;
 C_OtherCharaStandIn* g_BallProp = nullptr;

@@ -20,14 +20,6 @@ class C_EventMainStandIn {
 };
 extern C_EventMainStandIn* g_EventMain;
 
-// Stand-in until the sound player exists: the per-frame volume fades it will run.
-class C_SoundPlayerStandIn {
- public:
-  void UpdateFades() { ++fadeSteps; }
-  int fadeSteps = 0;
-};
-extern C_SoundPlayerStandIn* g_SoundPlayer;
-
 // Stand-in until the movie player exists.
 struct MoviePlayerStandIn {};
 extern MoviePlayerStandIn* g_MoviePlayer;

@@ -8,57 +8,13 @@
 #include "app/device.h"
 #include "app/globals.h"
 #include "app/package_index.h"
+#include "platform/image/image.h"
 
 C_TextureFact* g_TextureFact = nullptr;
 C_SpriteFact* g_SpriteFact = nullptr;
 gpu::Sprite* g_Sprite = nullptr;
 
 namespace {
-
-struct DecodedPicture {
-  uint32_t width = 0, height = 0;
-  std::vector<uint32_t> argb;  // top row first
-};
-
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-// Stand-in until the picture decoders of the platform layer exist: uncompressed 24- and
-// 32-bit BMP files only; every other picture counts as unreadable.
-bool DecodePictureStandIn(const std::vector<uint8_t>& bytes, DecodedPicture* out) {
-  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  const uint32_t dataOffset = Le32(&bytes[10]);
-  const uint32_t headerSize = Le32(&bytes[14]);
-  if (headerSize < 40) return false;
-  const int32_t w = static_cast<int32_t>(Le32(&bytes[18]));
-  const int32_t hRaw = static_cast<int32_t>(Le32(&bytes[22]));
-  const uint16_t bpp = Le16(&bytes[28]);
-  const uint32_t compression = Le32(&bytes[30]);
-  if (w <= 0 || w > 8192 || hRaw == 0 || hRaw < -8192 || hRaw > 8192) return false;
-  if ((bpp != 24 && bpp != 32) || (compression != 0 && !(compression == 3 && bpp == 32))) return false;
-  const bool bottomUp = hRaw > 0;
-  const uint32_t h = static_cast<uint32_t>(bottomUp ? hRaw : -hRaw);
-  const size_t stride = (static_cast<size_t>(w) * (bpp / 8) + 3) & ~size_t{3};
-  if (dataOffset > bytes.size() || (bytes.size() - dataOffset) / stride < h) return false;
-  out->width = static_cast<uint32_t>(w);
-  out->height = h;
-  out->argb.resize(static_cast<size_t>(w) * h);
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t* row = &bytes[dataOffset + stride * (bottomUp ? h - 1 - y : y)];
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t* p = row + x * (bpp / 8);
-      // A BMP has no transparency the engine uses: every pixel is opaque.
-      out->argb[static_cast<size_t>(y) * w + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
-    }
-  }
-  return true;
-}
-
-uint32_t NextPowerOfTwo(uint32_t v) {
-  uint32_t p = 1;
-  while (p < v) p <<= 1;
-  return p;
-}
 
 gpu::Result LoadTexture(gpu::Device* device, const char* name, uint32_t width, uint32_t height,
                         uint32_t mipLevels, gpu::Pool pool, gpu::Texture** out, uint32_t* imageWidth,
@@ -68,31 +24,23 @@ gpu::Result LoadTexture(gpu::Device* device, const char* name, uint32_t width, u
   if (!device || !name) return gpu::kInvalidCall;
   std::vector<uint8_t> bytes;
   if (!ReadGameFile(name, bytes)) return gpu::kFail;
-  DecodedPicture pic;
-  if (!DecodePictureStandIn(bytes, &pic)) return gpu::kFail;
-  const uint32_t tw = width ? width : NextPowerOfTwo(pic.width);
-  const uint32_t th = height ? height : NextPowerOfTwo(pic.height);
-  // The picture is stretched over the whole texture (nearest sample per texel).
-  std::vector<uint32_t> texels(static_cast<size_t>(tw) * th);
-  for (uint32_t y = 0; y < th; ++y) {
-    const uint32_t sy = static_cast<uint32_t>(static_cast<uint64_t>(y) * pic.height / th);
-    for (uint32_t x = 0; x < tw; ++x) {
-      const uint32_t sx = static_cast<uint32_t>(static_cast<uint64_t>(x) * pic.width / tw);
-      texels[static_cast<size_t>(y) * tw + x] = pic.argb[static_cast<size_t>(sy) * pic.width + sx];
-    }
-  }
+  // The picture stretched over the whole power-of-two texture (or the size asked for).
+  img::Image texels;
+  img::ImageInfo info;
+  if (!img::DecodeTexture(bytes.data(), bytes.size(), width, height, texels, &info)) return gpu::kFail;
+  const uint32_t tw = texels.width, th = texels.height;
   gpu::Texture* tex = nullptr;
   gpu::Result r = device->CreateTexture(tw, th, mipLevels, 0, gpu::Format::A8R8G8B8, pool, &tex);
   if (gpu::Failed(r)) return r;
-  r = tex->Update(0, nullptr, texels.data(), static_cast<int32_t>(tw * 4));
+  r = tex->Update(0, nullptr, texels.pixels.data(), static_cast<int32_t>(tw * 4));
   if (gpu::Failed(r)) {
     tex->Release();
     return r;
   }
   if (tex->GetLevelCount() > 1) tex->GenerateMipSubLevels();
   *out = tex;
-  if (imageWidth) *imageWidth = pic.width;
-  if (imageHeight) *imageHeight = pic.height;
+  if (imageWidth) *imageWidth = info.width;
+  if (imageHeight) *imageHeight = info.height;
   return gpu::kOk;
 }
 

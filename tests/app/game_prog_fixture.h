@@ -73,6 +73,7 @@ class GameProgTest : public ::testing::Test {
     sys::SetClock([this] { return clockMs_; });
     UseNullDevice(true);
     SetDevicePacing(false);
+    SetCreateSoundPlayer(false);
     SetScreenSize(1280, 720);
     g_DesignWidth = 1280;
     g_DesignHeight = 720;
@@ -90,6 +91,7 @@ class GameProgTest : public ::testing::Test {
     g_GameProg = nullptr;
     SetSceneFactory(nullptr);
     SetDeviceFactory(nullptr);
+    SetCreateSoundPlayer(true);
     sys::SetClock(nullptr);
     sys::SetMessageBoxHook(nullptr);
     g_Fade = FadeState{};
