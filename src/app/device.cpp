@@ -181,9 +181,15 @@ void CreateLoadingDevice() {
   g_LoadingDevice = d;
   g_LoadingDevice->SetFramePacing(g_pacing);
   SetLoadingDeviceStates();
-  // The loading device was made current on this thread; the loading thread takes it.
-  g_LoadingDevice->DetachFromThread();
   g_LoadingDeviceNeedsReset = false;
+  HandOverLoadingDevice();
+}
+
+void HandOverLoadingDevice() {
+  if (g_LoadingDevice) g_LoadingDevice->DetachFromThread();
+  // Any call of the main device makes its context current on this thread again; a clear
+  // of nothing is the cheapest. Resources released later on this thread need it.
+  if (g_Device) g_Device->Clear(0, 0, 1.0f, 0);
 }
 
 void SetLoadingDeviceStates() {

@@ -58,6 +58,9 @@ gpu::Result InitDirect3D();
 void CreateLoadingDevice();
 // The loading device's fixed states (it only draws the loading screen).
 void SetLoadingDeviceStates();
+// After the main thread used the loading device (its states, its textures): lets go of it
+// so the loading thread can take it, and takes the main device back.
+void HandOverLoadingDevice();
 // is2D 1: the title and adventure scenes; 0: battle, viewer and start-up.
 void SetDefaultRenderStates(uint8_t is2D);
 // The slot of a new debug font, or -1 when all are taken.

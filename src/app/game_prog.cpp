@@ -226,7 +226,7 @@ int C_GameProg::Init() {
   // 11.
   if (!g_LoadingCursorTexture) CreateTextureFromPackage("NowLoadCur.png", &g_LoadingCursorTexture);
   if (!g_LoadingTexture) CreateTextureFromPackage("NowLoad.png", &g_LoadingTexture);
-  if (g_LoadingDevice) g_LoadingDevice->DetachFromThread();
+  HandOverLoadingDevice();
 
   // 12.
   g_BallProp = new C_OtherCharaStandIn();
@@ -295,6 +295,7 @@ int C_GameProg::ChangeScene() {
   }
   if (nextKind_ == kSceneGame) {
     RetryLoadingDeviceReset();
+    HandOverLoadingDevice();
     g_LoadingRunning = 1;
     g_loadingThread = std::thread(LoadingThreadProc);
   }
