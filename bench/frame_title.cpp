@@ -168,7 +168,8 @@ void BM_EngineTitleWithFade(benchmark::State& state) {
   }
   for (auto _ : state) {
     // A fade that never ends: the layer is drawn over the whole screen every frame.
-    if (g_Fade.direction == 0) StartFadeIn(1000000, 0xFF000000);
+    if (state.range(0) && g_Fade.direction == 0) StartFadeIn(1000000, 0xFF000000);
+    if (!state.range(0)) g_Fade = FadeState{};
     win::SetActive(true);
     g_clock += 17;
     RunOneFrame();
@@ -178,7 +179,9 @@ void BM_EngineTitleWithFade(benchmark::State& state) {
     g_Device->ReadPixels(nullptr, &one, &px, 4);
   }
 }
-BENCHMARK(BM_EngineTitleWithFade)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument 1: with the fade (the measured case); 0: the empty title alone, to show what
+// the fade layer costs.
+BENCHMARK(BM_EngineTitleWithFade)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

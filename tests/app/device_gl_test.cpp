@@ -1,6 +1,7 @@
 // The fade layer on the real OpenGL device (software rasteriser, offscreen window):
 // the drawn pixels are compared with the blend computed on the CPU.
 #include <cstdlib>
+#include <filesystem>
 
 #include "game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"
@@ -66,6 +67,30 @@ TEST_F(FadeOnGlTest, ThirtyFramesIntoASecondOfFadeInTheLayerIsDrawnAtAlpha124) {
     const int got[3] = {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1) << p[0] << "," << p[1] << " channel " << k;
   }
+}
+
+// The loading screen draws on the second device from its own thread while the battle is
+// built; afterwards the main device draws on as before.
+TEST_F(FadeOnGlTest, LoadingScreenDrawsOnItsOwnThreadAndTheMainDeviceCarriesOn) {
+  SetSceneFactory(nullptr);  // the engine's own scenes: the battle stand-in takes a while
+  for (const char* f : {"NowLoad.png", "NowLoadCur.png"})
+    std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + f, dir_ / f);
+  if (!Start()) GTEST_SKIP() << "no OpenGL device on this machine";
+  ASSERT_NE(g_LoadingDevice, nullptr);
+  EXPECT_NE(g_LoadingTexture, nullptr);
+  EXPECT_NE(g_LoadingCursorTexture, nullptr);
+  const int before = g_LoadingPasses.load();
+  g_CurrentScene->requestedNextScene = kSceneGame;
+  Frame();
+  Frame();
+  ASSERT_EQ(g_GameProg->CurrentKind(), kSceneGame);
+  EXPECT_GT(g_LoadingPasses.load(), before);
+  StartFadeOut(0, 0xFF336699);
+  Frame();
+  std::vector<uint32_t> px;
+  uint32_t w = 0, h = 0;
+  ASSERT_EQ(g_Device->ReadBackBuffer(&px, &w, &h), gpu::kOk);
+  EXPECT_EQ(px[static_cast<size_t>(h / 2) * w + w / 2] & 0xFFFFFF, 0x336699u);
 }
 
 }  // namespace
