@@ -10,7 +10,8 @@
 #include <string>
 
 #include "app/common_helpers.h"
-#include "app/game_prog_stub.h"
+#include "app/device.h"
+#include "app/game_prog.h"
 #include "app/globals.h"
 #include "app/package_index.h"
 #include "app/screen_size_dialog.h"
@@ -188,7 +189,7 @@ bool StartUp() {
 
   // 14. The application object and the graphics device.
   g_GameProg = new C_GameProg();
-  if (!StandInInitDevice()) return false;
+  if (InitDirect3D() < 0) return false;
 
   // 15. Show the window, initialise the game and start the clock.
   win::ShowMainWindow();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/common_helpers.h"
-#include "app/game_prog_stub.h"
+#include "app/game_prog.h"
 #include "app/globals.h"
 #include "app/screen_size_dialog.h"
 #include "platform/clock.h"
@@ -306,7 +306,7 @@ TEST(StartupSignals, SignalIsReportedAndStillEndsTheProcess) {
   }
 }
 
-// The loop with a stand-in application object and a clock the test sets.
+// The loop with an application object that has no device, and a clock the test sets.
 class StartupFrameClock : public ::testing::Test {
  protected:
   uint32_t now = 1000;
@@ -370,7 +370,7 @@ TEST_F(StartupFrameClock, OneFrameInputLastsOneUpdateAndEscEndsTheLoop) {
   win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, true, 100, 100));
   now += 16;
   ASSERT_TRUE(RunOneFrame());
-  // The stand-in application object cleared them after its update, as the real one will.
+  // The application object cleared them after its update.
   EXPECT_EQ(g_KeyTriggers[kKeyEnter], 0);
   EXPECT_EQ(g_MouseEvents, 0u);
   EXPECT_EQ(g_LeftButtonHeld, 1);
@@ -387,6 +387,10 @@ TEST_F(StartupFrameClock, OneFrameInputLastsOneUpdateAndEscEndsTheLoop) {
 // The whole start-up on the headless video driver.
 TEST(StartupWhole, StartsRunsAndQuitsOnTheCloseBox) {
   GameFolder folder;
+  // What the device start-up reads.
+  ASSERT_EQ(std::system(("cp '" + std::string(ORVANTA_SOURCE_DIR) + "'/demo/*.fx '" + std::string(ORVANTA_SOURCE_DIR) +
+                         "/demo/white.bmp' .").c_str()),
+            0);
   RecordedBoxes boxes;
   boxes.sizeAnswer = 1;
   SetStartupSeed(77);
@@ -442,7 +446,9 @@ TEST(StartupGameBinary, RunsHeadlessUntilASignalEndsIt) {
   if (access(exe.c_str(), X_OK) != 0) GTEST_SKIP() << "no game binary at " << exe;
   GameFolder folder;
   ASSERT_EQ(std::system(("cp '" + std::string(ORVANTA_SOURCE_DIR) + "/demo/globalData.lua' '" +
-                         std::string(ORVANTA_SOURCE_DIR) + "/demo/datesTable.lua' .")
+                         std::string(ORVANTA_SOURCE_DIR) + "/demo/datesTable.lua' '" +
+                         std::string(ORVANTA_SOURCE_DIR) + "/demo/white.bmp' '" + std::string(ORVANTA_SOURCE_DIR) +
+                         "'/demo/*.fx .")
                             .c_str()),
             0);
   int fds[2];

@@ -1,0 +1,194 @@
+// Frame cost of the empty title scene with a fade running, at 1280 x 720 on the software
+// rasteriser through the harness's path (fixed clock, no pacing), against a bare SDL +
+// OpenGL program that clears and presents the same frames: once with nothing drawn, once
+// with the same full-screen blended quad the fade draws. The engine's frame should cost
+// at most 1.1 times the bare one that draws the same picture. Every frame is waited for
+// (one pixel read back), since software GL otherwise queues work without doing it.
+//
+// Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_frame_title
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/device.h"
+#include "app/fade.h"
+#include "app/startup.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// A game folder with what the start-up reads, made from the demo's start-up files.
+std::string MakeGameFolder() {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path demo = fs::path(ORVANTA_DEMO_DIR);
+  for (const char* f : {"white.bmp", "NowLoad.png", "NowLoadCur.png", "baseLightShader.fx", "ShadowMap.fx",
+                        "2DShader.fx", "datesTable.lua"})
+    fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n";
+  return dir.string();
+}
+
+// The game is started once: some of its objects exist once per process.
+uint32_t g_clock = 1000;
+bool g_started = false;
+
+bool StartGame() {
+  static std::string folder = MakeGameFolder();
+  std::filesystem::current_path(folder);
+  sys::SetClock([] { return g_clock; });
+  sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });  // row 0: 1280 x 720
+  SetStartupSeed(1);
+  SetDevicePacing(false);
+  g_started = StartUp();
+  return g_started;
+}
+
+
+// The bare program's window and context, made once per benchmark run.
+struct BareGl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext ctx = nullptr;
+  GLuint program = 0, vao = 0, vbo = 0;
+  bool Open() {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    ctx = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!ctx) return false;
+    SDL_GL_SetSwapInterval(0);
+    return true;
+  }
+  // A full-screen quad in one colour with alpha blending: the fade's picture.
+  void MakeQuad() {
+    const char* vs = "#version 330 core\nin vec2 p;\nvoid main(){gl_Position=vec4(p,0.0,1.0);}\n";
+    const char* fs = "#version 330 core\nuniform vec4 c;\nout vec4 o;\nvoid main(){o=c;}\n";
+    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(v, 1, &vs, nullptr);
+    glCompileShader(v);
+    glShaderSource(f, 1, &fs, nullptr);
+    glCompileShader(f);
+    program = glCreateProgram();
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    const float quad[] = {-1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, 1};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  }
+  void Frame(bool quad) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (quad) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glUseProgram(program);
+      glUniform4f(glGetUniformLocation(program, "c"), 0, 0, 0, 124 / 255.0f);
+      glBindVertexArray(vao);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    SDL_GL_SwapWindow(window);
+    // The frame is done once a pixel of it can be read: software GL works lazily.
+    unsigned char px[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  }
+  void Close() {
+    if (program) glDeleteProgram(program);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (ctx) SDL_GL_DeleteContext(ctx);
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+void BM_BareClearAndPresent(benchmark::State& state) {
+  BareGl gl;
+  if (!gl.Open()) {
+    state.SkipWithError("no OpenGL context");
+    gl.Close();
+    return;
+  }
+  for (auto _ : state) gl.Frame(false);
+  gl.Close();
+}
+BENCHMARK(BM_BareClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_BareClearFadeQuadAndPresent(benchmark::State& state) {
+  BareGl gl;
+  if (!gl.Open()) {
+    state.SkipWithError("no OpenGL context");
+    gl.Close();
+    return;
+  }
+  gl.MakeQuad();
+  for (auto _ : state) gl.Frame(true);
+  gl.Close();
+}
+BENCHMARK(BM_BareClearFadeQuadAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+
+
+void BM_EngineTitleWithFade(benchmark::State& state) {
+  // Started here, after the bare program has gone: both use the one window system.
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    StartGame();
+  }
+  if (!g_started) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  for (auto _ : state) {
+    // A fade that never ends: the layer is drawn over the whole screen every frame.
+    if (state.range(0) && g_Fade.direction == 0) StartFadeIn(1000000, 0xFF000000);
+    if (!state.range(0)) g_Fade = FadeState{};
+    win::SetActive(true);
+    g_clock += 17;
+    RunOneFrame();
+    // Done once a pixel of it can be read, as for the bare program.
+    uint32_t px = 0;
+    gpu::Rect one{0, 0, 1, 1};
+    g_Device->ReadPixels(nullptr, &one, &px, 4);
+  }
+}
+// Argument 1: with the fade (the measured case); 0: the empty title alone, to show what
+// the fade layer costs.
+BENCHMARK(BM_EngineTitleWithFade)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ShutDown();
+  return 0;
+}

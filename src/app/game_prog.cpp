@@ -1,0 +1,407 @@
+#include "app/game_prog.h"
+
+#include <lua.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/common_helpers.h"
+#include "audio/sound_player.h"
+#include "app/device.h"
+#include "app/fade.h"
+#include "app/game_prog_standins.h"
+#include "app/globals.h"
+#include "app/scene_title.h"
+#include "gfx2d/base_chara_layer.h"
+#include "gfx2d/layer_2d_target.h"
+#include "gfx2d/texture_fact.h"
+#include "platform/clock.h"
+#include "platform/gpu/vertex_formats.h"
+#include "platform/window.h"
+
+C_GameProg* g_GameProg = nullptr;
+lua_State* g_LuaDataState = nullptr;
+lua_State* g_LuaScriptState = nullptr;
+gpu::Texture* g_WhiteTexture = nullptr;
+gpu::Texture* g_CharaShadowTexture = nullptr;
+gpu::Texture* g_EffectAtlasTexture = nullptr;
+float g_EffectAtlasWidth = 512.0f, g_EffectAtlasHeight = 512.0f;
+gpu::Texture* g_TargetLineTexture = nullptr;
+gpu::Texture* g_LoadingCursorTexture = nullptr;
+gpu::Texture* g_LoadingTexture = nullptr;
+std::atomic<uint8_t> g_LoadingRunning{0};
+std::atomic<int> g_LoadingPasses{0};
+
+namespace {
+
+SceneFactory g_sceneFactory;
+bool g_createSoundPlayer = true;
+std::thread g_loadingThread;
+
+constexpr const char* kWhite = "white.bmp";
+constexpr const char* kCharaShadow = "chara_shadow.png";
+constexpr const char* kEffectAtlas = "al_fx.png";
+constexpr const char* kTargetLine = "trgLine.png";
+
+// Stand-in until the script engine's sandboxed state exists: the script state gets the
+// libraries that cannot reach the file system or other programs.
+void OpenScriptLibraries(lua_State* L) {
+  static const luaL_Reg libs[] = {{"", luaopen_base},
+                                  {LUA_TABLIBNAME, luaopen_table},
+                                  {LUA_STRLIBNAME, luaopen_string},
+                                  {LUA_MATHLIBNAME, luaopen_math}};
+  for (const luaL_Reg& lib : libs) {
+    lua_pushcfunction(L, lib.func);
+    lua_pushstring(L, lib.name);
+    lua_call(L, 1, 0);
+  }
+  for (const char* name : {"dofile", "loadfile", "require", "module"}) {
+    lua_pushnil(L);
+    lua_setglobal(L, name);
+  }
+}
+
+void TakeShared(const char* name, gpu::Texture** slot, bool always) {
+  if (!always && *slot) return;
+  TexEntry* e = g_TextureFact->Acquire(name, 1);
+  *slot = e ? e->texture : nullptr;
+}
+
+PadInput ReadPad() {
+  using namespace win;
+  PadKeys k;
+  k.up = IsKeyHeld(kVkUp);
+  k.down = IsKeyHeld(kVkDown);
+  k.left = IsKeyHeld(kVkLeft);
+  k.right = IsKeyHeld(kVkRight);
+  k.num8 = IsKeyHeld(kVkNumpad0 + 8);
+  k.num2 = IsKeyHeld(kVkNumpad0 + 2);
+  k.num4 = IsKeyHeld(kVkNumpad0 + 4);
+  k.num6 = IsKeyHeld(kVkNumpad0 + 6);
+  k.z = IsKeyHeld('Z');
+  k.x = IsKeyHeld('X');
+  k.c = IsKeyHeld('C');
+  k.q = IsKeyHeld('Q');
+  k.w = IsKeyHeld('W');
+  k.key1 = KeyPressedSinceLastQuery('1');
+  k.key2 = KeyPressedSinceLastQuery('2');
+  k.key3 = KeyPressedSinceLastQuery('3');
+  k.key4 = KeyPressedSinceLastQuery('4');
+  PadJoystick j;
+  JoystickState js;
+  if (GetJoystick(&js)) {
+    j.present = true;
+    j.x = js.x;
+    j.y = js.y;
+    j.z = js.z;
+    j.buttons = js.buttons;
+  }
+  return BuildPadInput(k, j);
+}
+
+void DrawLoadingPass(gpu::Device* d, float angle) {
+  const float s = g_LayoutScale;
+  const float W = static_cast<float>(g_ScreenWidth), H = static_cast<float>(g_ScreenHeight);
+  auto quad = [](gpu::ScreenVertex* v, const float (&x)[4], const float (&y)[4]) {
+    // corners: 0 top left, 1 top right, 2 bottom left, 3 bottom right
+    const float u[4] = {0, 1, 0, 1}, t[4] = {0, 0, 1, 1};
+    const int order[6] = {0, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; ++i) {
+      int c = order[i];
+      v[i] = {x[c], y[c], 0.0f, 1.0f, 0xFFFFFFFFu, u[c], t[c]};
+    }
+  };
+  gpu::ScreenVertex strip[6], cursor[6];
+  quad(strip, {W - 256 * s, W, W - 256 * s, W}, {H - 48 * s, H - 48 * s, H - 16 * s, H - 16 * s});
+  const float cx = W - 272 * s, cy = H - 32 * s, r = 32 * s;
+  const float ca = std::cos(angle), sa = std::sin(angle);
+  const float px[4] = {-r, r, -r, r}, py[4] = {-r, -r, r, r};
+  float rx[4], ry[4];
+  for (int i = 0; i < 4; ++i) {
+    rx[i] = px[i] * ca - py[i] * sa + cx;
+    ry[i] = py[i] * ca + px[i] * sa + cy;
+  }
+  quad(cursor, {rx[0], rx[1], rx[2], rx[3]}, {ry[0], ry[1], ry[2], ry[3]});
+  d->BeginScene();
+  d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
+  d->SetRenderState(gpu::RenderState::TextureFactor, 0xFFFFFFFFu);
+  d->SetVertexFormat(gpu::Fvf::kScreen);
+  d->SetTexture(0, g_LoadingTexture);
+  d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 2, strip, sizeof(gpu::ScreenVertex));
+  d->SetTexture(0, g_LoadingCursorTexture);
+  d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 2, cursor, sizeof(gpu::ScreenVertex));
+  d->SetTexture(0, nullptr);
+  d->EndScene();
+  d->Present();
+}
+
+}  // namespace
+
+void LoadingThreadProc() {
+  gpu::Device* d = g_LoadingDevice;
+  // Without a usable loading device the screen keeps its last frame while the scene builds.
+  const bool draw = d && !g_LoadingDeviceNeedsReset;
+  float angle = 0.0f;
+  while (g_LoadingRunning.load() == 1) {
+    if (draw) {
+      angle += 0.03f;
+      DrawLoadingPass(d, angle);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    g_LoadingPasses.fetch_add(1);
+  }
+  if (d) d->DetachFromThread();
+}
+
+void SetSceneFactory(SceneFactory factory) { g_sceneFactory = std::move(factory); }
+void SetCreateSoundPlayer(bool create) { g_createSoundPlayer = create; }
+
+C_BaseScene* CreateSceneOfKind(int kind) {
+  if (g_sceneFactory) return g_sceneFactory(kind);
+  switch (kind) {
+    case kSceneSandBox: return new C_SceneSandBoxStandIn();
+    case kSceneTitle: {
+      auto* s = new C_SceneTitle();
+      s->titleField = 0;
+      return s;
+    }
+    case kSceneGame: return new C_SceneGameStandIn();
+    case kSceneViewer: return new C_SceneViewerStandIn();
+    default: return nullptr;
+  }
+}
+
+// ---- construction, Init ----
+
+C_GameProg::C_GameProg() {
+  for (auto& f : g_DebugFonts) f = nullptr;
+  g_AnimeCharaFactory = new C_AnimeCharaFactoryStandIn();
+}
+
+int C_GameProg::Init() {
+  // 1. Init runs once per process.
+  if (g_EventMain) std::abort();
+
+  // 2-3.
+  g_LuaDataState = luaL_newstate();
+  luaL_openlibs(g_LuaDataState);
+  g_LuaScriptState = luaL_newstate();
+  OpenScriptLibraries(g_LuaScriptState);
+  RegisterScriptFunctions(g_LuaScriptState);
+
+  // 4.
+  g_EventMain = new C_EventMainStandIn();
+  g_EventMain->Init();
+
+  // 5-6.
+  g_TextureFact = new C_TextureFact();
+  g_TextureFact->Init();
+  g_SpriteFact = new C_SpriteFact();
+  g_SpriteFact->CreateSprite(g_Device);
+
+  // 7-8.
+  if (g_createSoundPlayer) {
+    g_SoundPlayer = new C_SoundPlayer();
+    OpenSoundDevice();  // a machine without sound output runs silent
+  }
+  g_MoviePlayer = new MoviePlayerStandIn();
+
+  // 9.
+  win::OpenJoystick();
+
+  // 10.
+  TakeShared(kWhite, &g_WhiteTexture, true);
+  TakeShared(kCharaShadow, &g_CharaShadowTexture, false);
+  if (!g_EffectAtlasTexture) {
+    TakeShared(kEffectAtlas, &g_EffectAtlasTexture, false);
+    TexSizeInfo info;
+    g_TextureFact->GetInfo(kEffectAtlas, &info);
+    g_EffectAtlasWidth = info.imageWidth;
+    g_EffectAtlasHeight = info.imageHeight;
+  }
+  TakeShared(kTargetLine, &g_TargetLineTexture, false);
+
+  // 11.
+  if (!g_LoadingCursorTexture) CreateTextureFromPackage("NowLoadCur.png", &g_LoadingCursorTexture);
+  if (!g_LoadingTexture) CreateTextureFromPackage("NowLoad.png", &g_LoadingTexture);
+  HandOverLoadingDevice();
+
+  // 12.
+  g_BallProp = new C_OtherCharaStandIn();
+  g_BallProp->InitKind(1, 0);
+
+  // 13.
+  g_FadeLayer = new C_BaseCharaLayer();
+  g_FadeLayer->SetPicture(kWhite, nullptr, 0);
+  g_FadeLayer->shown = 1;
+  g_FadeLayer->Front()->enabled = 1;
+
+  // 14.
+  nextKind_ = kSceneTitle;
+  return ChangeScene();
+}
+
+// ---- Update ----
+
+int C_GameProg::Update() {
+  // 1.
+  if (g_SoundPlayer) g_SoundPlayer->UpdateFades();
+
+  // 2. (Double clicks are timed by the window code.)
+
+  // 3.
+  input_ = PadInput{};
+  if (win::IsActive()) {
+    int x, y;
+    win::GetCursorClientPos(&x, &y);
+    if (x < 0) x = 0;
+    if (x > g_ScreenWidth - 1) x = g_ScreenWidth - 1;
+    if (y < 0) y = 0;
+    if (y > g_ScreenHeight - 1) y = g_ScreenHeight - 1;
+    g_PrevMouseX = g_MouseX;
+    g_PrevMouseY = g_MouseY;
+    g_MouseX = x - g_ScreenWidth / 2;
+    g_MouseY = y - g_ScreenHeight / 2;
+    input_ = ReadPad();
+  }
+
+  // 4. Nothing of the scene runs while the device is lost.
+  if (g_Device && g_Device->TestCooperativeLevel() == gpu::kOk) {
+    ChangeScene();
+    if (g_CurrentScene) nextKind_ = g_CurrentScene->Update(input_);
+    UpdateFade();
+  }
+
+  // 5.
+  g_MouseEvents = 0;
+  g_ClickX = g_ClickY = 0;
+  g_WheelSteps = 0;
+  g_LeftDoubleClick = g_RightDoubleClick = 0;
+  for (uint8_t& t : g_KeyTriggers) t = 0;
+  return 0;
+}
+
+// ---- ChangeScene ----
+
+int C_GameProg::ChangeScene() {
+  if (nextKind_ == -1) return -1;
+  if (currentKind_ == kSceneSandBox && nextKind_ == kSceneGame && g_EventMain) g_EventMain->SaveSceneStateForHistory();
+  if (g_CurrentScene) {
+    g_CurrentScene->Finish();
+    delete g_CurrentScene;
+    g_CurrentScene = nullptr;
+  }
+  if (nextKind_ == kSceneGame) {
+    RetryLoadingDeviceReset();
+    HandOverLoadingDevice();
+    g_LoadingRunning = 1;
+    g_loadingThread = std::thread(LoadingThreadProc);
+  }
+  g_CurrentScene = CreateSceneOfKind(nextKind_);
+  if (g_CurrentScene) {
+    g_CurrentScene->ApplyEquipment();
+    g_CurrentScene->Init();
+  }
+  g_LoadingRunning = 0;
+  // The loading screen's last present must be over before the new scene draws its first
+  // frame, or the two devices would present into the same window at once.
+  if (g_loadingThread.joinable()) g_loadingThread.join();
+  if (!g_CurrentScene) {
+    // Only the kinds 0 to 3 exist; without a scene the game cannot go on.
+    DebugPrintf("no scene of kind %d\n", nextKind_);
+    std::abort();
+  }
+  if (currentKind_ == kSceneGame && nextKind_ == kSceneSandBox && g_EventMain) g_EventMain->RestoreSceneStateAfterHistory();
+  g_FrameFactor = 1.0f;
+  currentKind_ = nextKind_;
+  nextKind_ = -1;
+  g_FrameMarkMs = sys::NowMs();
+  return static_cast<int>(g_FrameMarkMs);
+}
+
+// ---- Render ----
+
+int C_GameProg::Render() {
+  if (!g_Device) return 0;
+  bool retest = true;
+  if (g_Device->TestCooperativeLevel() == gpu::kOk) {
+    gpu::Result r = g_CurrentScene ? g_CurrentScene->Render() : gpu::kOk;
+    retest = r == gpu::kDeviceLost;
+  }
+  if (retest && g_Device->TestCooperativeLevel() == gpu::kDeviceNotReset) ResetDevice();
+  if (g_WindowModeRequest == 1) {
+    if (g_EventMain) g_EventMain->SetFlagStr("S_IsWindowScreen", g_WindowMode == 1 ? "t" : "f");
+    ApplyWindowMode();
+    g_WindowModeRequest = 0;
+  }
+  return 0;
+}
+
+// ---- destruction ----
+
+C_GameProg::~C_GameProg() {
+  if (g_loadingThread.joinable()) {
+    g_LoadingRunning = 0;
+    g_loadingThread.join();
+  }
+  // 1.
+  FreeAllyTables();
+  // 2.
+  if (g_Shared2DTarget) Release2DTargetOnExit();
+  ReleaseQuadVertexBuffer();
+  // 3.
+  if (g_CurrentScene) {
+    g_CurrentScene->Finish();
+    delete g_CurrentScene;
+    g_CurrentScene = nullptr;
+  }
+  // 4.
+  delete g_BallProp;
+  g_BallProp = nullptr;
+  // 5.
+  ReleaseDebugObjects();
+  // 6.
+  delete g_FadeLayer;
+  g_FadeLayer = nullptr;
+  // 7.
+  if (g_TextureFact) {
+    if (g_WhiteTexture) g_TextureFact->Release(kWhite);
+    if (g_CharaShadowTexture) g_TextureFact->Release(kCharaShadow);
+    if (g_EffectAtlasTexture) g_TextureFact->Release(kEffectAtlas);
+    if (g_TargetLineTexture) g_TextureFact->Release(kTargetLine);
+  }
+  g_WhiteTexture = g_CharaShadowTexture = g_EffectAtlasTexture = g_TargetLineTexture = nullptr;
+  // 8.
+  if (g_LoadingCursorTexture) g_LoadingCursorTexture->Release();
+  if (g_LoadingTexture) g_LoadingTexture->Release();
+  g_LoadingCursorTexture = g_LoadingTexture = nullptr;
+  // 9.
+  delete g_EventMain;
+  g_EventMain = nullptr;
+  // 10.
+  if (g_LuaDataState) lua_close(g_LuaDataState);
+  if (g_LuaScriptState) lua_close(g_LuaScriptState);
+  g_LuaDataState = g_LuaScriptState = nullptr;
+  // 11.
+  delete g_AnimeCharaFactory;
+  g_AnimeCharaFactory = nullptr;
+  // 12.
+  delete g_SoundPlayer;
+  g_SoundPlayer = nullptr;
+  // 13.
+  delete g_MoviePlayer;
+  g_MoviePlayer = nullptr;
+  // 14.
+  ReleaseLoadingDevice();
+  // 15.
+  ReleaseEffects();
+  // 16.
+  delete g_TextureFact;
+  g_TextureFact = nullptr;
+  delete g_SpriteFact;
+  g_SpriteFact = nullptr;
+  // 17.
+  ReleaseMainDevice();
+}

@@ -1,0 +1,70 @@
+// The application object: creates the engine's shared objects in a fixed order, runs
+// each frame's input, scene update and fade, switches scenes (with the loading screen
+// while a battle is built), draws through the current scene with the device-loss path,
+// and releases everything in a fixed order at the end.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "app/base_object.h"
+#include "app/base_scene.h"
+#include "app/pad_input.h"
+#include "platform/gpu/device.h"
+
+struct lua_State;
+
+class C_GameProg : public C_BaseObject {
+ public:
+  C_GameProg();
+  ~C_GameProg() override;
+
+  // Once, after the devices exist: the result of the first scene switch.
+  virtual int Init();
+  virtual void Reserved() {}
+  virtual int Update();
+  virtual int Render();
+
+  // -1 when no switch is pending, else the clock value stored in g_FrameMarkMs.
+  int ChangeScene();
+
+  int CurrentKind() const { return currentKind_; }
+  int NextKind() const { return nextKind_; }
+  void SetNextKind(int kind) { nextKind_ = kind; }
+  // The input of the last Update (zero while the window is inactive).
+  const PadInput& LastInput() const { return input_; }
+
+ private:
+  int currentKind_ = -1;
+  int nextKind_ = 1;
+  PadInput input_;
+};
+
+extern C_GameProg* g_GameProg;
+
+extern lua_State* g_LuaDataState;
+extern lua_State* g_LuaScriptState;
+
+// Shared pictures taken at Init.
+extern gpu::Texture* g_WhiteTexture;
+extern gpu::Texture* g_CharaShadowTexture;
+extern gpu::Texture* g_EffectAtlasTexture;
+extern float g_EffectAtlasWidth, g_EffectAtlasHeight;
+extern gpu::Texture* g_TargetLineTexture;
+extern gpu::Texture* g_LoadingCursorTexture;  // on the loading device
+extern gpu::Texture* g_LoadingTexture;        // on the loading device
+
+// The loading thread runs while this is 1 (the main thread sets and clears it).
+extern std::atomic<uint8_t> g_LoadingRunning;
+// Passes the loading thread has drawn since the program started.
+extern std::atomic<int> g_LoadingPasses;
+void LoadingThreadProc();
+
+// Builds the scene of a kind; tests put their own scenes in. Empty: the engine's scenes.
+using SceneFactory = std::function<C_BaseScene*(int kind)>;
+void SetSceneFactory(SceneFactory factory);
+C_BaseScene* CreateSceneOfKind(int kind);
+// Off: Init makes no sound player (tests that start the game many times in one process;
+// the sound player exists once per process).
+void SetCreateSoundPlayer(bool create);

@@ -1,0 +1,42 @@
+// Stand-ins for the shared objects the application object creates before their own
+// subsystems exist. Each keeps the calls the application object makes and does nothing
+// else; the subsystem that owns it replaces it (and the global's type) when it lands.
+#pragma once
+#include <map>
+#include <string>
+
+struct lua_State;
+
+// Stand-in until the event engine exists: keeps the flag texts it is given, and the
+// history switches a battle saves and restores.
+class C_EventMainStandIn {
+ public:
+  void Init() {}
+  void SetFlagStr(const char* name, const char* value) { flags[name] = value; }
+  void SaveSceneStateForHistory() { ++historySaves; }
+  void RestoreSceneStateAfterHistory() { ++historyRestores; }
+  std::map<std::string, std::string> flags;
+  int historySaves = 0, historyRestores = 0;
+};
+extern C_EventMainStandIn* g_EventMain;
+
+// Stand-in until the movie player exists.
+struct MoviePlayerStandIn {};
+extern MoviePlayerStandIn* g_MoviePlayer;
+
+// Stand-in until the model cache exists.
+struct C_AnimeCharaFactoryStandIn {};
+extern C_AnimeCharaFactoryStandIn* g_AnimeCharaFactory;
+
+// Stand-in until the 3D objects exist: the ball prop is made as kind 1.
+struct C_OtherCharaStandIn {
+  void InitKind(int kind, int variant) { this->kind = kind; }
+  int kind = 0;
+};
+extern C_OtherCharaStandIn* g_BallProp;
+
+// Stand-in until the script-function table exists: registers nothing.
+void RegisterScriptFunctions(lua_State* L);
+
+// Stand-in until the party tables exist: nothing to free.
+void FreeAllyTables();

@@ -1,0 +1,265 @@
+// orvanta-harness: runs a game folder with nobody at the keyboard and no display server.
+//
+//   orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]
+//                   [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]
+//
+// The start-up is the game's own, run inside DIR; only the clock (a fixed step per
+// frame), the random seed, the screen-size answer, the message boxes (written to standard
+// error and answered OK), the device pacing (off) and the input (a journal) are replaced.
+// Exit status: 0 when all frames ran, 1 when the game failed or ended early, 2 on a usage
+// error.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/base_scene.h"
+#include "app/device.h"
+#include "app/fade.h"
+#include "app/game_prog.h"
+#include "app/globals.h"
+#include "app/input_journal.h"
+#include "app/screen_size_dialog.h"
+#include "app/startup.h"
+#include "platform/clock.h"
+#include "platform/image/png_write.h"
+#include "platform/library_pin.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr uint32_t kHarnessSeed = 1;
+constexpr uint32_t kClockStart = 1000;
+
+struct Options {
+  std::string game;
+  int frames = -1;
+  int frameMs = 17;
+  int screenRow = 0;
+  std::string input;
+  std::multimap<int, std::string> shots;
+  std::string state;
+  bool nullGpu = false;
+};
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "orvanta-harness: %s\n", why.c_str());
+  std::fprintf(stderr,
+               "usage: orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]\n"
+               "                       [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]\n");
+  return 2;
+}
+
+bool ParseInt(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (*end || v < 0 || v > 100000000) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+std::string Absolute(const std::string& path) {
+  return path.empty() ? path : std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// A JSON string of UTF-8 text.
+std::string JsonText(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+// Engine texts are code page 932; the dump is UTF-8 throughout.
+std::string JsonEngineText(const std::string& cp932) { return JsonText(sys::Cp932ToUtf8Lossy(cp932)); }
+
+win::InputEvent ToInputEvent(const JournalEvent& j, int* lastX, int* lastY) {
+  using win::MouseButton;
+  win::InputEvent e;
+  switch (j.kind) {
+    case JournalEvent::Move: e = win::MoveEvent(j.x, j.y); break;
+    case JournalEvent::Down: e = win::ButtonEvent(MouseButton::Left, true, j.x, j.y); break;
+    case JournalEvent::Up: e = win::ButtonEvent(MouseButton::Left, false, j.x, j.y); break;
+    case JournalEvent::RDown: e = win::ButtonEvent(MouseButton::Right, true, j.x, j.y); break;
+    case JournalEvent::RUp: e = win::ButtonEvent(MouseButton::Right, false, j.x, j.y); break;
+    case JournalEvent::DClick: e = win::ButtonEvent(MouseButton::Left, true, j.x, j.y, 2); break;
+    case JournalEvent::Wheel: e = win::WheelEvent(j.wheel, *lastX, *lastY); break;
+    case JournalEvent::Key:
+      e.type = win::EventType::KeyDown;
+      e.key = j.vk;
+      break;
+    case JournalEvent::KeyUp:
+      e.type = win::EventType::KeyUp;
+      e.key = j.vk;
+      break;
+    case JournalEvent::Drop: e = win::DropEvent(j.path); break;
+  }
+  if (j.kind != JournalEvent::Wheel && j.kind != JournalEvent::Key && j.kind != JournalEvent::KeyUp &&
+      j.kind != JournalEvent::Drop) {
+    *lastX = j.x;
+    *lastY = j.y;
+  }
+  return e;
+}
+
+bool WriteShot(const std::string& path) {
+  if (!g_Device) return false;
+  std::vector<uint32_t> pixels;
+  uint32_t w = 0, h = 0;
+  if (gpu::Failed(g_Device->ReadBackBuffer(&pixels, &w, &h)) || w == 0 || h == 0) return false;
+  return img::WritePng(path, pixels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) return false;
+      *out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--null-gpu") {
+      o.nullGpu = true;
+    } else if (a == "--game") {
+      if (!value(&o.game)) return Usage("--game needs a folder");
+    } else if (a == "--frames") {
+      if (!value(&v) || !ParseInt(v, &o.frames)) return Usage("--frames needs a count");
+    } else if (a == "--frame-ms") {
+      if (!value(&v) || !ParseInt(v, &o.frameMs)) return Usage("--frame-ms needs milliseconds");
+    } else if (a == "--screen") {
+      if (!value(&v)) return Usage("--screen needs WxH");
+      int row = -1;
+      for (int r = 0; r < kScreenSizeCount; ++r) {
+        const ScreenSizeEntry& e = g_ScreenSizeTable[r];
+        if (v == std::to_string(e.width) + "x" + std::to_string(e.height)) row = r;
+      }
+      if (row < 0) return Usage("--screen must be one of 1280x720 1000x562 1024x768 800x600 1280x800 1024x640");
+      o.screenRow = row;
+    } else if (a == "--input") {
+      if (!value(&o.input)) return Usage("--input needs a file");
+    } else if (a == "--shot") {
+      if (!value(&v)) return Usage("--shot needs FRAME:FILE.png");
+      size_t colon = v.find(':');
+      int frame = 0;
+      if (colon == std::string::npos || !ParseInt(v.substr(0, colon), &frame) || colon + 1 >= v.size())
+        return Usage("--shot needs FRAME:FILE.png");
+      o.shots.emplace(frame, Absolute(v.substr(colon + 1)));
+    } else if (a == "--state") {
+      if (!value(&o.state)) return Usage("--state needs a file");
+    } else {
+      return Usage("unknown option " + a);
+    }
+  }
+  if (o.game.empty()) return Usage("--game is required");
+  if (o.frames < 0) return Usage("--frames is required");
+  o.state = Absolute(o.state);
+
+  std::vector<JournalEvent> journal;
+  if (!o.input.empty()) {
+    std::ifstream in(o.input, std::ios::binary);
+    if (!in) return Usage("cannot read the input journal " + o.input);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseInputJournal(text.str(), journal, error)) return Usage(o.input + ": " + error);
+  }
+
+  if (chdir(o.game.c_str()) != 0) {
+    std::fprintf(stderr, "orvanta-harness: cannot enter the game folder %s\n", o.game.c_str());
+    return 1;
+  }
+
+  // The replaced pieces.
+  uint32_t clockMs = kClockStart;
+  sys::SetClock([&clockMs] { return clockMs; });
+  SetStartupSeed(kHarnessSeed);
+  std::vector<std::string> messages;
+  sys::SetMessageBoxHook([&](const sys::MessageBoxRequest& req) {
+    if (req.buttons.size() == static_cast<size_t>(kScreenSizeCount)) return o.screenRow;
+    std::fprintf(stderr, "[message] %s: %s\n", req.caption.c_str(), req.text.c_str());
+    messages.push_back(req.caption.empty() ? req.text : req.caption + ": " + req.text);
+    return 0;
+  });
+  UseNullDevice(o.nullGpu);
+  SetDevicePacing(false);
+
+  int ran = 0;
+  bool started = StartUp();
+  std::vector<double> wallMs;
+  if (started) {
+    size_t next = 0;
+    int lastX = 0, lastY = 0;
+    for (int frame = 0; frame < o.frames; ++frame) {
+      for (; next < journal.size() && journal[next].frame <= frame; ++next)
+        if (journal[next].frame == frame) win::QueueEvent(ToInputEvent(journal[next], &lastX, &lastY));
+      // Nobody can take the focus away from a headless run.
+      win::SetActive(true);
+      clockMs += static_cast<uint32_t>(o.frameMs);
+      auto t0 = std::chrono::steady_clock::now();
+      bool more = RunOneFrame();
+      auto t1 = std::chrono::steady_clock::now();
+      wallMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      // A frame that ended the loop has not drawn.
+      if (!more && QuitPosted()) break;
+      ++ran;
+      auto shots = o.shots.equal_range(frame);
+      for (auto it = shots.first; it != shots.second; ++it)
+        if (!WriteShot(it->second)) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", it->second.c_str());
+      if (!more) break;
+    }
+  }
+
+  if (!o.state.empty()) {
+    std::vector<double> sorted = wallMs;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    double max = sorted.empty() ? 0.0 : sorted.back();
+    int scene = g_GameProg ? g_GameProg->CurrentKind() : -1;
+    std::ofstream out(o.state, std::ios::binary);
+    char buf[128];
+    out << "{\"scene\": " << scene << ", \"frames\": " << ran << ", \"total_ms\": " << g_TotalMs;
+    std::snprintf(buf, sizeof buf, ", \"frame_wall_ms\": {\"median\": %.3f, \"max\": %.3f}", median, max);
+    out << buf << ", \"started\": " << (started ? "true" : "false");
+    out << ", \"fade\": {\"direction\": " << g_Fade.direction << ", \"visible\": " << int(g_Fade.visible)
+        << ", \"remaining\": " << g_Fade.remaining << "}";
+    out << ", \"messages\": [";
+    for (size_t i = 0; i < messages.size(); ++i) out << (i ? ", " : "") << JsonText(messages[i]);
+    out << "], \"save_folder\": " << JsonEngineText(g_SaveFolder) << "}\n";
+    if (!out) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
+  }
+
+  sys::KeepLoadedLibraries();
+  ShutDown();
+  sys::SetMessageBoxHook(nullptr);
+  return started && ran == o.frames ? 0 : 1;
+}
