@@ -25,11 +25,13 @@ gpu::Matrix ToGpu(const m3d::Mat4& m) {
   return out;
 }
 
-// Stand-in until the layer base provides Begin2D: its view and y-down projection (the
-// layout convention: origin at the screen centre, y down).
+// Stand-in until the layer base provides Begin2D: its y-down projection (the layout
+// convention: origin at the screen centre, y down), depth -10 to 10. The view stays
+// untranslated: seen from an eye at z = -10, the unit quad's z of 0.1 would lie past
+// the far plane and every quad would be clipped away.
 void SetYDownProjection(gpu::Device* d) {
   const float w = static_cast<float>(g_ScreenWidth), h = static_cast<float>(g_ScreenHeight);
-  d->SetTransform(gpu::TransformKind::View, ToGpu(m3d::LookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0})));
+  d->SetTransform(gpu::TransformKind::View, gpu::Matrix::Identity());
   d->SetTransform(gpu::TransformKind::Projection, ToGpu(m3d::OrthoOffCenterLH(-w / 2, w / 2, h / 2, -h / 2, -10, 10)));
 }
 
