@@ -4,11 +4,58 @@
 
 #include "app/globals.h"
 
+// ---- hooks ----
+
+std::vector<std::string> g_StandInCommandLines;
+std::function<void(const char*)> g_ExecCommandLineHook = [](const char* line) {
+  g_StandInCommandLines.emplace_back(line ? line : "");
+};
+
+void ExecLayerCommandLine(const char* line) {
+  if (g_ExecCommandLineHook) g_ExecCommandLineHook(line);
+}
+
+std::vector<std::pair<std::string, double>> g_StandInTempFlags;
+std::function<void(const char*, double)> g_SetTempFlagNumHook = [](const char* name, double value) {
+  g_StandInTempFlags.emplace_back(name ? name : "", value);
+};
+
+std::vector<JumpEventCall> g_StandInJumpEvents;
+std::function<void(C_BaseScene*, const char*, const char*)> g_JumpEventHook = [](C_BaseScene* owner,
+                                                                                 const char* file,
+                                                                                 const char* label) {
+  g_StandInJumpEvents.push_back(JumpEventCall{owner, file ? file : "", label ? label : ""});
+};
+
+void SceneJumpEvent(C_BaseScene* owner, const char* file, const char* label) {
+  if (g_JumpEventHook) g_JumpEventHook(owner, file, label);
+}
+
+// ---- C_BaseCharaLayer ----
+
+int C_BaseCharaLayer::Update(int) {
+  UpdatePage(pageIndex, 0);
+  UpdatePage(pageIndex ^ 1, 0);
+  // The front fade has ended: the cross-fade is over and the old picture goes back.
+  if (Back()->name[0] && Front()->motion.fadeRunning != 1) ReleaseTexture(pageIndex ^ 1);
+  if (leftDragging == 1) {
+    Front()->x = static_cast<float>(g_MouseX - leftGrabX);
+    Front()->y = static_cast<float>(g_MouseY - leftGrabY);
+    if (g_MouseEvents & kLeftUpBit) {
+      leftDragging = 0;
+      leftGrabX = leftGrabY = 0;
+    }
+  }
+  stateFlags = 0;
+  ComputeStateFlags();
+  return stateFlags;
+}
+
 void C_BaseCharaLayer::DrawPages(float z) {
   if (!shown || !g_Sprite) return;
   for (int back = 1; back >= 0; --back) {
     LayerPage* p = Page(back);
-    if (!p->enabled || (p->colour >> 24) == 0 || !p->texture) continue;
+    if (!p->enabled || p->Alpha() == 0 || !p->texture) continue;
     const TexSizeInfo& s = p->Size();
     // rotation, then scaling, then translation (row vectors)
     const float c = std::cos(p->rotation), sn = std::sin(p->rotation);
@@ -22,9 +69,168 @@ void C_BaseCharaLayer::DrawPages(float z) {
     m(3, 1) = static_cast<float>(g_ScreenHeight / 2) + p->y;
     m(3, 2) = z;
     g_Sprite->SetTransform(m);
-    gpu::Rect src{p->texelRect[0], p->texelRect[1], p->texelRect[2], p->texelRect[3]};
-    gpu::Vec3 centre{s.textureWidth / 2.0f, s.textureHeight / 2.0f, 0};
-    uint32_t colour = back ? (p->colour | 0xFF000000u) : p->colour;
+    const gpu::Rect src{p->texelRect[0], p->texelRect[1], p->texelRect[2], p->texelRect[3]};
+    const gpu::Vec3 centre{s.textureWidth / 2.0f, s.textureHeight / 2.0f, 0};
+    const uint32_t colour = back ? (p->colour | 0xFF000000u) : p->colour;
     g_Sprite->Draw(p->texture, &src, &centre, nullptr, colour);
   }
+}
+
+void C_BaseCharaLayer::ChangePicture(const char* name) {
+  ReleaseTexture(0);
+  if (name && name[0]) SetPicture(name, nullptr, 0);
+}
+
+void C_BaseCharaLayer::ResetDrag() {
+  leftDragging = 0;
+  leftGrabX = leftGrabY = 0;
+}
+
+void C_BaseCharaLayer::CrossFadePicture(uint32_t timeMs, const char* file) {
+  SwapPages();
+  ReleaseTexture(0);
+  SetPicture(file, nullptr, 0);
+  LayerPage* front = Front();
+  front->colour &= 0x00FFFFFFu;
+  FadeAlpha(255, timeMs, 0);
+  front->enabled = 1;
+  FadeAlpha(0, timeMs, 1);
+}
+
+bool C_BaseCharaLayer::HitTest(int32_t mouseX, int32_t mouseY) {
+  const LayerPage* p = Front();
+  const float hw = p->width * p->scaleX / 2, hh = p->height * p->scaleY / 2;
+  const float mx = static_cast<float>(mouseX), my = static_cast<float>(mouseY);
+  return p->x - hw <= mx && mx <= p->x + hw && p->y - hh <= my && my <= p->y + hh;
+}
+
+void C_BaseCharaLayer::AttachScene(C_BaseScene* scene) {
+  owner = scene;
+  eventStrings.clear();
+  ownEvent.clear();
+}
+
+void C_BaseCharaLayer::SetClickCallback(C_BaseScene* scene, ClickOperation operation, int32_t id) {
+  owner = scene;
+  clickCallback = ClickCallback{operation, id};
+}
+
+namespace {
+
+// The text before (part 0) or after (part 1) the first '?'; without one, all of it.
+void SplitEvent(const std::string& s, int part, std::string& out) {
+  const size_t q = s.find('?');
+  if (q == std::string::npos)
+    out = s;
+  else
+    out = part == 0 ? s.substr(0, q) : s.substr(q + 1);
+}
+
+}  // namespace
+
+const char* C_BaseCharaLayer::GetEventFile(size_t n) {
+  if (n >= eventStrings.size()) return nullptr;
+  SplitEvent(eventStrings[n], 0, eventFile_);
+  return eventFile_.c_str();
+}
+
+const char* C_BaseCharaLayer::GetEventLabel(size_t n) {
+  if (n >= eventStrings.size()) return nullptr;
+  SplitEvent(eventStrings[n], 1, eventLabel_);
+  return eventLabel_.c_str();
+}
+
+const char* C_BaseCharaLayer::GetOwnEventFile() {
+  if (ownEvent.empty()) return nullptr;
+  SplitEvent(ownEvent, 0, ownFile_);
+  return ownFile_.c_str();
+}
+
+const char* C_BaseCharaLayer::GetOwnEventLabel() {
+  if (ownEvent.empty()) return nullptr;
+  SplitEvent(ownEvent, 1, ownLabel_);
+  return ownLabel_.c_str();
+}
+
+void C_BaseCharaLayer::RunRegionLines(int32_t region, int32_t event) {
+  std::vector<std::string> lines;
+  if (!Front()->touchMap.GetScriptLines(region, event, lines)) return;
+  for (const std::string& line : lines) ExecLayerCommandLine(line.c_str());
+}
+
+int C_BaseCharaLayer::HandleMouse(int pass) {
+  LayerPage* front = Front();
+  if (!shown || !front->enabled || front->Alpha() == 0 || !mouseEnabled) return 0;
+  // Hover: entering a region runs its enter lines; leaving for no region runs the old
+  // region's leave lines (moving straight to another region runs only the new one's).
+  const int32_t previous = touchRegion;
+  int32_t current = previous;
+  if (front->touchMap.HasBits())
+    current = front->touchMap.RegionAt(front->x, front->y, front->width, front->height, front->scaleX,
+                                       front->scaleY, g_MouseX, g_MouseY);
+  if (current != previous) {
+    if (current > 0)
+      RunRegionLines(current, kTouchEnter);
+    else if (previous > 0)
+      RunRegionLines(previous, kTouchLeave);
+    touchRegion = current;
+  }
+  // A press another layer has taken is not this layer's: it neither drags nor clicks.
+  const bool mayTakePress = pass == 0;
+  int result = 0;
+  if (g_MouseEvents & kLeftDownBit) {
+    if (mayTakePress && draggable == 1 && HitTest(g_MouseX, g_MouseY)) {
+      leftDragging = 1;
+      leftGrabX = g_MouseX - static_cast<int32_t>(front->x);
+      leftGrabY = g_MouseY - static_cast<int32_t>(front->y);
+      if (reportsHits == 1) result = kMousePressed;
+    }
+    if (mayTakePress && front->touchMap.HasBits() && current > 0) {
+      if (clickCallback.operation && callbackSuppressed == 0) {
+        if (!regionVariable.empty() && g_SetTempFlagNumHook) g_SetTempFlagNumHook(regionVariable.c_str(), current);
+        clickCallback.operation(owner, GetEventFile(0), GetEventLabel(0));
+      }
+      RunRegionLines(current, kTouchClick);
+    }
+  } else if (g_MouseEvents & kLeftUpBit) {
+    leftDragging = 0;
+    leftGrabX = leftGrabY = 0;
+    if (HitTest(g_MouseX, g_MouseY) && reportsHits == 1) result = kMouseReleased;
+  }
+  if (g_MouseEvents & kRightDownBit) {
+    if (mayTakePress && draggable == 1 && HitTest(g_MouseX, g_MouseY)) {
+      rightDragging = 1;
+      rightGrabX = g_MouseX - static_cast<int32_t>(front->x);
+      rightGrabY = g_MouseY - static_cast<int32_t>(front->y);
+      if (reportsHits == 1) result |= kMousePressed;
+    }
+  } else if (g_MouseEvents & kRightUpBit) {
+    rightDragging = 0;
+    rightGrabX = rightGrabY = 0;
+  }
+  return result;
+}
+
+// ---- groups ----
+
+int UpdateLayerGroupInput(LayerGroup& group) {
+  int result = 0;
+  size_t taker = group.size();
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (!group[i].layer) continue;
+    result = group[i].layer->HandleMouse(0);
+    if (result & (kMousePressed | kMouseControl)) {
+      taker = i;
+      break;
+    }
+  }
+  if (taker < group.size())
+    for (size_t i = 0; i < group.size(); ++i)
+      if (i != taker && group[i].layer) group[i].layer->HandleMouse(1);
+  return result;
+}
+
+void ResetLayerGroupDrag(LayerGroup& group) {
+  for (LayerGroupEntry& e : group)
+    if (e.flag && e.layer) e.layer->ResetDrag();
 }

@@ -1,63 +1,151 @@
 // The root of every 2D layer: two pages (front and back), each with one picture, its
-// placement and tint. Positions are screen pixels with the origin at the screen centre
-// and y down.
+// placement and tint, and four animations of its own (motion keys, a spline path, a
+// colour fade and a patch fade). Cross-fades are made of the two pages: the new picture
+// on the front page, the old one on the back page, fading in opposite directions.
 //
-// Minimal for now: pictures and placement only; the page animations (motion keys,
-// splines, colour and patch fades) and touch maps are added with the layer classes.
+// Positions are screen pixels (design space times g_LayoutScale) with the origin at the
+// screen centre and y down. Tweens compare g_NowMs with the value taken at their start,
+// so they run in wall-clock time and are not frozen with the frame clock.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/base_object.h"
+#include "gfx2d/layer_motion.h"
 #include "gfx2d/texture_fact.h"
+#include "gfx2d/touch_map.h"
+
+// Longest picture name a page keeps, in bytes; a longer name is refused, since a cut name
+// would give its cache reference back under another name.
+constexpr size_t kPageNameMax = 127;
 
 struct LayerPage {
-  uint8_t enabled = 0;
-  uint8_t fromTextureCache = 0;  // texture belongs to the cache under name
-  uint8_t uvTransform = 0;
-  char name[128] = {};
+  uint8_t enabled = 0;           // takes part in drawing and hit tests
+  uint8_t fromTextureCache = 0;  // 1: texture belongs to the cache under name; 0: owned
+  uint8_t uvTransform = 0;       // 1: DrawQuad applies the texture-coordinate transform
+  char name[kPageNameMax + 1] = {};
   gpu::Texture* texture = nullptr;
-  gpu::Surface* depthSurface = nullptr;
-  const TexSizeInfo* sizeInfo = nullptr;
+  gpu::Surface* depthSurface = nullptr;  // only a blank render-target page has one
+  const TexSizeInfo* sizeInfo = nullptr;  // the cache's block for name, or ownSize
   TexSizeInfo ownSize;
-  int32_t imageRect[4] = {0, 0, 0, 0};
-  int32_t texelRect[4] = {0, 0, 0, 0};
+  int32_t imageRect[4] = {0, 0, 0, 0};  // left, top, right, bottom in image pixels
+  int32_t texelRect[4] = {0, 0, 0, 0};  // the same in texels: the sprite source rectangle
   float x = 0, y = 0, z = 0;
-  float rotationX = 0, rotationY = 0, rotation = 0;
+  float rotationX = 0, rotationY = 0;  // only the deformable pictures apply these
+  float rotation = 0;                  // about the screen normal, radians
   float scaleX = 1.0f, scaleY = 1.0f;
-  int16_t width = 0, height = 0;
-  uint32_t colour = 0xFFFFFFFF;
-  int32_t builtinId = -1;
+  int16_t width = 0, height = 0;       // picture size in image pixels
+  uint32_t colour = 0xFFFFFFFF;        // ARGB tint; alpha 0: invisible and untouchable
+  float uvOffsetU = 0, uvOffsetV = 0, uvScaleU = 1.0f, uvScaleV = 1.0f;
+  int32_t builtinId = -1;  // built-in picture 0-5, else -1
+
+  // Motion keys, spline and colour fade.
+  PageMotion motion;
+
+  // Patch fade: an overlay picture blended into a rectangle of the page's texture.
+  gpu::Texture* patchOverlay = nullptr;  // system-memory copy of the overlay
+  gpu::Texture* patchBackup = nullptr;   // system-memory copy of the covered texels
+  uint32_t patchMs = 0, patchStartMs = 0;
+  int32_t patchLeft = 0, patchTop = 0;   // texels
+  float patchWidth = 0, patchHeight = 0; // texels
+  uint8_t patchRunning = 0;
+  uint8_t patchClockTaken = 0;
+
+  TouchMap touchMap;
 
   // The size block in use (the default one before any picture).
   const TexSizeInfo& Size() const { return sizeInfo ? *sizeInfo : ownSize; }
+  uint32_t Alpha() const { return colour >> 24; }
+  // The page's fields the animations drive.
+  PagePose Pose() { return PagePose{x, y, z, scaleX, scaleY, colour}; }
 };
 
 class C_BaseLayer : public C_BaseObject {
  public:
   C_BaseLayer();
-  ~C_BaseLayer() override;  // gives both pictures back
+  // Gives back both pictures, the patch copies and the depth surface.
+  ~C_BaseLayer() override;
+  C_BaseLayer(const C_BaseLayer&) = delete;
+  C_BaseLayer& operator=(const C_BaseLayer&) = delete;
 
+  // Every operation that takes backPage acts on the front page when it is 0 and on the
+  // back page otherwise (callers pass pageIndex or pageIndex ^ 1).
   virtual void Init() {}
   virtual void Clear() {}
   virtual int Update(int) { return 0; }
+  // Called on every layer each frame; the scene adds up the results.
   virtual int Tick() { return 0; }
+  // The front page through the shared sprite batcher, which the caller has begun.
+  virtual void Draw();
   virtual void SwapPages();
+  virtual bool IsBackPageShown();
+  virtual void ClearMotionKeys(int backPage);
+  // relative 1: x, y and the scales are offsets from the page as it is now.
+  virtual void AddMotionKey(int32_t relative, float x, float y, float z, float scaleX, float scaleY,
+                            uint32_t timeMs, int backPage);
+  virtual void StartMotion(int backPage);
+  virtual void FadeColour(uint32_t argb, uint32_t timeMs, int backPage);
+  virtual void FadeAlpha(uint8_t alpha, uint32_t timeMs, int backPage);
+  virtual void StartPatchFade(const char* picture, int32_t x, int32_t y, uint32_t timeMs, int backPage);
+  virtual void PatchFadeStep(float progress, int backPage);
+  // Drops any spline and seeds a new one with the page's position and scale.
+  virtual void ClearSpline(int backPage);
+  // relative 1: offsets from the previous point, so relative points accumulate.
+  virtual void AddSplinePoint(int32_t relative, float x, float y, float ignored, float scaleX, float scaleY,
+                              int backPage);
+  virtual void StartSpline(uint32_t timeMs, int backPage);
+  // Advances motion keys, spline, colour fade and patch fade, in that order; finishNow
+  // puts each at its end.
+  virtual void UpdatePage(int backPage, uint8_t finishNow);
+  virtual void FinishAnimations();
+  // stateFlags: 2 while a colour or patch fade runs on the front page, 4 while its motion
+  // keys or spline run.
+  virtual void ComputeStateFlags();
+  // The picture file from the texture cache, with its touch map; sourceRect (image
+  // pixels) or null for the whole picture.
+  virtual void SetPicture(const char* file, const int32_t* sourceRect, int backPage);
+  virtual void CreateSpriteFromTextureFact(int32_t builtinId, int backPage);
+  virtual gpu::Result CreateSpriteInitTexture(int32_t width, int32_t height, int32_t ignored, int backPage);
+  virtual void ComposePicture(const char* base, const char* overlay, int32_t x, int32_t y, int backPage);
+  virtual float ComposePictureParts(const char* base, const std::vector<std::string>& partNames,
+                                    const std::vector<std::pair<int32_t, int32_t>>& partPositions,
+                                    int backPage);
+  virtual const char* GetPictureName();
 
-  // backPage 0: the front page, otherwise the back page (callers pass pageIndex or
-  // pageIndex ^ 1).
+  // Placement of a page's rectangle (otherPage 0: front page).
+  float GetLeft(int otherPage);
+  float GetTop(int otherPage);
+  float GetScaledWidth(int otherPage);
+  float GetScaledHeight(int otherPage);
+  // Places the front page's left or top edge at value design pixels.
+  void SetLeft(float value);
+  void SetTop(float value);
+  // Shown, front page enabled and not fully transparent.
+  bool IsShown();
+  // Gives the page's picture back: to the cache by name, or released when owned.
+  void ReleaseTexture(int backPage);
+  // Both pages as textured quads in the y-down space of Begin2D, with separate alpha
+  // blending so that the layer can be drawn into the shared 2D target and keep its
+  // coverage in the target's alpha.
+  void DrawQuad();
+
   LayerPage* Page(int backPage) { return pages[backPage ? pageIndex ^ 1 : pageIndex]; }
   LayerPage* Front() { return pages[pageIndex]; }
+  LayerPage* Back() { return pages[pageIndex ^ 1]; }
 
-  // Loads a picture from the cache into the page; sourceRect (image pixels) or null for
-  // the whole picture.
-  void SetPicture(const char* file, const int32_t* sourceRect, int backPage);
-  void ReleaseTexture(int backPage);
-
-  uint8_t exists = 0;
-  uint8_t shown = 1;
+  uint8_t exists = 0;  // set by the window classes when a window is set up or shown
+  uint8_t shown = 1;   // master switch: while 0 nothing is drawn or takes the mouse
   int32_t stateFlags = 0;
-  int32_t touchRegion = -1;
-  int32_t serial = 0;
-  int32_t pageIndex = 0;
+  int32_t touchRegion = -1;  // region under the mouse at the last mouse handling
+  int32_t serial = 0;        // 1 + the layers constructed before this one
+  int32_t pageIndex = 0;     // stays 0: SwapPages exchanges the records instead
   LayerPage* pages[2];
+
+ protected:
+  // Releases the patch copies and resets every patch field.
+  void EndPatchFade(LayerPage* page);
 };
+
+// Layers constructed so far in the process (the serial of the last one).
+int32_t LayerSerialCount();

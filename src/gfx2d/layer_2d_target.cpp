@@ -1,14 +1,40 @@
 #include "gfx2d/layer_2d_target.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/device.h"
 #include "app/globals.h"
 #include "platform/gpu/vertex_formats.h"
-
-#include <algorithm>
+#include "platform/math3d/math3d.h"
 
 C_Sprite* g_Shared2DTarget = nullptr;
 uint8_t g_Shared2DTargetCreated = 0;
 gpu::VertexBuffer* g_QuadVertexBuffer = nullptr;
+gpu::Matrix g_2DView = gpu::Matrix::Identity();
+gpu::Matrix g_2DProjectionYUp = gpu::Matrix::Identity();
+gpu::Matrix g_2DProjectionYDown = gpu::Matrix::Identity();
+
+namespace {
+
+// What Begin2D took off the device for End2DTarget (one reference each).
+gpu::Surface* g_savedTarget = nullptr;
+gpu::Surface* g_savedDepth = nullptr;
+
+gpu::Matrix ToGpu(const m3d::Mat4& m) {
+  gpu::Matrix out;
+  static_assert(sizeof out.m == sizeof m.m);
+  std::memcpy(out.m, m.m, sizeof out.m);
+  return out;
+}
+
+void ReleaseSaved() {
+  if (g_savedTarget) g_savedTarget->Release();
+  if (g_savedDepth) g_savedDepth->Release();
+  g_savedTarget = g_savedDepth = nullptr;
+}
+
+}  // namespace
 
 void Create2DTarget() {
   if (g_Shared2DTarget || !g_Device) return;
@@ -18,6 +44,13 @@ void Create2DTarget() {
 }
 
 void Release2DTarget() {
+  // A target that is still redirected holds the device's own surfaces; they go back now,
+  // or the reset that follows would be refused.
+  if (g_savedTarget && g_Device) {
+    g_Device->SetRenderTarget(0, g_savedTarget);
+    g_Device->SetDepthStencilSurface(g_savedDepth);
+  }
+  ReleaseSaved();
   if (!g_Shared2DTarget) return;
   if (g_Shared2DTarget->texture) g_Shared2DTarget->texture->Release();
   if (g_Shared2DTarget->depthSurface) g_Shared2DTarget->depthSurface->Release();
@@ -29,6 +62,50 @@ void Release2DTarget() {
 }
 
 void Release2DTargetOnExit() { Release2DTarget(); }
+
+void Begin2D(uint8_t yUp, uint8_t keepTarget) {
+  gpu::Device* d = g_Device;
+  if (!d) return;
+  if (!keepTarget && g_Shared2DTarget && g_Shared2DTarget->texture) {
+    // A second Begin2D before End2DTarget keeps the first saved surfaces: those are the
+    // device's own, and the target's would otherwise be restored in their place.
+    if (!g_savedTarget) {
+      d->GetRenderTarget(0, &g_savedTarget);
+      d->GetDepthStencilSurface(&g_savedDepth);
+    }
+    gpu::Surface* level = nullptr;
+    if (gpu::Succeeded(g_Shared2DTarget->texture->GetSurfaceLevel(0, &level)) && level) {
+      d->SetRenderTarget(0, level);
+      level->Release();  // the device holds its own reference while it draws into it
+    }
+    d->SetDepthStencilSurface(g_Shared2DTarget->depthSurface);
+    d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer | gpu::ClearFlags::Stencil, 0, 1.0f, 0);
+  }
+  const float w = static_cast<float>(g_ScreenWidth), h = static_cast<float>(g_ScreenHeight);
+  g_2DView = ToGpu(m3d::LookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0}));
+  g_2DProjectionYUp = ToGpu(m3d::OrthoLH(w, h, 1.0f, 30.0f));
+  g_2DProjectionYDown = ToGpu(m3d::OrthoOffCenterLH(-w / 2, w / 2, h / 2, -h / 2, -10.0f, 10.0f));
+  // The eye's offset serves the y-up space (depth 1..30 holds z near 0 seen from -10).
+  // The y-down space is the screen itself: its depth -10..10 is centred on the layers'
+  // z near 0, which the eye's offset would push to 10 and beyond, past the far plane.
+  d->SetTransform(gpu::TransformKind::View, yUp ? g_2DView : gpu::Matrix::Identity());
+  d->SetTransform(gpu::TransformKind::Projection, yUp ? g_2DProjectionYUp : g_2DProjectionYDown);
+  d->SetRenderState(gpu::RenderState::SrcBlend, gpu::BlendMode::SrcAlpha);
+  d->SetRenderState(gpu::RenderState::DestBlend, gpu::BlendMode::InvSrcAlpha);
+}
+
+void End2DTarget(uint32_t colour) {
+  gpu::Device* d = g_Device;
+  if (!d) return;
+  if (g_savedTarget) {
+    d->SetRenderTarget(0, g_savedTarget);
+    d->SetDepthStencilSurface(g_savedDepth);
+  }
+  ReleaseSaved();
+  if (!g_Shared2DTarget) return;
+  g_Shared2DTarget->colour = colour;
+  g_Shared2DTarget->DrawCentered(false, 0.5f);
+}
 
 void CreateQuadVertexBuffer() {
   if (g_QuadVertexBuffer || !g_Device) return;

@@ -1,0 +1,133 @@
+// A small game folder for layer tests: pictures and touch maps written by the test, the
+// texture cache on a device (the null device unless a test brings its own), the clock and
+// the mouse under the test's control, and the layer hooks recording what reaches them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/device.h"
+#include "app/globals.h"
+#include "app/package_index.h"
+#include "gfx2d/base_chara_layer.h"
+#include "gfx2d/texture_fact.h"
+#include "platform/image/png_write.h"
+#include "../app/package_fixture.h"
+
+namespace layertest {
+
+inline void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+inline void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// An 8-bit palette bitmap of region numbers; rows[0] is the TOP row as seen on screen
+// (the file stores them bottom-up, which this writes).
+inline std::vector<uint8_t> RegionBmp(const std::vector<std::vector<uint8_t>>& rows) {
+  const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+  const int stride = (w + 3) & ~3;
+  std::vector<uint8_t> b(54 + 1024, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  PutU32(b, 10, uint32_t(b.size()));
+  PutU32(b, 14, 40);
+  PutU32(b, 18, uint32_t(w));
+  PutU32(b, 22, uint32_t(h));
+  PutU16(b, 26, 1);
+  PutU16(b, 28, 8);
+  for (int y = h - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(rows[y]);
+    row.resize(stride, 0);
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  PutU32(b, 2, uint32_t(b.size()));
+  return b;
+}
+
+class LayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cwd_ = std::make_unique<pkgtest::CwdGuard>(dir_.path());
+    ResetPackageIndexes();
+    savedDevice_ = g_Device;
+    if (!g_Device) {
+      gpu::PresentParams p;
+      p.backBufferWidth = 1280;
+      p.backBufferHeight = 720;
+      ownDevice_ = gpu::CreateNullDevice(p);
+      g_Device = ownDevice_;
+    }
+    g_TextureFact = new C_TextureFact();
+    SetScreenSize(1280, 720);
+    g_DesignWidth = 1280;
+    g_DesignHeight = 720;
+    RecomputeLayoutScale();
+    g_NowMs = 10000;
+    g_MouseX = g_MouseY = 0;
+    g_MouseEvents = 0;
+    g_StandInCommandLines.clear();
+    g_StandInTempFlags.clear();
+    g_StandInJumpEvents.clear();
+  }
+
+  void TearDown() override {
+    layers_.clear();
+    delete g_TextureFact;
+    g_TextureFact = nullptr;
+    if (ownDevice_) ownDevice_->Release();
+    ownDevice_ = nullptr;
+    g_Device = savedDevice_;
+    g_MouseEvents = 0;
+    cwd_.reset();
+  }
+
+  // A picture of one colour (PNG with alpha).
+  void WritePicture(const std::string& name, int w, int h, uint32_t argb) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, argb);
+    ASSERT_TRUE(img::WritePng(dir_ / name, px.data(), w, h, w, true));
+  }
+  void WritePicturePixels(const std::string& name, int w, int h, const std::vector<uint32_t>& px) {
+    ASSERT_TRUE(img::WritePng(dir_ / name, px.data(), w, h, w, true));
+  }
+  void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  void WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  // A picture layer owned by the test, its front page showing file at (x, y) (centred
+  // screen pixels), enabled and taking the mouse.
+  C_BaseCharaLayer* MakeLayer(const char* file, float x, float y) {
+    layers_.push_back(std::make_unique<C_BaseCharaLayer>());
+    C_BaseCharaLayer* l = layers_.back().get();
+    if (file) l->SetPicture(file, nullptr, 0);
+    l->Front()->x = x;
+    l->Front()->y = y;
+    l->Front()->enabled = 1;
+    l->mouseEnabled = 1;
+    return l;
+  }
+
+  // One frame's mouse: position (centred) and the button bits of this frame.
+  static void Mouse(int x, int y, uint32_t events = 0) {
+    g_MouseX = x;
+    g_MouseY = y;
+    g_MouseEvents = events;
+  }
+
+  pkgtest::TempDir dir_;
+  std::unique_ptr<pkgtest::CwdGuard> cwd_;
+  gpu::Device* savedDevice_ = nullptr;
+  gpu::Device* ownDevice_ = nullptr;
+  std::vector<std::unique_ptr<C_BaseCharaLayer>> layers_;
+};
+
+}  // namespace layertest
