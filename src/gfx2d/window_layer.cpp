@@ -10,7 +10,6 @@
 #include "app/device.h"
 #include "app/globals.h"
 #include "gfx2d/layer_2d_target.h"
-#include "platform/math3d/math3d.h"
 
 WindowSceneStandIn g_WindowScene;
 
@@ -18,22 +17,6 @@ const char* const kWaitCursorPictures[kWaitCursorCount] = {"cur0.png", "cur1.png
                                                            "cur12.png"};
 
 namespace {
-
-gpu::Matrix ToGpu(const m3d::Mat4& m) {
-  gpu::Matrix out;
-  std::memcpy(out.m, m.m, sizeof out.m);
-  return out;
-}
-
-// Stand-in until the layer base provides Begin2D: its y-down projection (the layout
-// convention: origin at the screen centre, y down), depth -10 to 10. The view stays
-// untranslated: seen from an eye at z = -10, the unit quad's z of 0.1 would lie past
-// the far plane and every quad would be clipped away.
-void SetYDownProjection(gpu::Device* d) {
-  const float w = static_cast<float>(g_ScreenWidth), h = static_cast<float>(g_ScreenHeight);
-  d->SetTransform(gpu::TransformKind::View, gpu::Matrix::Identity());
-  d->SetTransform(gpu::TransformKind::Projection, ToGpu(m3d::OrthoOffCenterLH(-w / 2, w / 2, h / 2, -h / 2, -10, 10)));
-}
 
 // Rotation about z, then scaling, then translation (row vectors).
 gpu::Matrix RotateScaleTranslate(float rotation, float sx, float sy, float tx, float ty) {
@@ -97,14 +80,7 @@ C_WindowLayer::~C_WindowLayer() {
 }
 
 void C_WindowLayer::DeleteTextTarget() {
-  if (!textTarget) return;
-  // C_Sprite gives a render target back only together with its depth surface; a target
-  // whose depth surface could not be made still holds its texture.
-  if (textTarget->texture && !textTarget->depthSurface) {
-    textTarget->texture->Release();
-    textTarget->texture = nullptr;
-  }
-  delete textTarget;
+  delete textTarget;  // gives its render target and depth surface back
   textTarget = nullptr;
 }
 
@@ -124,8 +100,8 @@ void C_WindowLayer::SetWindow(int32_t kindArg, float width, float height, float 
   pickupPictures.clear();
   pickupExtras.clear();
   pickupTexts.clear();
-  // Stand-in until the picture layer has click callbacks and scene event strings: there
-  // is nothing of them to clear yet.
+  clickCallback = ClickCallback{};
+  AttachScene(owner);  // empties the event strings
   exists = 1;
   mouseEnabled = 1;
   kind = kindArg;
@@ -236,38 +212,6 @@ void C_WindowLayer::SetAlpha(uint8_t alpha, int backPage) {
   p->colour = (p->colour & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
 }
 
-void C_WindowLayer::FadeAlpha(uint8_t alpha, int32_t ms, int backPage) {
-  AlphaFade& f = fades_[backPage ? pageIndex ^ 1 : pageIndex];
-  f.running = true;
-  f.from = static_cast<uint8_t>(Page(backPage)->colour >> 24);
-  f.to = alpha;
-  f.startMs = g_NowMs;
-  f.durationMs = ms > 0 ? static_cast<uint32_t>(ms) : 0;
-}
-
-bool C_WindowLayer::AlphaFadeRunning(int backPage) const {
-  return fades_[backPage ? pageIndex ^ 1 : pageIndex].running;
-}
-
-int C_WindowLayer::Update(int) {
-  // Stand-in until the window update exists: only the page alpha fades are stepped.
-  for (int slot = 0; slot < 2; ++slot) {
-    AlphaFade& f = fades_[slot];
-    if (!f.running) continue;
-    const uint32_t elapsed = g_NowMs - f.startMs;
-    uint8_t a = f.to;
-    if (elapsed < f.durationMs)
-      a = static_cast<uint8_t>(f.from + (static_cast<int>(f.to) - f.from) * static_cast<int64_t>(elapsed) /
-                                            static_cast<int64_t>(f.durationMs));
-    else
-      f.running = false;
-    LayerPage* p = pages[slot];
-    p->colour = (p->colour & 0x00FFFFFFu) | (static_cast<uint32_t>(a) << 24);
-  }
-  ComputeStateFlags();
-  return 0;
-}
-
 void C_WindowLayer::Show(int32_t fadeMs) {
   exists = 1;
   shown = 1;
@@ -285,12 +229,9 @@ void C_WindowLayer::Show(int32_t fadeMs) {
 
 void C_WindowLayer::Hide(int32_t fadeMs) { FadeAlpha(0, fadeMs, 0); }
 
-int C_WindowLayer::ComputeStateFlags() {
-  // Stand-in until the layer base has motion keys and splines: their bit 4 stays clear.
-  stateFlags = 0;
-  if (AlphaFadeRunning(0)) stateFlags |= 2;
+void C_WindowLayer::ComputeStateFlags() {
+  stateFlags = MotionStateFlags(Front()->motion);
   if (IsTyping()) stateFlags |= 8;
-  return stateFlags;
 }
 
 // ---- device objects ----
@@ -317,6 +258,9 @@ void C_WindowLayer::RestoreDeviceObjects() {
 void C_WindowLayer::Draw() {
   gpu::Device* d = g_Device;
   if (!shown || !d) return;
+  // Pictures the sprite batcher holds go first, so the window lands over them in order.
+  if (g_Sprite && g_Sprite->InBatch()) g_Sprite->Flush();
+  const uint32_t savedFvf = d->GetVertexFormat();
   d->SetRenderState(gpu::RenderState::SeparateAlphaBlendEnable, true);
   for (int back = 1; back >= 0; --back) {
     LayerPage* p = Page(back);
@@ -332,7 +276,7 @@ void C_WindowLayer::Draw() {
       d->SetTransform(gpu::TransformKind::World,
                       RotateScaleTranslate(p->rotation, p->width * p->scaleX, p->height * p->scaleY, p->x - 0.5f,
                                            p->y - 0.5f));
-      SetYDownProjection(d);
+      d->SetTransform(gpu::TransformKind::Projection, g_2DProjectionYDown);
       d->SetTexture(0, p->texture);
       if (!frameVertices.empty() && frameVertexBuffer) {
         // The window may have moved: a draggable one lays its frame out again.
@@ -349,11 +293,20 @@ void C_WindowLayer::Draw() {
         d->SetRenderState(gpu::RenderState::TextureFactor, p->colour);
         d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 6, 16);
       } else if (g_QuadVertexBuffer) {
-        // Stand-in until the picture layer's quad path has texture-coordinate
-        // transforms: the plain unit quad.
         d->SetVertexFormat(gpu::Fvf::kColorTex);
         d->SetStreamSource(g_QuadVertexBuffer, 0, sizeof(gpu::ColorTexVertex));
+        if (p->uvTransform == 1) {
+          gpu::Matrix t = gpu::Matrix::Identity();
+          t(0, 0) = p->uvScaleU;
+          t(1, 1) = p->uvScaleV;
+          t(2, 0) = p->uvOffsetU;  // count-2 transforms take (u, v, 1): the third row offsets
+          t(2, 1) = p->uvOffsetV;
+          d->SetTransform(gpu::TransformKind::Texture0, t);
+          d->SetTextureStageState(0, gpu::StageState::TextureTransformFlags, gpu::TextureTransform::Count2);
+        }
         d->DrawPrimitive(gpu::PrimitiveType::TriangleStrip, 0, 2);
+        if (p->uvTransform == 1)
+          d->SetTextureStageState(0, gpu::StageState::TextureTransformFlags, gpu::TextureTransform::Disable);
       }
     } else {
       d->SetTexture(0, nullptr);
@@ -365,6 +318,7 @@ void C_WindowLayer::Draw() {
     }
   }
   d->SetRenderState(gpu::RenderState::SeparateAlphaBlendEnable, false);
+  d->SetVertexFormat(savedFvf);
 }
 
 void C_WindowLayer::DrawTextLayer(uint8_t backPage) {
@@ -375,7 +329,7 @@ void C_WindowLayer::DrawTextLayer(uint8_t backPage) {
   // A running menu event tints every window's text and cursor red.
   if (g_WindowScene.menuCall) factor = (p->colour & 0xFFFF3333u) | 0x00FF3333u;
   AlphaFromFactor(d, factor);
-  SetYDownProjection(d);
+  d->SetTransform(gpu::TransformKind::Projection, g_2DProjectionYDown);
 
   if (kind == kWindowMessage && charIndex < 0 && g_WindowScene.eventState == 3 && waitCursors && isCurrentWindow) {
     int n = 0;

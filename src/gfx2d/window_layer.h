@@ -72,10 +72,14 @@ class C_WindowLayer : public C_BaseCharaLayer {
 
   void Init() override {}
   void Clear() override {}
-  int Update(int ms) override;
+  // Stand-in until the window update exists (hover, bindings, emptying a faded-out
+  // window): the picture layer's update, which runs the page fades and drags.
+  int Update(int ms) override { return C_BaseCharaLayer::Update(ms); }
   int Tick() override { return Update(0); }
-  virtual void Draw();
-  virtual int ComputeStateFlags();
+  void Draw() override;
+  // 2 while the front page's colour fade runs (a patch fade does not count), 4 while its
+  // motion keys or spline run, 8 while the window types.
+  void ComputeStateFlags() override;
 
   virtual void ReleaseDeviceObjects();
   virtual void RestoreDeviceObjects();
@@ -108,16 +112,6 @@ class C_WindowLayer : public C_BaseCharaLayer {
   // The nine-cell frame of the front page as it stands now; centreInset 24 for a fixed
   // window, 8 for a draggable one (its centre reaches under the border).
   void LayOutFrame(float centreInset);
-
-  // Stand-in until the layer base has colour fades: a linear alpha fade of one page
-  // over g_NowMs, stepped by Update. backPage as for Page().
-  void FadeAlpha(uint8_t alpha, int32_t ms, int backPage);
-  bool AlphaFadeRunning(int backPage) const;
-
-  // Stand-ins until the picture layer carries them.
-  uint8_t mouseEnabled = 1;
-  uint8_t draggable = 0;
-  C_BaseScene* owner = nullptr;
 
   uint8_t deviceObjectsReleased = 0;
   uint8_t showAllRequested = 0;
@@ -160,13 +154,6 @@ class C_WindowLayer : public C_BaseCharaLayer {
   std::vector<std::string> clickCommands;
 
  private:
-  struct AlphaFade {
-    bool running = false;
-    uint8_t from = 0, to = 0;
-    uint32_t startMs = 0, durationMs = 0;
-  };
-  AlphaFade fades_[2];  // by pages[] slot
-
   void FillFrameBuffer();
   void DeleteTextTarget();
   void DeleteWaitCursors();

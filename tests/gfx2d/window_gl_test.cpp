@@ -159,6 +159,7 @@ TEST_F(WindowGlTest, MessageWindowWithItsFrameTypesAJapaneseLine) {
     g_TotalMs += ms;
     g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF507090, 1.0f, 0);
     g_Device->BeginScene();
+    Begin2D(0, 1);  // y down, straight onto the back buffer
     w->Update(0);
     w->RenderPendingText();
     w->Draw();

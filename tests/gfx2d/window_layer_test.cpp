@@ -180,7 +180,8 @@ TEST_F(WindowLayerTest, ShowAndHideFadeOnTheClock) {
   g_NowMs = 1000;
   w.Show(400);
   EXPECT_EQ(w.Front()->colour >> 24, 0u);
-  EXPECT_EQ(w.ComputeStateFlags() & 2, 2);
+  w.ComputeStateFlags();
+  EXPECT_EQ(w.stateFlags & 2, 2);
   struct Step {
     uint32_t now, alpha;
   };
@@ -189,7 +190,8 @@ TEST_F(WindowLayerTest, ShowAndHideFadeOnTheClock) {
     w.Update(0);
     EXPECT_EQ(w.Front()->colour >> 24, s.alpha) << s.now;
   }
-  EXPECT_EQ(w.ComputeStateFlags() & 2, 0);
+  w.ComputeStateFlags();
+  EXPECT_EQ(w.stateFlags & 2, 0);
   // A zero-length hide takes effect at the next update, not at once.
   w.Hide(0);
   EXPECT_EQ(w.Front()->colour >> 24, 255u);

@@ -173,14 +173,16 @@ TEST_F(TypewriterTest, ShowAllTypesTheWholeTextInOneFrameAndKeepsTheSpeed) {
   EXPECT_FLOAT_EQ(w->secondsPerChar, 0.05f);
   // The whole text again, the first character over itself.
   EXPECT_EQ(Draws() - before, 6 * kDrawsPerGlyph);
-  EXPECT_EQ(w->ComputeStateFlags() & 8, 0);
+  w->ComputeStateFlags();
+  EXPECT_EQ(w->stateFlags & 8, 0);
 
   // A new text cancels a pending request.
   w->ShowAllText();
   w->SetText(text.c_str(), 0);
   w->RenderPendingText();
   EXPECT_EQ(w->charIndex, 2);
-  EXPECT_EQ(w->ComputeStateFlags() & 8, 8);
+  w->ComputeStateFlags();
+  EXPECT_EQ(w->stateFlags & 8, 8);
 }
 
 TEST_F(TypewriterTest, SetTextDropsTabsAndAnEmptyTextFinishesAtOnce) {
