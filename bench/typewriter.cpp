@@ -100,7 +100,7 @@ void BM_TypeFullWindow(benchmark::State& state) {
   state.counters["per_glyph"] =
       benchmark::Counter(kGlyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TypeFullWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeFullWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The glyph work without the draws: rasterise, copy into the texels, upload.
 void BM_GlyphRasteriseAndUpload(benchmark::State& state) {
@@ -133,6 +133,6 @@ void BM_GlyphRasteriseAndUpload(benchmark::State& state) {
   state.counters["per_glyph"] =
       benchmark::Counter(kGlyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GlyphRasteriseAndUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlyphRasteriseAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -70,10 +70,9 @@ C_WindowLayer::~C_WindowLayer() {
   }
   frameVertices.clear();
   if (glyphQuad) glyphQuad->Release();
-  if (glyphTexture) glyphTexture->Release();
+  ReleaseGlyphTextures();
   if (frameVertexBuffer) frameVertexBuffer->Release();
   glyphQuad = nullptr;
-  glyphTexture = nullptr;
   frameVertexBuffer = nullptr;
   DeleteTextTarget();
   DeleteWaitCursors();
@@ -82,6 +81,15 @@ C_WindowLayer::~C_WindowLayer() {
 void C_WindowLayer::DeleteTextTarget() {
   delete textTarget;  // gives its render target and depth surface back
   textTarget = nullptr;
+}
+
+void C_WindowLayer::ReleaseGlyphTextures() {
+  for (gpu::Texture*& t : glyphTextures) {
+    if (t) t->Release();
+    t = nullptr;
+  }
+  glyphTexture = nullptr;
+  glyphTextureCount = glyphTextureNext = 0;
 }
 
 void C_WindowLayer::DeleteWaitCursors() {

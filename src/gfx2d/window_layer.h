@@ -64,6 +64,8 @@ extern WindowSceneStandIn g_WindowScene;
 constexpr float kFrameBorder = 24.0f;
 constexpr int kFrameVertexCount = 54;
 constexpr int kWaitCursorCount = 5;
+// Vertices of one glyph's draw: ten quads of two triangles.
+constexpr int kGlyphVertexCount = 60;
 
 class C_WindowLayer : public C_BaseCharaLayer {
  public:
@@ -146,8 +148,15 @@ class C_WindowLayer : public C_BaseCharaLayer {
   uint32_t textColour = 0xFFFFFFFF;
   int32_t fontType = 0;
   std::shared_ptr<font::Font> glyphFont;  // the font glyphs are rendered with
-  gpu::VertexBuffer* glyphQuad = nullptr;   // owned: four FrameVertex
-  gpu::Texture* glyphTexture = nullptr;     // owned: 2 x fontSize texels square
+  // owned: the glyph's quads, eight outline copies then the glyph twice, as one list
+  gpu::VertexBuffer* glyphQuad = nullptr;
+  // The glyph being drawn, 2 x fontSize texels square: one of a few owned textures
+  // taken in turn, so a glyph's upload does not have to wait for the rasteriser to
+  // finish drawing the glyph before it from the same texture.
+  gpu::Texture* glyphTexture = nullptr;
+  static constexpr int kGlyphTextureRing = 8;
+  gpu::Texture* glyphTextures[kGlyphTextureRing] = {};
+  int glyphTextureCount = 0, glyphTextureNext = 0;
   bool hasTextRenderer = false;             // SetFont succeeded: RenderPendingText types
   std::vector<FrameVertex> frameVertices;
   gpu::VertexBuffer* frameVertexBuffer = nullptr;  // owned
@@ -157,9 +166,11 @@ class C_WindowLayer : public C_BaseCharaLayer {
   void FillFrameBuffer();
   void DeleteTextTarget();
   void DeleteWaitCursors();
+  void ReleaseGlyphTextures();
   // Draws one character at the pen and advances it; false when the glyph texture could
   // not be locked (nothing moved but a line wrap).
-  bool DrawGlyph(uint32_t code, int length);
+  struct GlyphPass;  // the text target and states, set once for a run of glyphs
+  bool DrawGlyph(uint32_t code, int length, GlyphPass& pass);
   void NewLine() {
     ++lineIndex;
     lineBytes = 0;

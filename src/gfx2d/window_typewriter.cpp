@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "app/common_helpers.h"
 #include "app/device.h"
@@ -109,18 +110,35 @@ class GlyphStates {
   uint32_t fvf_;
 };
 
-bool WriteQuad(gpu::VertexBuffer* vb, const FrameVertex* v) {
-  void* dst = nullptr;
-  if (gpu::Failed(vb->Lock(0, 4 * sizeof(FrameVertex), &dst, gpu::LockFlags::Discard)) || !dst) return false;
-  std::memcpy(dst, v, 4 * sizeof(FrameVertex));
-  vb->Unlock();
-  return true;
+// The two triangles of a quad given in strip order (top right, bottom right, top left,
+// bottom left), as a list with the same diagonal.
+void AppendQuad(FrameVertex* out, const FrameVertex* strip) {
+  out[0] = strip[0];
+  out[1] = strip[1];
+  out[2] = strip[2];
+  out[3] = strip[1];
+  out[4] = strip[3];
+  out[5] = strip[2];
 }
 
 // One glyph's rendering, reused between calls so typing allocates nothing per glyph.
 font::Glyph g_glyph;
 
 }  // namespace
+
+// Switching the render target and the states once for all the glyphs that come due in
+// one call, not once a glyph, keeps a show-all of a full window inside a frame.
+struct C_WindowLayer::GlyphPass {
+  std::optional<TargetSwitch> target;
+  std::optional<GlyphStates> states;
+  bool Begin(gpu::Device* d, C_Sprite* textTarget) {
+    if (!target) {
+      target.emplace(d, textTarget);
+      if (target->ok()) states.emplace(d);
+    }
+    return target->ok();
+  }
+};
 
 void C_WindowLayer::SetTextArea(float left, float top, float right, float bottom) {
   const float s = g_LayoutScale;
@@ -184,17 +202,21 @@ void C_WindowLayer::SetFont(uint8_t type, int32_t size, const char* face, int32_
 
   if (glyphQuad) glyphQuad->Release();
   glyphQuad = nullptr;
-  if (!g_Device || gpu::Failed(g_Device->CreateVertexBuffer(4 * sizeof(FrameVertex), 0, gpu::Pool::Managed, &glyphQuad)))
+  if (!g_Device || gpu::Failed(g_Device->CreateVertexBuffer(kGlyphVertexCount * sizeof(FrameVertex), 0, gpu::Pool::Managed, &glyphQuad)))
     return;
-  if (glyphTexture) glyphTexture->Release();
-  glyphTexture = nullptr;
+  ReleaseGlyphTextures();
   // Sizes the font layer refuses, and negative ones, make no texture either.
   if (size < 1 || 2 * static_cast<int64_t>(size) > font::kMaxCellHeight) return;
   const uint32_t side = static_cast<uint32_t>(2 * size);
-  if (gpu::Failed(g_Device->CreateTexture(side, side, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &glyphTexture))) {
-    glyphTexture = nullptr;
-    return;
+  for (gpu::Texture*& t : glyphTextures) {
+    if (gpu::Failed(g_Device->CreateTexture(side, side, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t))) {
+      t = nullptr;
+      break;
+    }
+    ++glyphTextureCount;
   }
+  if (glyphTextureCount == 0) return;
+  glyphTexture = glyphTextures[0];
   auto f = font::OpenFont({font.face, 2 * size, weight, false});
   if (!f) return;
   glyphFont = std::move(f);
@@ -259,6 +281,7 @@ void C_WindowLayer::TypeText(int32_t) {
     typingFinished = 1;
   }
   if (charIndex >= 0) {
+    GlyphPass pass;
     charClock -= g_FrameMs * 0.001f;
     while (charClock <= 0) {
       charClock += secondsPerChar;
@@ -294,7 +317,7 @@ void C_WindowLayer::TypeText(int32_t) {
       if (c.code == 0x8140) {
         penX += fontSize + charSpacing;  // the full-width space advances without ink
       } else {
-        if (!DrawGlyph(c.code, length)) break;  // the same character is tried again next time
+        if (!DrawGlyph(c.code, length, pass)) break;  // the same character is tried again next time
       }
       lineBytes += length;
       charIndex += length;
@@ -309,7 +332,7 @@ void C_WindowLayer::TypeText(int32_t) {
   secondsPerChar = rememberedSecondsPerChar;
 }
 
-bool C_WindowLayer::DrawGlyph(uint32_t code, int length) {
+bool C_WindowLayer::DrawGlyph(uint32_t code, int length, GlyphPass& pass) {
   font::Font* f = glyphFont.get();
   if (!f) return true;
   const font::TextMetrics& tm = f->GetTextMetrics();
@@ -324,6 +347,8 @@ bool C_WindowLayer::DrawGlyph(uint32_t code, int length) {
   gpu::Device* d = g_Device;
   const bool canDraw = inked && d && glyphQuad && glyphTexture && textTarget && textTarget->texture;
   if (canDraw) {
+    glyphTexture = glyphTextures[glyphTextureNext];
+    glyphTextureNext = (glyphTextureNext + 1) % glyphTextureCount;
     gpu::LockedRect lr{};
     if (gpu::Failed(glyphTexture->LockRect(0, &lr, nullptr, gpu::LockFlags::Discard)) || !lr.bits) return false;
     gpu::SurfaceDesc desc{};
@@ -346,13 +371,13 @@ bool C_WindowLayer::DrawGlyph(uint32_t code, int length) {
       {left, top, 0.5f, 1.0f, textColour, 0, 0},
       {left, top + h, 0.5f, 1.0f, textColour, 0, 1},
   };
-  TargetSwitch sw(d, textTarget);
-  if (!sw.ok()) return true;
-  GlyphStates states(d);
-  d->SetTexture(0, glyphTexture);
-  d->SetVertexFormat(gpu::Fvf::kScreen);
-  d->SetStreamSource(glyphQuad, 0, sizeof(FrameVertex));
+  if (!pass.Begin(d, textTarget)) return true;
+  // Eight copies moved by one pixel in each direction in opaque black (the outline),
+  // then the glyph twice in its colour, in this order in one list: triangles blend in
+  // the order they are listed, so this is the same as ten draws of the one quad.
   static const float kOutline[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  FrameVertex list[kGlyphVertexCount];
+  FrameVertex* out = list;
   for (const auto& o : kOutline) {
     FrameVertex moved[4];
     for (int i = 0; i < 4; ++i) {
@@ -361,11 +386,18 @@ bool C_WindowLayer::DrawGlyph(uint32_t code, int length) {
       moved[i].y += o[1];
       moved[i].diffuse = 0xFF000000u;
     }
-    WriteQuad(glyphQuad, moved);  // a failed write draws the previous pass again
-    d->DrawPrimitive(gpu::PrimitiveType::TriangleStrip, 0, 2);
+    AppendQuad(out, moved);
+    out += 6;
   }
-  WriteQuad(glyphQuad, quad);
-  d->DrawPrimitive(gpu::PrimitiveType::TriangleStrip, 0, 2);
-  d->DrawPrimitive(gpu::PrimitiveType::TriangleStrip, 0, 2);
+  AppendQuad(out, quad);
+  AppendQuad(out + 6, quad);
+  void* dst = nullptr;
+  if (gpu::Failed(glyphQuad->Lock(0, sizeof list, &dst, gpu::LockFlags::Discard)) || !dst) return true;
+  std::memcpy(dst, list, sizeof list);
+  glyphQuad->Unlock();
+  d->SetTexture(0, glyphTexture);
+  d->SetVertexFormat(gpu::Fvf::kScreen);
+  d->SetStreamSource(glyphQuad, 0, sizeof(FrameVertex));
+  d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, kGlyphVertexCount / 3);
   return true;
 }

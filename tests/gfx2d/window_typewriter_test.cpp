@@ -14,8 +14,8 @@ namespace {
 using wtest::MakeMessageWindow;
 using wtest::Step;
 
-// Ten draws a glyph: eight outline passes and the glyph twice.
-constexpr int kDrawsPerGlyph = 10;
+// One draw a glyph: the eight outline copies and the glyph twice in one list.
+constexpr int kDrawsPerGlyph = 1;
 
 const char* const kA = "\x82\xa0";      // あ
 const char* const kSpace = "\x81\x40";  // full-width space
