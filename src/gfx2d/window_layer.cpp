@@ -235,7 +235,8 @@ void C_WindowLayer::Show(int32_t fadeMs) {
   }
 }
 
-void C_WindowLayer::Hide(int32_t fadeMs) { FadeAlpha(0, fadeMs, 0); }
+// A negative time from a script is a fade of no length, not one of four billion ms.
+void C_WindowLayer::Hide(int32_t fadeMs) { FadeAlpha(0, static_cast<uint32_t>(std::max(0, fadeMs)), 0); }
 
 void C_WindowLayer::ComputeStateFlags() {
   stateFlags = MotionStateFlags(Front()->motion);
@@ -252,11 +253,7 @@ void C_WindowLayer::ReleaseDeviceObjects() {
 
 void C_WindowLayer::RestoreDeviceObjects() {
   if (!deviceObjectsReleased) return;
-  textTarget = new C_Sprite();
-  if (gpu::Failed(textTarget->CreateRenderTarget(static_cast<uint32_t>(std::max(0.0f, std::trunc(textWidth))),
-                                                 static_cast<uint32_t>(std::max(0.0f, std::trunc(textHeight))))))
-    DebugPrintf("window text target %dx%d could not be made\n", static_cast<int>(textWidth),
-                static_cast<int>(textHeight));
+  MakeTextTarget();
   ClearTextTarget();
   deviceObjectsReleased = 0;
 }

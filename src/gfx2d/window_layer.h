@@ -165,6 +165,7 @@ class C_WindowLayer : public C_BaseCharaLayer {
  private:
   void FillFrameBuffer();
   void DeleteTextTarget();
+  void MakeTextTarget();  // a new one of trunc(textWidth) x trunc(textHeight)
   void DeleteWaitCursors();
   void ReleaseGlyphTextures();
   // Draws one character at the pen and advances it; false when the glyph texture could

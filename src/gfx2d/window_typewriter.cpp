@@ -156,19 +156,22 @@ void C_WindowLayer::SetTextArea(float left, float top, float right, float bottom
   textOffsetX = ((pl + s * left) + (pl + s * right)) / 2 - p->x;
   textOffsetY = ((pt + s * top) + (pt + s * bottom)) / 2 - p->y;
   DeleteTextTarget();
-  textTarget = new C_Sprite();
-  // An area less than a pixel in either direction gets no target: the window then types
-  // its text (the clock, the lines, typingFinished) without drawing it.
-  const float tw = std::trunc(textWidth), th = std::trunc(textHeight);
-  if (tw >= 1 && th >= 1 && tw <= 16384 && th <= 16384) {
-    if (gpu::Failed(textTarget->CreateRenderTarget(static_cast<uint32_t>(tw), static_cast<uint32_t>(th))))
-      DebugPrintf("window text target %dx%d could not be made\n", static_cast<int>(tw), static_cast<int>(th));
-  }
+  MakeTextTarget();
   textTarget->offsetX = textOffsetX + p->x;
   textTarget->offsetY = textOffsetY + p->y;
   waitCursorOffsetX = 415 * s;
   waitCursorOffsetY = 64 * s;
   ClearTextTarget();
+}
+
+void C_WindowLayer::MakeTextTarget() {
+  textTarget = new C_Sprite();
+  // An area less than a pixel in either direction gets no render target: the window then
+  // types its text (the clock, the lines, typingFinished) without drawing it.
+  const float tw = std::trunc(textWidth), th = std::trunc(textHeight);
+  if (!(tw >= 1 && th >= 1 && tw <= 16384 && th <= 16384)) return;
+  if (gpu::Failed(textTarget->CreateRenderTarget(static_cast<uint32_t>(tw), static_cast<uint32_t>(th))))
+    DebugPrintf("window text target %dx%d could not be made\n", static_cast<int>(tw), static_cast<int>(th));
 }
 
 void C_WindowLayer::GetTextArea(float out[4]) const {

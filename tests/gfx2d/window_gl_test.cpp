@@ -4,8 +4,10 @@
 //
 // The golden picture tests/gfx2d/golden/window_line.png was written by this test (run
 // with ORVANTA_UPDATE_GOLDEN=1) and checked by eye before it was committed: eight
-// glyphs in white with a one-pixel black outline on a transparent target, the
-// full-width glyphs evenly spaced, the Latin ones narrower, nothing cut at the top.
+// full-width glyphs in white with a one-pixel black outline on a transparent target,
+// evenly spaced, nothing cut at the top, then "Ag" squeezed to half width (a glyph's
+// whole texture maps onto a quad as wide as its advance; message text is made
+// full-width before it is shown).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

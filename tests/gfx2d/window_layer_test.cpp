@@ -199,6 +199,12 @@ TEST_F(WindowLayerTest, ShowAndHideFadeOnTheClock) {
   EXPECT_EQ(w.Front()->colour >> 24, 0u);
   EXPECT_EQ(w.shown, 1);
   EXPECT_EQ(w.exists, 1);
+  // A negative time is no time.
+  w.Show(0);
+  w.Hide(-5);
+  g_NowMs += 1;
+  w.Update(0);
+  EXPECT_EQ(w.Front()->colour >> 24, 0u);
 }
 
 TEST_F(WindowLayerTest, DeviceResetDropsTheTextAndRestoresAnEmptyTargetOfTheSameSize) {
