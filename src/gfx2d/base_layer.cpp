@@ -294,6 +294,12 @@ void C_BaseLayer::DrawQuad() {
   // the batcher's vertex format comes back afterwards for the pictures after the quads.
   if (g_Sprite && g_Sprite->InBatch()) g_Sprite->Flush();
   const uint32_t savedFvf = d->GetVertexFormat();
+  // The factors go back too: a back page drawn last would otherwise leave ONE over
+  // INVSRCALPHA for every picture drawn after it.
+  const RenderState factorStates[] = {RenderState::SrcBlend, RenderState::DestBlend, RenderState::SrcBlendAlpha,
+                                      RenderState::DestBlendAlpha};
+  uint32_t savedFactors[4];
+  for (int i = 0; i < 4; ++i) savedFactors[i] = d->GetRenderState(factorStates[i]);
   d->SetRenderState(RenderState::SeparateAlphaBlendEnable, true);
   for (int back = 1; back >= 0; --back) {
     LayerPage* p = Page(back);
@@ -337,4 +343,5 @@ void C_BaseLayer::DrawQuad() {
   }
   d->SetRenderState(RenderState::SeparateAlphaBlendEnable, false);
   d->SetVertexFormat(savedFvf);
+  for (int i = 0; i < 4; ++i) d->SetRenderState(factorStates[i], savedFactors[i]);
 }

@@ -1,0 +1,290 @@
+// Layers on the real OpenGL device (software rasteriser, offscreen window): the two-page
+// blend of the quad path into the shared 2D target and onto the screen against the same
+// blend computed on the CPU, the sprite path of a cross-fade, and the shared target
+// around a device reset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/base_scene.h"
+#include "app/device.h"
+#include "gfx2d/base_chara_layer.h"
+#include "gfx2d/layer_2d_target.h"
+#include "layer_fixture.h"
+#include "platform/sprite/sprite.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+constexpr uint32_t kW = 64, kH = 48;
+
+class LayerGl : public layertest::LayerTest {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<testsupport::GlWindow>(kW, kH);
+    if (!window_->ok()) GTEST_SKIP() << window_->error();
+    savedGlobal_ = g_Device;
+    g_Device = window_->device();
+    LayerTest::SetUp();
+    SetScreenSize(kW, kH);
+    RecomputeLayoutScale();
+    g_Sprite = new gpu::Sprite(g_Device);
+    CreateQuadVertexBuffer();
+    Create2DTarget();
+    // What the scene sets before its 2D pass.
+    g_Device->SetRenderState(gpu::RenderState::Lighting, false);
+    g_Device->SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+    g_Device->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::CounterClockwise);
+  }
+  void TearDown() override {
+    if (!window_->ok()) return;
+    layers_.clear();
+    Release2DTarget();
+    ReleaseQuadVertexBuffer();
+    delete g_Sprite;
+    g_Sprite = nullptr;
+    LayerTest::TearDown();
+    g_Device = savedGlobal_;
+    window_.reset();
+  }
+
+  // A pixel of a render-target surface (null: the back buffer).
+  uint32_t Read(gpu::Surface* s, int x, int y) {
+    uint32_t v = 0;
+    gpu::Rect r{x, y, x + 1, y + 1};
+    EXPECT_EQ(g_Device->ReadPixels(s, &r, &v, 4), gpu::kOk);
+    return v;
+  }
+  gpu::Surface* TargetSurface() {
+    gpu::Surface* s = nullptr;
+    EXPECT_EQ(g_Shared2DTarget->texture->GetSurfaceLevel(0, &s), gpu::kOk);
+    return s;
+  }
+
+  std::unique_ptr<testsupport::GlWindow> window_;
+  gpu::Device* savedGlobal_ = nullptr;
+};
+
+struct Rgba {
+  double r, g, b, a;
+};
+Rgba FromArgb(uint32_t c) {
+  return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0};
+}
+uint32_t ToArgb(const Rgba& c) {
+  auto q = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+  return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
+}
+
+// An 8-bit target keeps each blend's result within 0..1.
+Rgba Saturate(const Rgba& c) {
+  auto f = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  return {f(c.r), f(c.g), f(c.b), f(c.a)};
+}
+
+// What the quad path computes: the source is the texel's colour with its alpha times the
+// page's alpha (the texture factor). The old picture (back page) goes on as ONE over
+// INVSRCALPHA in colour and alpha; the new one (front page) as SRCALPHA over INVSRCALPHA
+// in colour and ONE plus ONE in alpha.
+Rgba BlendBack(const Rgba& dst, uint32_t texel, uint32_t pageColour) {
+  Rgba s = FromArgb(texel);
+  s.a *= (pageColour >> 24) / 255.0;
+  return Saturate({s.r + dst.r * (1 - s.a), s.g + dst.g * (1 - s.a), s.b + dst.b * (1 - s.a), s.a + dst.a * (1 - s.a)});
+}
+Rgba BlendFront(const Rgba& dst, uint32_t texel, uint32_t pageColour) {
+  Rgba s = FromArgb(texel);
+  s.a *= (pageColour >> 24) / 255.0;
+  return Saturate({s.r * s.a + dst.r * (1 - s.a), s.g * s.a + dst.g * (1 - s.a), s.b * s.a + dst.b * (1 - s.a),
+                   s.a + dst.a});
+}
+// The shared target drawn over the screen by the sprite: SRCALPHA over INVSRCALPHA, its
+// colour times the tint.
+Rgba OverScreen(const Rgba& screen, const Rgba& target, uint32_t tint) {
+  const Rgba t = FromArgb(tint);
+  const double a = target.a * t.a;
+  return {target.r * t.r * a + screen.r * (1 - a), target.g * t.g * a + screen.g * (1 - a),
+          target.b * t.b * a + screen.b * (1 - a), a + screen.a * (1 - a)};
+}
+
+TEST_F(LayerGl, TwoPageBlendOfTheQuadPathMatchesTheCpu) {
+  struct Case {
+    const char* what;
+    uint32_t targetClear;  // what lies in the 2D target before the layer
+    bool back;
+    uint32_t backTexel, backColour;
+    bool front;
+    uint32_t frontTexel, frontColour;
+    uint32_t tint;  // End2DTarget's colour
+  };
+  const Case cases[] = {
+      {"front only, opaque", 0x00000000, false, 0, 0, true, 0xFF3060A0, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"front only, page alpha", 0x00000000, false, 0, 0, true, 0xFF3060A0, 0x80FFFFFF, 0xFFFFFFFF},
+      {"front only over a coloured target", 0x80204060, false, 0, 0, true, 0xC0F08010, 0xA0FFFFFF, 0xFFFFFFFF},
+      {"back only", 0x40102030, true, 0xFF60A030, 0x90FFFFFF, false, 0, 0, 0xFFFFFFFF},
+      {"cross-fade halfway", 0x00000000, true, 0xFFE02040, 0x7FFFFFFF, true, 0xFF2040E0, 0x7FFFFFFF, 0xFFFFFFFF},
+      {"translucent pictures", 0x20FFFFFF, true, 0x80FF0000, 0xFFFFFFFF, true, 0x6000FF00, 0xC0FFFFFF, 0xFFFFFFFF},
+      {"tinted target", 0x00000000, true, 0xFF808080, 0xFFFFFFFF, true, 0xFFFFFFFF, 0x40FFFFFF, 0x80FF8040},
+  };
+  const uint32_t screenClear = 0xFF405060;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePicture("back.png", 16, 16, c.backTexel);
+    WritePicture("front.png", 16, 16, c.frontTexel);
+    layers_.clear();
+    delete g_TextureFact;  // fresh pictures for each case
+    g_TextureFact = new C_TextureFact();
+    C_BaseCharaLayer* l = MakeLayer("front.png", 0, 0);
+    l->Front()->colour = c.frontColour;
+    l->Front()->enabled = c.front;
+    l->SetPicture("back.png", nullptr, 1);
+    l->Back()->colour = c.backColour;
+    l->Back()->enabled = c.back;
+    // Front page 32 x 16 across the centre (pixels 16..47), back page 16 x 16 to the right
+    // of it (pixels 44..59): they overlap in four columns.
+    l->Front()->scaleX = 2;
+    l->Back()->x = 20;
+
+    g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, screenClear, 1.0f, 0);
+    g_Device->BeginScene();
+    Begin2D(0, 0);
+    g_Device->Clear(gpu::ClearFlags::Target, c.targetClear, 1.0f, 0);
+    ASSERT_EQ(g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend), gpu::kOk);
+    l->DrawQuad();
+    g_Sprite->End();
+    gpu::Surface* target = TargetSurface();
+    const int cx = kW / 2, cy = kH / 2;
+    // Both pages, the front page alone, the back page alone, neither.
+    struct Probe {
+      int x, y;
+      bool inBack, inFront;
+    };
+    const Probe probes[] = {{cx + 13, cy, true, true}, {cx - 12, cy, false, true}, {cx + 20, cy + 3, true, false},
+                            {2, 2, false, false}};
+    Rgba wantTarget[4];
+    for (int i = 0; i < 4; ++i) {
+      const Probe& p = probes[i];
+      Rgba want = FromArgb(c.targetClear);
+      if (c.back && p.inBack) want = BlendBack(want, c.backTexel, c.backColour);
+      if (c.front && p.inFront) want = BlendFront(want, c.frontTexel, c.frontColour);
+      wantTarget[i] = want;
+      EXPECT_ARGB_NEAR(Read(target, p.x, p.y), ToArgb(want), 2) << "target at " << p.x << "," << p.y;
+    }
+    target->Release();
+    End2DTarget(c.tint);
+    g_Device->EndScene();
+    // The target reaches the screen blended by its own alpha (the back buffer keeps no
+    // alpha of its own: only colour is compared there).
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t want = ToArgb(OverScreen(FromArgb(screenClear), wantTarget[i], c.tint));
+      EXPECT_ARGB_NEAR(Read(nullptr, probes[i].x, probes[i].y) | 0xFF000000u, want | 0xFF000000u, 2)
+          << "screen at " << probes[i].x << "," << probes[i].y;
+    }
+  }
+}
+
+// The quad path leaves the batcher's blending as it found it, so pictures after a layer
+// whose front page is invisible still blend by their alpha.
+TEST_F(LayerGl, QuadPathRestoresTheBlendFactors) {
+  WritePicture("p.png", 16, 16, 0xFFFFFFFF);
+  C_BaseCharaLayer* l = MakeLayer("p.png", 0, 0);
+  l->SetPicture("p.png", nullptr, 1);
+  l->Back()->enabled = 1;
+  l->Front()->enabled = 0;
+  Begin2D(0, 1);
+  ASSERT_EQ(g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend), gpu::kOk);
+  const uint32_t src = g_Device->GetRenderState(gpu::RenderState::SrcBlend);
+  const uint32_t fvf = g_Device->GetVertexFormat();
+  l->DrawQuad();
+  EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::SrcBlend), src);
+  EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::SeparateAlphaBlendEnable), 0u);
+  EXPECT_EQ(g_Device->GetVertexFormat(), fvf);
+  g_Sprite->End();
+}
+
+// During a cross-fade the sprite path draws the old picture opaque under the new one.
+TEST_F(LayerGl, CrossFadeDrawsTheOldPictureOpaqueUnderTheNewOne) {
+  WritePicture("old.png", 16, 16, 0xFFE00000);
+  WritePicture("new.png", 16, 16, 0xFF0000E0);
+  C_BaseCharaLayer* l = MakeLayer("old.png", 0, 0);
+  g_NowMs = 50000;
+  l->CrossFadePicture(500, "new.png");
+  l->Tick();
+  g_NowMs += 250;
+  l->Tick();
+  ASSERT_EQ(l->Front()->Alpha(), 127u);
+  ASSERT_EQ(l->Back()->Alpha(), 127u);
+  const uint32_t screen = 0xFF00FF00;
+  auto drawn = [&] {
+    g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, screen, 1.0f, 0);
+    g_Device->BeginScene();
+    g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
+    l->DrawPages(0.5f);
+    g_Sprite->End();
+    g_Device->EndScene();
+    return Read(nullptr, kW / 2, kH / 2) | 0xFF000000u;
+  };
+  // Old red at full strength, new blue over it at 127: no green of the screen shows.
+  const Rgba half = BlendFront(FromArgb(0xFFE00000), 0xFF0000E0, 0x7FFFFFFF);
+  EXPECT_ARGB_NEAR(drawn(), ToArgb(half) | 0xFF000000u, 2);
+  // Once the front fade is over, the old picture is gone.
+  g_NowMs += 250;
+  l->Tick();
+  EXPECT_EQ(l->Back()->texture, nullptr);
+  EXPECT_ARGB_NEAR(drawn(), 0xFF0000E0u, 1);
+}
+
+// The shared target is a default-pool render target: a reset is refused while it lives,
+// the scene's release lets the reset through, and the restore makes a target that draws.
+TEST_F(LayerGl, SharedTargetAroundADeviceReset) {
+  ASSERT_NE(g_Shared2DTarget, nullptr);
+  EXPECT_EQ(g_Shared2DTargetCreated, 1);
+  const int base = g_Device->DefaultPoolResourceCount();
+  EXPECT_GE(base, 2);  // the target's texture and its depth surface
+  Create2DTarget();    // a second call keeps the one target
+  EXPECT_EQ(g_Device->DefaultPoolResourceCount(), base);
+
+  g_Device->SimulateDeviceLoss(1);
+  EXPECT_EQ(g_Device->TestCooperativeLevel(), gpu::kDeviceLost);
+  EXPECT_EQ(g_Device->TestCooperativeLevel(), gpu::kDeviceNotReset);
+  const gpu::PresentParams params = g_Device->GetPresentParams();
+  EXPECT_EQ(g_Device->Reset(params), gpu::kInvalidCall);
+
+  // A target left redirected when the loss came still gives the device its own surfaces
+  // back on release.
+  Begin2D(0, 0);
+  C_BaseScene scene(kSceneTitle);
+  g_CurrentScene = &scene;
+  g_PresentParams = params;
+  EXPECT_EQ(ResetDevice(), gpu::kOk);  // release, reset, restore
+  g_CurrentScene = nullptr;
+  EXPECT_EQ(g_Device->TestCooperativeLevel(), gpu::kOk);
+  ASSERT_NE(g_Shared2DTarget, nullptr);
+  ASSERT_NE(g_Shared2DTarget->texture, nullptr);
+  EXPECT_EQ(g_Shared2DTarget->width, static_cast<int32_t>(kW));
+
+  // The new target works: a picture drawn into it reaches the screen.
+  WritePicture("p.png", 16, 16, 0xFFFFFF00);
+  C_BaseCharaLayer* l = MakeLayer("p.png", 0, 0);
+  g_Device->SetRenderState(gpu::RenderState::Lighting, false);
+  g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000080, 1.0f, 0);
+  g_Device->BeginScene();
+  Begin2D(0, 0);
+  g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
+  l->DrawQuad();
+  g_Sprite->End();
+  End2DTarget(0xFFFFFFFF);
+  g_Device->EndScene();
+  EXPECT_ARGB_NEAR(Read(nullptr, kW / 2, kH / 2) | 0xFF000000u, 0xFFFFFF00u, 1);
+  EXPECT_ARGB_NEAR(Read(nullptr, 1, 1) | 0xFF000000u, 0xFF000080u, 1);
+
+  // Released for good, the reset goes through without a scene.
+  Release2DTarget();
+  EXPECT_EQ(g_Shared2DTarget, nullptr);
+  EXPECT_EQ(g_Shared2DTargetCreated, 0);
+  EXPECT_EQ(g_Device->DefaultPoolResourceCount(), base - 2);
+  EXPECT_EQ(g_Device->Reset(params), gpu::kOk);
+}
+
+}  // namespace
