@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "app/common_helpers.h"
 #include "app/globals.h"
@@ -50,7 +51,13 @@ int ReadInt(std::string_view value) {
 
 double ReadNumber(std::string_view value) { return FlagTextToNum(std::string(value)); }
 
-float ReadFloat(std::string_view value) { return static_cast<float>(ReadNumber(value)); }
+float ReadFloat(std::string_view value) {
+  // A number beyond the float range becomes an infinity by rule, not by an undefined cast.
+  double v = ReadNumber(value);
+  if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
 
 bool ReadBool(std::string_view value, BoolSpelling spelling) {
   if (value == "true") return true;
