@@ -39,12 +39,16 @@ uint32_t ReadColour(std::string_view value);
 
 // ---- Fixed-size fields ----
 //
-// The handlers keep window type names in 12-byte fields and texts, file names and labels
-// in 256-byte fields (some file names in 255). A value that does not fit, terminator
+// The handlers keep window type names in fixed fields and texts, file names and labels in
+// 256-byte fields (a few file names in 255). A value that does not fit, terminator
 // included, is refused whole: the field keeps what it held and the reader says false, so
 // the handler can refuse the command and report it. It is never cut short, because a
 // shortened type or file name could name another window or file than the one written.
-constexpr size_t kTypeFieldBytes = 12;
+//
+// The type field holds 12 characters and the terminator: the longest window type names,
+// "STATUS_CHECK" and "STATUS_SLIDE", are 12 characters, and a field one byte shorter would
+// refuse the very windows scripts address by them. No longer name is a window type.
+constexpr size_t kTypeFieldBytes = 13;
 constexpr size_t kTextFieldBytes = 256;
 
 // Whether the value fits a field of that many bytes with its terminator.
@@ -113,8 +117,10 @@ PagePlacement ToPagePlacement(const PositionSet& set);
 
 // ---- Picture tests of the stand-character commands ----
 
-// The front page of a stand-character layer as the tests need it. A layer whose front mesh
-// page holds no picture (empty mesh name) fails every test.
+// The front page of a stand-character layer as the tests need it; the caller fills it from
+// the layer (stand-in until the stand-character layer class exists, when it can become a
+// view of that layer). A layer whose front mesh page holds no picture (empty mesh name)
+// fails every test.
 struct StandLayerView {
   bool hasPicture = false;
   float x = 0, y = 0;            // front page position (screen units, layout scale applied)

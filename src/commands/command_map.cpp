@@ -1,5 +1,8 @@
 #include "commands/command_map.h"
 
+#include <algorithm>
+#include <set>
+
 #include "app/common_helpers.h"
 
 CommandMap g_CommandMap;
@@ -11,6 +14,14 @@ void CommandMap::Register(std::string name, CommandHandler handler) {
 const CommandHandler* CommandMap::Find(const std::string& name) const {
   auto it = handlers_.find(name);
   return it == handlers_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CommandMap::Names() const {
+  std::vector<std::string> names;
+  names.reserve(handlers_.size());
+  for (const auto& [name, handler] : handlers_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 namespace {
@@ -221,4 +232,27 @@ std::vector<std::string> MissingCommands(const CommandMap& map) {
   for (const CommandTableEntry& e : kTable)
     if (!map.Contains(e.name)) missing.push_back(e.name);
   return missing;
+}
+
+std::vector<std::string> UnlistedCommands(const CommandMap& map) {
+  std::set<std::string_view> listed;
+  for (const CommandTableEntry& e : kTable) listed.insert(e.name);
+  std::vector<std::string> extra;
+  for (std::string& name : map.Names())
+    if (!listed.count(name)) extra.push_back(std::move(name));
+  return extra;
+}
+
+std::vector<std::string> FillCommandMap(CommandMap& map,
+                                        const std::function<CommandHandler(const CommandTableEntry&)>& bind) {
+  map.Clear();
+  std::vector<std::string> unbound;
+  for (const CommandTableEntry& e : kTable) {
+    CommandHandler h = bind ? bind(e) : CommandHandler();
+    if (h)
+      map.Register(e.name, std::move(h));
+    else
+      unbound.push_back(e.name);
+  }
+  return unbound;
 }

@@ -24,6 +24,8 @@ class CommandMap {
   const CommandHandler* Find(const std::string& name) const;
   bool Contains(const std::string& name) const { return handlers_.count(name) != 0; }
   size_t Size() const { return handlers_.size(); }
+  // Every registered name, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::unordered_map<std::string, CommandHandler> handlers_;
@@ -77,3 +79,11 @@ std::span<const CommandTableEntry> CommandTable();
 
 // The table's names that the map lacks, in table order; empty when all are registered.
 std::vector<std::string> MissingCommands(const CommandMap& map);
+// The map's names that the table does not list, sorted; empty when the map holds no more.
+std::vector<std::string> UnlistedCommands(const CommandMap& map);
+
+// Empties the map and registers every command of the table with the handler that `bind`
+// gives for it (the engine binds its member operations here). A command for which bind
+// gives an empty handler is left out; the result lists those, in table order.
+std::vector<std::string> FillCommandMap(CommandMap& map,
+                                        const std::function<CommandHandler(const CommandTableEntry&)>& bind);

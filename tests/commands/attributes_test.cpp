@@ -83,9 +83,12 @@ TEST(AttributeFields, AValueThatDoesNotFitIsRefusedWhole) {
   };
   const Case cases[] = {
       {"MES", kTypeFieldBytes, true},
-      {"MULTI_CHECK", kTypeFieldBytes, true},   // 11 bytes and the terminator
-      {"STATUS_CHECK", kTypeFieldBytes, false},  // 12 bytes leave no room for it
+      {"STATUS_CHECK", kTypeFieldBytes, true},  // the longest window type names fit
+      {"STATUS_SLIDE", kTypeFieldBytes, true},
+      {"STATUS_CHECKS", kTypeFieldBytes, false},
       {"", kTypeFieldBytes, true},
+      {"abc", 4, true},
+      {"abcd", 4, false},  // no room for the terminator
   };
   for (const auto& c : cases) {
     std::string field = "before";
@@ -102,10 +105,10 @@ TEST(AttributeFields, AValueThatDoesNotFitIsRefusedWhole) {
   // past its end.
   char buf[kTypeFieldBytes + 4];
   std::memset(buf, 'Z', sizeof buf);
-  EXPECT_FALSE(StoreField("STATUS_SLIDE", buf, kTypeFieldBytes));
+  EXPECT_FALSE(StoreField("STATUS_SLIDE_X", buf, kTypeFieldBytes));
   EXPECT_EQ(buf[0], 'Z');
-  EXPECT_TRUE(StoreField("MULTI_SLIDE", buf, kTypeFieldBytes));
-  EXPECT_STREQ(buf, "MULTI_SLIDE");
+  EXPECT_TRUE(StoreField("STATUS_SLIDE", buf, kTypeFieldBytes));
+  EXPECT_STREQ(buf, "STATUS_SLIDE");
   for (size_t i = kTypeFieldBytes; i < sizeof buf; ++i) EXPECT_EQ(buf[i], 'Z');
   EXPECT_FALSE(StoreField("a", nullptr, 4));
 }
@@ -117,7 +120,7 @@ TEST(AttributeFields, ARefusedValueIsReported) {
   sys::SetDebugSink(nullptr);
   EXPECT_NE(got.find("SetWindow"), std::string::npos);
   EXPECT_NE(got.find("type"), std::string::npos);
-  EXPECT_NE(got.find("11"), std::string::npos);
+  EXPECT_NE(got.find("12"), std::string::npos);
 }
 
 TEST(Placement, AttributesFillThePositionSet) {

@@ -116,6 +116,28 @@ TEST(CommandTable, MissingCommandsNamesWhatTheMapLacks) {
     if (std::string(e.name) != "If" && std::string(e.name) != "PlaySE")
       map.Register(e.name, [](const CommandTokens&) { return true; });
   EXPECT_EQ(MissingCommands(map), (std::vector<std::string>{"If", "PlaySE"}));
+  EXPECT_TRUE(UnlistedCommands(map).empty());
+  map.Register("Stop", [](const CommandTokens&) { return true; });
+  map.Register("wait", [](const CommandTokens&) { return true; });
+  EXPECT_EQ(UnlistedCommands(map), (std::vector<std::string>{"Stop", "wait"}));
+}
+
+TEST(CommandTable, FillRegistersWhatTheBinderGives) {
+  CommandMap map;
+  map.Register("Old", [](const CommandTokens&) { return true; });
+  std::vector<std::string> seen;
+  auto unbound = FillCommandMap(map, [&](const CommandTableEntry& e) -> CommandHandler {
+    if (e.group == CommandGroup::kLineFlow) return {};
+    return [&seen, name = std::string(e.name)](const CommandTokens&) {
+      seen.push_back(name);
+      return true;
+    };
+  });
+  EXPECT_EQ(unbound, (std::vector<std::string>{"Else", "Endif", "EndLoop"}));
+  EXPECT_EQ(map.Size(), kCommandCount - 3);
+  EXPECT_FALSE(map.Contains("Old"));  // emptied first
+  EXPECT_EQ(DispatchCommandLine("@[PlayBGM file=\"a.ogg\"]", {}, map), DispatchResult::kHandled);
+  EXPECT_EQ(seen, (std::vector<std::string>{"PlayBGM"}));
 }
 
 }  // namespace
