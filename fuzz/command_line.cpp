@@ -28,7 +28,7 @@ class HostileVariables : public VariableReader {
 
 bool StartsCharacterAt(const std::string& s, size_t at) {
   size_t i = 0;
-  while (i < at) i += IsCp932Lead(static_cast<unsigned char>(s[i])) ? 2 : 1;
+  while (i < at) i += Cp932CharLength(s, i);
   return i == at;
 }
 

@@ -24,11 +24,11 @@ std::vector<Unit> ToUnits(std::string_view s) {
   u.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
-    if (IsCp932Lead(b) && i + 1 < s.size()) {
+    if (Cp932CharLength(s, i) == 2) {
       u.push_back(static_cast<Unit>(b << 8 | static_cast<unsigned char>(s[i + 1])));
       ++i;
     } else {
-      u.push_back(b);  // a lead byte at the very end stands alone
+      u.push_back(b);
     }
   }
   return u;
@@ -74,7 +74,7 @@ size_t FindCp932(std::string_view text, std::string_view pattern, size_t from) {
   size_t i = 0;
   while (i < text.size()) {
     if (i >= from && text.compare(i, pattern.size(), pattern) == 0) return i;
-    i += IsCp932Lead(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    i += Cp932CharLength(text, i);
   }
   return std::string::npos;
 }

@@ -14,8 +14,7 @@ std::string RemoveCharacter(std::string_view s, char c) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (IsCp932Lead(b) && i + 1 < s.size()) {
+    if (Cp932CharLength(s, i) == 2) {
       out.push_back(s[i]);
       out.push_back(s[++i]);
     } else if (s[i] != c) {

@@ -60,6 +60,8 @@ TEST(CommandTokens, TwoByteCharactersNeverBreakTheLine) {
       {"one-byte katakana stay single", "@[X a=\xB1]", {"X", "a=\xB1"}},
       {"a lone lead byte takes the ] as its second byte", "@[X a=\x83]", {"X"}},
       {"lead byte at the very end", "@[X a=1 \x83", {"X", "a=1"}},
+      {"a stray lead byte keeps the quote after it", "@[X a=\"\x83\" b=\"c d\"]", {"X", "a=\x83", "b=c d"}},
+      {"a stray lead byte keeps the space after it", "@[X a=\x83 b=1]", {"X", "a=\x83", "b=1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.want) << c.what;
 }
