@@ -26,6 +26,15 @@ class HostileVariables : public VariableReader {
   }
 };
 
+// Whether every lead byte of the text has a second byte. Only then do the characters of a
+// token keep the boundaries they had in the line: removing a quote after a stray lead byte
+// joins that byte to whatever follows, which is the line's own garbage.
+bool WellFormed(std::string_view s) {
+  for (size_t i = 0; i < s.size(); i += Cp932CharLength(s, i))
+    if (Cp932CharLength(s, i) == 1 && IsCp932Lead(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
 bool StartsCharacterAt(const std::string& s, size_t at) {
   size_t i = 0;
   while (i < at) i += Cp932CharLength(s, i);
@@ -60,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CommandTokens tokens = SplitCommandLine(line);
   size_t bytes = 0;
+  const bool wellFormed = WellFormed(line);
   for (const std::string& t : tokens) {
     bytes += t.size();
+    if (!wellFormed) continue;
     CheckNoMark(t, '"');
     CheckNoMark(t, ']');
   }
