@@ -31,7 +31,7 @@ class HostileVariables : public VariableReader {
 // joins that byte to whatever follows, which is the line's own garbage.
 bool WellFormed(std::string_view s) {
   for (size_t i = 0; i < s.size(); i += Cp932CharLength(s, i))
-    if (Cp932CharLength(s, i) == 1 && IsCp932Lead(static_cast<unsigned char>(s[i]))) return false;
+    if (Cp932CharLength(s, i) == 1 && sys::IsLeadByte(static_cast<unsigned char>(s[i]))) return false;
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
+
 // Element 0 is the command name; every further element is one attribute token, normally
 // key=value, quotes removed and the protected space of a quoted value restored.
 using CommandTokens = std::vector<std::string>;
@@ -29,16 +31,12 @@ class VariableReader {
 // A reader with no variables at all: every name reads 0 or empty.
 const VariableReader& NoVariables();
 
-// Whether b starts a two-byte character of code page 932, and whether b can be its second.
-inline bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline bool IsCp932Trail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 // The length (1 or 2) of the character at s[i]. A lead byte pairs only with a byte that can
 // follow it, so a stray lead byte in front of a quote, a space or the line's end stands
 // alone and never swallows the mark after it.
 inline size_t Cp932CharLength(std::string_view s, size_t i) {
-  return i + 1 < s.size() && IsCp932Lead(static_cast<unsigned char>(s[i])) &&
-                 IsCp932Trail(static_cast<unsigned char>(s[i + 1]))
+  return i + 1 < s.size() && sys::IsLeadByte(static_cast<unsigned char>(s[i])) &&
+                 sys::IsTrailByte(static_cast<unsigned char>(s[i + 1]))
              ? 2
              : 1;
 }

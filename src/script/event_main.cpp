@@ -222,7 +222,7 @@ int ScDebugString(lua_State* L) {
   if (line.size() > kDebugLineBytes - 1) {
     size_t keep = 0;
     while (keep < line.size()) {
-      size_t len = IsSjisLeadByte(static_cast<unsigned char>(line[keep])) ? 2 : 1;
+      size_t len = sys::IsLeadByte(static_cast<unsigned char>(line[keep])) ? 2 : 1;
       if (keep + len > kDebugLineBytes - 1) break;
       keep += len;
     }
