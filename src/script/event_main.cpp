@@ -75,6 +75,8 @@ bool ScriptThreads::Create(lua_State* state) {
 
 void ScriptThreads::Release() {
   if (!state_) return;
+  luaL_unref(state_, LUA_REGISTRYINDEX, lineCacheRef_);
+  lineCacheRef_ = LUA_NOREF;
   for (int k = 0; k < kCount; ++k) {
     luaL_unref(state_, LUA_REGISTRYINDEX, refs_[k]);
     refs_[k] = LUA_NOREF;
@@ -87,6 +89,15 @@ void ScriptThreads::Replace(Kind k) {
   luaL_unref(state_, LUA_REGISTRYINDEX, refs_[k]);
   threads_[k] = lua_newthread(state_);
   refs_[k] = luaL_ref(state_, LUA_REGISTRYINDEX);
+}
+
+void ScriptThreads::Discard(Kind k) {
+  if (!state_) return;
+  if (running_[k]) {
+    replaceAfterResume_[k] = true;
+    return;
+  }
+  if (lua_status(threads_[k]) != 0 || lua_gettop(threads_[k]) != 0) Replace(k);
 }
 
 lua_State* ScriptThreads::Ready(Kind k, bool replaceSuspended) {
@@ -104,7 +115,9 @@ ResumeOutcome ScriptThreads::Resume(Kind k, int nargs) {
     out.error = "no script state";
     return out;
   }
+  running_[k] = true;
   int r = lua_resume(t, nargs);
+  running_[k] = false;
   if (r == 0) {
     out.status = ResumeOutcome::kFinished;
   } else if (r == LUA_YIELD) {
@@ -114,6 +127,42 @@ ResumeOutcome ScriptThreads::Resume(Kind k, int nargs) {
     const char* msg = lua_tostring(t, -1);
     out.error = msg ? msg : "(error object is not a string)";
   }
+  if (replaceAfterResume_[k]) {
+    replaceAfterResume_[k] = false;
+    Replace(k);
+  }
+  return out;
+}
+
+void ScriptThreads::NewLineCache() {
+  if (!state_) return;
+  luaL_unref(state_, LUA_REGISTRYINDEX, lineCacheRef_);
+  lua_newtable(state_);
+  lineCacheRef_ = luaL_ref(state_, LUA_REGISTRYINDEX);
+}
+
+ResumeOutcome ScriptThreads::RunLine(const std::string& code, int slot) {
+  if (slot < 0 || lineCacheRef_ == LUA_NOREF) return RunLine(code);
+  lua_State* t = Ready(kLine, true);
+  if (!t) return ResumeOutcome{ResumeOutcome::kFailed, "no script state"};
+  lua_settop(t, 0);
+  lua_rawgeti(t, LUA_REGISTRYINDEX, lineCacheRef_);
+  lua_rawgeti(t, 1, slot + 1);
+  if (!lua_isfunction(t, -1)) {
+    lua_pop(t, 1);
+    if (LoadLuaText(t, code.data(), code.size(), "=line") != 0) {
+      const char* msg = lua_tostring(t, -1);
+      ResumeOutcome out{ResumeOutcome::kFailed, msg ? msg : ""};
+      lua_settop(t, 0);
+      return out;
+    }
+    lua_pushvalue(t, -1);
+    lua_rawseti(t, 1, slot + 1);
+  }
+  lua_remove(t, 1);
+  ResumeOutcome out = Resume(kLine, 0);
+  if (out.status == ResumeOutcome::kYielded) out = Resume(kLine, 0);
+  if (out.status != ResumeOutcome::kYielded && threads_[kLine] == t) lua_settop(t, 0);
   return out;
 }
 
