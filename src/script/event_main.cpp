@@ -91,6 +91,12 @@ void ScriptThreads::Replace(Kind k) {
   refs_[k] = luaL_ref(state_, LUA_REGISTRYINDEX);
 }
 
+bool ScriptThreads::IsResuming(lua_State* L) const {
+  for (int k = 0; k < kCount; ++k)
+    if (running_[k] && threads_[k] == L) return true;
+  return false;
+}
+
 void ScriptThreads::Discard(Kind k) {
   if (!state_) return;
   if (running_[k]) {
@@ -230,6 +236,7 @@ ScriptWaitHost* g_waitHost = nullptr;
 
 ScriptWaitHost& Host(lua_State* L) {
   if (!g_waitHost) luaL_error(L, "no event is running to wait in");
+  if (!g_waitHost->CanSuspend(L)) luaL_error(L, "a wait cannot suspend the script here");
   return *g_waitHost;
 }
 

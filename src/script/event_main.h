@@ -84,6 +84,8 @@ class ScriptThreads {
   lua_State* State() const { return state_; }
   // True while a resume of the thread is under way (a script function runs on it).
   bool IsRunning(Kind k) const { return running_[k]; }
+  // True when L is one of the threads while its resume is under way.
+  bool IsResuming(lua_State* L) const;
   // The thread to start new work on: a fresh one in place of a thread that died in an
   // error, or (with `replaceSuspended`) one left suspended by an earlier piece of work.
   lua_State* Ready(Kind k, bool replaceSuspended = false);
@@ -138,6 +140,11 @@ class ScriptWaitHost {
   virtual void SetTimeWait(int ms) = 0;    // keep running cleared, wait time := ms
   virtual void SetKeyWait(int key) = 0;    // key wait := key, keep running cleared, scene waits
   virtual void BeginClickWait() = 0;
+  // Whether a wait called on L can suspend it: only a thread the engine itself is
+  // resuming can. A thread resumed before keeps, in Lua 5.1, a mark that lets it yield
+  // out of a protected call later (a data file run on it): the call would then report
+  // success with the rest of the chunk skipped.
+  virtual bool CanSuspend(lua_State* L) const { return true; }
 };
 
 // The engine sets itself as the host; null (the default) makes the wait functions raise
@@ -254,6 +261,7 @@ class C_EventMain : public ScriptWaitHost {
   void SetTimeWait(int ms) override;
   void SetKeyWait(int key) override;
   void BeginClickWait() override;
+  bool CanSuspend(lua_State* L) const override { return threads_.IsResuming(L); }
   void WaitChara();
   void EndTimeWait() { waits.EndTimeWait(); }
   void EndKeyWait() { waits.EndKeyWait(); }
