@@ -40,7 +40,9 @@ int C_EventMain::ReadScriptFile(EventSceneHooks* scene, const std::string& file)
     RunLuaFile(t, "globalData.lua");
   }
   LoadEventScript(file, lines_);
+  ClassifyLines();
   threads_.NewLineCache();
+  readMarkSlot_ = nullptr;
   return 0;
 }
 
@@ -48,6 +50,7 @@ void C_EventMain::SetLabelFromLine() {
   auto [label, at] = FindEnclosingLabel(lines_, currentLine);
   currentLabel_ = label;
   labelLine_ = at;
+  readMarkSlot_ = nullptr;
   labelOffset_ = currentLine - labelLine_;
   if (labelOffset_ < 0) labelOffset_ = 0;
 }
@@ -94,6 +97,7 @@ int C_EventMain::ResetScript() {
   currentLine = -1;
   scriptRunning_ = false;
   fileName_.clear();
+  readMarkSlot_ = nullptr;
   labelOffset_ = 0;
   currentLabel_.clear();
   labelLine_ = 0;

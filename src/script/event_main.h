@@ -251,6 +251,13 @@ class C_EventMain : public ScriptWaitHost {
   void ResetBlockState();
   void UpdateReadMark();
   bool IsAlreadyRead() const;
+  // The read marks of the whole run. Editing them goes through EditReadMarks, which drops
+  // the runner's shortcut to the current mark.
+  const ReadMarks& GetReadMarks() const { return readMarks_; }
+  ReadMarks& EditReadMarks() {
+    readMarkSlot_ = nullptr;
+    return readMarks_;
+  }
   int FindLabel(const std::string& name) const { return ::FindLabel(lines_, name); }
 
   // Runs one command line through the dispatcher; an unknown one goes to the debug output.
@@ -293,7 +300,6 @@ class C_EventMain : public ScriptWaitHost {
   int savedIfDepth = -1;
   LoopStack loopStack;
   CallStack callStack;
-  ReadMarks readMarks;
   ScriptFlags flags;
   PictureGallery gallery;
   MessageHistory history;
@@ -319,8 +325,17 @@ class C_EventMain : public ScriptWaitHost {
   void TodayMonthDay(int& month, int& day) const;
   void SetEventState(int s);
 
+  // What each line is, found once at load: lines never change while their file is loaded.
+  enum class RunKind : uint8_t { kNothing, kEndRequest, kLabel, kCommand, kLua, kText };
+  void ClassifyLines();
+
   ScriptThreads threads_;
   EventSceneHooks* scene_ = nullptr;
+  ReadMarks readMarks_;
+  // The mark of the current file and label, so that the runner's per-line update needs no
+  // search; dropped whenever the file, the label or the marks change.
+  int* readMarkSlot_ = nullptr;
+  std::vector<RunKind> kinds_;
   CommandLineHandler commandHandler_;
   std::vector<std::string> lines_;
   std::string fileName_;

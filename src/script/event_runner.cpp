@@ -155,44 +155,46 @@ void C_EventMain::ExecuteLines() {
     waits.keepRunning = 1;
     lineMoved = 0;
 
-    int stop = FindIfSkipStop(lines_, currentLine, ifStack);
-    if (stop >= static_cast<int>(lines_.size())) {
-      // A skipped branch that never closes: nothing after it can run.
-      EndScript();
-      return;
+    if (ifStack.depth >= 0) {
+      int stop = FindIfSkipStop(lines_, currentLine, ifStack);
+      if (stop >= static_cast<int>(lines_.size())) {
+        // A skipped branch that never closes: nothing after it can run.
+        EndScript();
+        return;
+      }
+      currentLine = stop;
     }
-    currentLine = stop;
 
     bool endRequest = false;
     const std::string& raw = lines_[currentLine];
-    if (raw.find(kTextMarker) != std::string::npos) {
-      // The text target can change between two runs of a paragraph: never cached.
-      std::string line = ExpandTextMarker(raw, textTargetType, textTargetPage);
-      RunLuaLine(line, -1);
-    } else {
-      switch (ClassifyLine(raw)) {
-        case LineKind::kEmpty:
-        case LineKind::kIgnored:
-          break;
-        case LineKind::kEndRequest:
-          if (callStack.menuDepth < 0) ifStack.depth = -1;
-          endRequest = true;
-          break;
-        case LineKind::kLabel:
-          currentLabel_ = raw;
-          labelLine_ = currentLine;
-          break;
-        case LineKind::kCommand: {
-          std::string line = raw;  // a command may load other lines over this one
-          ExecCommandLine(line);
-          break;
-        }
-        case LineKind::kLua:
-          // The line is compiled before it runs, so a load from inside it cannot pull
-          // the text away while it is read.
-          RunLuaLine(raw, currentLine);
-          break;
+    switch (kinds_[currentLine]) {
+      case RunKind::kNothing:
+        break;
+      case RunKind::kText: {
+        // The text target can change between two runs of a paragraph: never cached.
+        std::string line = ExpandTextMarker(raw, textTargetType, textTargetPage);
+        RunLuaLine(line, -1);
+        break;
       }
+      case RunKind::kEndRequest:
+        if (callStack.menuDepth < 0) ifStack.depth = -1;
+        endRequest = true;
+        break;
+      case RunKind::kLabel:
+        currentLabel_ = raw;
+        labelLine_ = currentLine;
+        readMarkSlot_ = nullptr;
+        break;
+      case RunKind::kCommand: {
+        std::string line = raw;  // a command may load other lines over this one
+        ExecCommandLine(line);
+        break;
+      }
+      case RunKind::kLua:
+        // The line is compiled before it runs, so a load from inside it cannot pull
+        // the text away while it is read.
+        RunLuaLine(raw, currentLine);
+        break;
     }
 
     if (!lineMoved) {
@@ -232,12 +234,38 @@ void C_EventMain::EndScript() {
 
 // Read marks, loops, compare jumps ------------------------------------------------------
 
-void C_EventMain::UpdateReadMark() {
-  labelOffset_ = currentLine - labelLine_;
-  readMarks.Update(fileName_, currentLabel_, labelOffset_);
+void C_EventMain::ClassifyLines() {
+  kinds_.resize(lines_.size());
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::string& l = lines_[i];
+    RunKind k = RunKind::kNothing;
+    if (l.find(kTextMarker) != std::string::npos) {
+      k = RunKind::kText;
+    } else {
+      switch (ClassifyLine(l)) {
+        case LineKind::kEmpty:
+        case LineKind::kIgnored: k = RunKind::kNothing; break;
+        case LineKind::kEndRequest: k = RunKind::kEndRequest; break;
+        case LineKind::kLabel: k = RunKind::kLabel; break;
+        case LineKind::kCommand: k = RunKind::kCommand; break;
+        case LineKind::kLua: k = RunKind::kLua; break;
+      }
+    }
+    kinds_[i] = k;
+  }
 }
 
-bool C_EventMain::IsAlreadyRead() const { return readMarks.IsAlreadyRead(fileName_, currentLabel_, labelOffset_); }
+void C_EventMain::UpdateReadMark() {
+  labelOffset_ = currentLine - labelLine_;
+  if (!readMarkSlot_) {
+    readMarks_.Update(fileName_, currentLabel_, labelOffset_);
+    readMarkSlot_ = &readMarks_.files[fileName_][currentLabel_];  // map nodes never move
+    return;
+  }
+  if (*readMarkSlot_ < labelOffset_) *readMarkSlot_ = labelOffset_;
+}
+
+bool C_EventMain::IsAlreadyRead() const { return readMarks_.IsAlreadyRead(fileName_, currentLabel_, labelOffset_); }
 
 void C_EventMain::ResetBlockState() {
   if (callStack.menuDepth < 0) ClearIfStack();

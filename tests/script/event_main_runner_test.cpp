@@ -181,7 +181,7 @@ TEST_F(Runner, EndRequestsLabelsAndReadMarks) {
   engine->ClearWaits();
   engine->Update();
   EXPECT_FALSE(engine->ScriptRunning());
-  EXPECT_EQ(engine->readMarks.files["read.evt"]["*one"], 5);
+  EXPECT_EQ(engine->GetReadMarks().files.at("read.evt").at("*one"), 5);
 }
 
 TEST_F(Runner, TextParagraphsGoToTheDefaultTarget) {
