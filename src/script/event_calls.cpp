@@ -106,8 +106,11 @@ int C_EventMain::ResetScript() {
 
 // Jumps and calls -----------------------------------------------------------------------
 
-bool C_EventMain::ReserveCall() {
-  if (callStack.files.size() < CallStack::kMaxSaved) return true;
+bool C_EventMain::PushCall(int returnLine) {
+  if (callStack.files.size() < CallStack::kMaxSaved) {
+    callStack.Push(fileName_, returnLine);
+    return true;
+  }
   // A deeper stack could not be carried by a checkpoint: the game would lose its way
   // back after a load. Runaway recursion in a script lands here too.
   DebugPrintf("call refused: the call stack holds %d entries already (%s line %d)\n",
@@ -116,9 +119,8 @@ bool C_EventMain::ReserveCall() {
 }
 
 int C_EventMain::CallLabel(const std::string& label, const std::string& file, bool noSave) {
-  if (!ReserveCall()) return -1;
+  if (!PushCall(currentLine + 1)) return -1;
   if (noSave && scene_) scene_->SetSaveUpdate(false);
-  callStack.Push(fileName_, currentLine + 1);
   if (!file.empty()) {
     ResetScript();
     StartEvent(file, label, scene_);
@@ -131,8 +133,7 @@ int C_EventMain::CallLabel(const std::string& label, const std::string& file, bo
 }
 
 int C_EventMain::CallMenuLabel(const std::string& label, const std::string& file) {
-  if (!ReserveCall()) return -1;
-  callStack.Push(fileName_, currentLine - 1);
+  if (!PushCall(currentLine - 1)) return -1;
   if (!file.empty()) {
     ResetScript();
     StartEvent(file, label, scene_);
@@ -145,8 +146,7 @@ int C_EventMain::CallMenuLabel(const std::string& label, const std::string& file
 }
 
 int C_EventMain::BeginMenuCall(const std::string& file, const std::string& label) {
-  if (!ReserveCall()) return -1;
-  callStack.Push(fileName_, currentLine - 1);
+  if (!PushCall(currentLine - 1)) return -1;
   callStack.menuDepth = callStack.callDepth;
   SaveIfState();
   ClearWaits();

@@ -105,8 +105,8 @@ class ScriptThreads {
 
   // Runs one Lua line of an event file: compiled as a chunk on a ready line thread and
   // resumed; when it yields (a wait function), resumed once more at once to finish the
-  // line. A line that does not compile or raises an error is skipped silently, as the
-  // runner goes on with the next line either way; the outcome says which happened.
+  // line. The outcome says whether it failed to compile or raised an error (the engine
+  // reports such a line and goes on with the next one).
   ResumeOutcome RunLine(const std::string& code);
   // The same with the compiled line kept in slot `slot` (0 or more) of the line cache, so
   // a line that runs again (a loop, a return) is compiled once. The cache belongs to the
@@ -153,8 +153,8 @@ void SetScriptWaitHost(ScriptWaitHost* host);
 
 // ScWait (ms), ScWaitKey (key), ScWaitClick (): the wait is set and the calling thread
 // yields. Where the thread cannot yield (a data file run in a protected call, a pcall or
-// iterator inside the script) the call raises a script error and sets no wait, so the
-// engine never waits for a thread that will not be resumed.
+// iterator inside the script, a thread the host is not resuming) the call raises a script
+// error and sets no wait, so the engine never waits for a thread that will not be resumed.
 extern const luaL_Reg kWaitScriptFunctions[];
 void RegisterWaitScriptFunctions(lua_State* L);
 
@@ -213,6 +213,9 @@ class C_EventMain : public ScriptWaitHost {
   // when one is given. The stack holds at most 99 entries (what checkpoints carry): a
   // deeper call is refused with a debug message and -1.
   int CallLabel(const std::string& label, const std::string& file, bool noSave);
+  // Pushes (current file, returnLine) for a call the scene makes itself (its CallEvent
+  // pushes current line - 1); false, with a debug message, when the stack is full.
+  bool PushCall(int returnLine);
   // As CallLabel, the return line being the current line - 1.
   int CallMenuLabel(const std::string& label, const std::string& file);
   int JumpToLabel(const std::string& file, const std::string& label);
@@ -319,7 +322,6 @@ class C_EventMain : public ScriptWaitHost {
   void EndScript();
   void SetLabelFromLine();
   void ShowDatePlaceFor(const std::string& file);
-  bool ReserveCall();
   void StepLuaEvent(int& result);
   void RefreshDatePlace(int month, int day, int place);
   void TodayMonthDay(int& month, int& day) const;

@@ -178,6 +178,15 @@ TEST_F(Calls, LuaEventWaitsAcrossFrames) {
   EXPECT_EQ(engine->waits.waitMs, 0);
   EXPECT_NE(debug.find("top.lua"), std::string::npos);
   engine->ResetScript();
+  // The same for the start-up files every load runs on the line thread, after lines ran.
+  Write("globalData.lua", "g_gd = 1\nScWait(50)\ng_gd = 2\n");
+  WriteLines("l.evt", {"g_l = 1"});
+  Start("l.evt");
+  Start("l.evt");
+  EXPECT_EQ(Global("g_gd"), "1");
+  EXPECT_EQ(Global("g_l"), "1");
+  EXPECT_EQ(engine->waits.waitMs, 0);
+  EXPECT_NE(debug.find("globalData.lua"), std::string::npos);
 }
 
 TEST_F(Calls, FailingLuaEventsAreReportedEachFrameUntilReset) {
