@@ -277,6 +277,13 @@ class C_EventMain : public ScriptWaitHost {
   void EndKeyWait() { waits.EndKeyWait(); }
   void ClearWaits() { waits.ClearWaits(); }
 
+  // The script variables as the commands, scenes and battle reach them (the other
+  // operations are on `flags`).
+  double GetFlagNum(const std::string& name) const { return flags.GetFlagNum(name); }
+  std::string GetFlagStr(const std::string& name) const { return flags.GetFlagStr(name); }
+  void SetFlagNum(const std::string& name, double value) { flags.SetFlagNum(name, value); }
+  void SetFlagStr(const std::string& name, const std::string& value) { flags.SetFlagStr(name, value); }
+
   // Named calls (the battle scene): 0, or -1 after a Lua error.
   int CallLuaFunction(const std::string& name) { return threads_.CallLuaFunction(name); }
 

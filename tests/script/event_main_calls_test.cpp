@@ -108,6 +108,17 @@ TEST_F(Calls, SavedPositionAndRestore) {
   engine->RestoreSaveState("a.evt", 0, &scene, {"a.evt", "b.evt"}, {1});
   EXPECT_EQ(engine->callStack.callDepth, 0);
   engine->ResetScript();
+
+  // The If state of a save: a depth outside the seven levels reads as an empty stack.
+  IfLevel levels[IfStack::kLevels] = {{1, 1, 0}, {1, 0, 0}};
+  struct Case { int depth; int expected; bool kept; };  // kept: the records were taken
+  for (const Case c : {Case{1, 1, true}, Case{-1, -1, true}, Case{6, 6, true}, Case{7, -1, false},
+                       Case{-5, -1, false}, Case{1000, -1, false}}) {
+    engine->RestoreIfState(levels, c.depth);
+    EXPECT_EQ(engine->ifStack.depth, c.expected) << c.depth;
+    EXPECT_EQ(engine->ifStack.levels[0].taken, c.kept ? 1 : 0) << c.depth;
+  }
+  engine->ClearIfStack();
 }
 
 TEST_F(Calls, MenuCallOverAClickWait) {
