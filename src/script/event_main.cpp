@@ -145,30 +145,39 @@ void ScriptThreads::NewLineCache() {
   luaL_unref(state_, LUA_REGISTRYINDEX, lineCacheRef_);
   lua_newtable(state_);
   lineCacheRef_ = luaL_ref(state_, LUA_REGISTRYINDEX);
+  ++lineCacheGeneration_;  // a reference number can come back for the next table
 }
 
 ResumeOutcome ScriptThreads::RunLine(const std::string& code, int slot) {
   if (slot < 0 || lineCacheRef_ == LUA_NOREF) return RunLine(code);
   lua_State* t = Ready(kLine, true);
   if (!t) return ResumeOutcome{ResumeOutcome::kFailed, "no script state"};
-  lua_settop(t, 0);
-  lua_rawgeti(t, LUA_REGISTRYINDEX, lineCacheRef_);
+  // The cache table stays at the bottom of the line thread's stack between lines, below
+  // every frame a line runs, so a line costs no registry look-up. It is put there again
+  // whenever the thread, its stack or the cache was replaced.
+  if (pinnedThread_ != t || pinnedGeneration_ != lineCacheGeneration_ || lua_gettop(t) < 1 || !lua_istable(t, 1)) {
+    lua_settop(t, 0);
+    lua_rawgeti(t, LUA_REGISTRYINDEX, lineCacheRef_);
+    pinnedThread_ = t;
+    pinnedGeneration_ = lineCacheGeneration_;
+  } else {
+    lua_settop(t, 1);
+  }
   lua_rawgeti(t, 1, slot + 1);
   if (!lua_isfunction(t, -1)) {
     lua_pop(t, 1);
     if (LoadLuaText(t, code.data(), code.size(), "=line") != 0) {
       const char* msg = lua_tostring(t, -1);
       ResumeOutcome out{ResumeOutcome::kFailed, msg ? msg : ""};
-      lua_settop(t, 0);
+      lua_settop(t, 1);
       return out;
     }
     lua_pushvalue(t, -1);
     lua_rawseti(t, 1, slot + 1);
   }
-  lua_remove(t, 1);
   ResumeOutcome out = Resume(kLine, 0);
   if (out.status == ResumeOutcome::kYielded) out = Resume(kLine, 0);
-  if (out.status != ResumeOutcome::kYielded && threads_[kLine] == t) lua_settop(t, 0);
+  if (out.status != ResumeOutcome::kYielded && threads_[kLine] == t) lua_settop(t, 1);
   return out;
 }
 

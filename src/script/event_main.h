@@ -131,6 +131,9 @@ class ScriptThreads {
   bool running_[kCount] = {};
   bool replaceAfterResume_[kCount] = {};
   int lineCacheRef_ = LUA_NOREF;
+  lua_State* pinnedThread_ = nullptr;  // the line thread that holds the cache at its bottom
+  unsigned lineCacheGeneration_ = 0;
+  unsigned pinnedGeneration_ = 0;
 };
 
 // What the wait functions need of the engine.
