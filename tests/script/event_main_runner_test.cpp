@@ -200,6 +200,26 @@ TEST_F(Runner, TextParagraphsGoToTheDefaultTarget) {
   EXPECT_EQ(scene.texts[2], "PLN 2: \x82\xa6<n>");
 }
 
+TEST_F(Runner, LinesRunAgainGiveTheSameResults) {
+  // A loop whose body mixes a paragraph (never cached), a line that waits twice (its
+  // thread is given up), a failing line and plain lines, then a second file whose lines
+  // stand at the same indices.
+  Write("again.evt",
+        "g_n = 0 g_m = 0\nScLoop(3)\n\x82\xa0\ng_n = g_n + 1\nScWait(1) ScWait(1) g_never = 1\nerror('x')\n"
+        "g_m = g_m + 2\nScEndLoop()\nScEventJump('again2.evt', '')\n");
+  WriteLines("again2.evt", {"g_k = 10", "g_k = g_k * 2", "g_k = g_k + g_n", "g_k = g_k + g_m"});
+  Start("again.evt");
+  for (int i = 0; i < 10 && engine->ScriptRunning(); ++i) {
+    engine->ClearWaits();
+    engine->Update();
+  }
+  EXPECT_EQ(Global("g_n"), "3");
+  EXPECT_EQ(Global("g_m"), "6");
+  EXPECT_EQ(Global("g_never"), "nil");
+  EXPECT_EQ(Global("g_k"), "29");
+  EXPECT_EQ(scene.texts.size(), 3u);
+}
+
 TEST_F(Runner, FailedLinesAndUnknownCommandsAreReported) {
   WriteLines("bad.evt", {"x = = 1", "error('boom')", "@[NoSuchCommand a=\"1\"]", "@[Probe]", "g_done = 1"});
   Start("bad.evt");
