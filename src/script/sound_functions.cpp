@@ -12,11 +12,11 @@
 namespace {
 
 // A number argument as an int, truncated toward zero as the Lua integer check does, but
-// kept inside the int range: a huge or non-finite number must not wrap round onto a
-// valid slot or time.
+// kept inside the int range: a huge number must not wrap round onto a valid slot. Not a
+// number (0/0) reads as the lowest int, which no slot, time or volume takes as given.
 int CheckInt(lua_State* L, int index) {
   double d = luaL_checknumber(L, index);
-  if (std::isnan(d)) return 0;
+  if (std::isnan(d)) return INT_MIN;
   if (d >= double(INT_MAX)) return INT_MAX;
   if (d <= double(INT_MIN)) return INT_MIN;
   return int(d);
