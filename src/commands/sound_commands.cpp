@@ -1,6 +1,5 @@
 #include "commands/sound_commands.h"
 
-#include <cstring>
 
 #include "app/common_helpers.h"
 #include "audio/sound_bindings.h"
