@@ -292,6 +292,20 @@ TEST_F(GlDeviceTest, DepthTestKeepsTheNearerSurface) {
   }
 }
 
+TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertexColour) {
+  Screen2D(dev());
+  gpu::ScreenVertex tri[3] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0}, {16, 0, 0, 1, 0xFF00FF00, 0, 0}, {0, 16, 0, 1, 0xFF0000FF, 0, 0}};
+  dev()->SetVertexFormat(gpu::Fvf::kScreen);
+  dev()->SetRenderState(gpu::RenderState::ShadeMode, gpu::Shade::Flat);
+  dev()->Clear(gpu::ClearFlags::Target, 0xFF000000, 1, 0);
+  dev()->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, tri, sizeof tri[0]);
+  EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(12, 2), 0xFFFF0000u);
+  dev()->SetRenderState(gpu::RenderState::ShadeMode, gpu::Shade::Gouraud);
+  dev()->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, tri, sizeof tri[0]);
+  EXPECT_GT(Ch(Pixel(12, 2), 8), 0x80);  // mostly the second vertex's green
+}
+
 TEST_F(GlDeviceTest, CullingFollowsScreenWinding) {
   Screen2D(dev());
   // Clockwise on screen (y down): (0,0) -> (8,0) -> (0,8).
@@ -395,6 +409,35 @@ TEST_F(GlDeviceTest, DirectionalLightFollowsTheLightingFormula) {
   EXPECT_ARGB_NEAR(Pixel(32, 24), Pack(1, 0x40 / 255.f * ndl, 0x80 / 255.f * 0.9f * ndl, 0xC0 / 255.f * 0.8f * ndl), 2);
 }
 
+TEST_F(GlDeviceTest, SpecularHighlightIsAddedWhenEnabled) {
+  dev()->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+  dev()->SetTransform(gpu::TransformKind::Projection, OrthoLH(64, 48, 0, 100));
+  gpu::Material mat;
+  mat.diffuse = {0.5f, 0.5f, 0.5f, 1};
+  mat.specular = {0.5f, 0.25f, 0.5f, 1};
+  mat.power = 8;
+  dev()->SetMaterial(mat);
+  gpu::Light light;
+  light.diffuse = {1, 1, 1, 0};
+  light.specular = {1, 1, 1, 0};
+  light.direction = {0, 0, 1};
+  dev()->SetLight(0, light);
+  dev()->LightEnable(0, true);
+  // Every corner (+-40, +-30, 20) sees the same half vector: N.H = h.z / |h| with
+  // h = normalize(-corner) + (0, 0, -1), N = (0, 0, -1).
+  float len = std::sqrt(40.f * 40 + 30 * 30 + 20 * 20);
+  float hx = 40 / len, hy = 30 / len, hz = 20 / len + 1;
+  float ndh = hz / std::sqrt(hx * hx + hy * hy + hz * hz);
+  float highlight = std::pow(ndh, 8.0f);
+  for (bool on : {false, true}) {
+    dev()->SetRenderState(gpu::RenderState::SpecularEnable, on);
+    dev()->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
+    DrawFacingQuad(dev(), 20, gpu::Fvf::kNormalTex);
+    float s = on ? highlight : 0;
+    EXPECT_ARGB_NEAR(Pixel(32, 24), Pack(1, 0.5f + 0.5f * s, 0.5f + 0.25f * s, 0.5f + 0.5f * s), 2) << on;
+  }
+}
+
 TEST_F(GlDeviceTest, RenderTargetDrawsAndReadsBack) {
   Screen2D(dev());
   gpu::Texture* rt = nullptr;
@@ -471,6 +514,30 @@ TEST_F(GlDeviceTest, LockedTexturesKeepTheirPixels) {
   t->Release();
 }
 
+TEST_F(GlDeviceTest, ArgbPixelsWithAFullChainSampleTheAveragedLevel) {
+  Screen2D(dev());
+  std::vector<uint32_t> checker(4 * 4);
+  for (uint32_t i = 0; i < 16; ++i) checker[i] = ((i / 4 + i % 4) % 2) ? 0xFFFFFFFF : 0xFF000000;
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(gpu::CreateTextureFromArgb(dev(), 4, 4, 0, checker.data(), 16, &t), gpu::kOk);
+  EXPECT_EQ(t->GetLevelCount(), 3u);
+  dev()->SetTexture(0, t);
+  dev()->SetSamplerState(0, gpu::SamplerState::MinFilter, gpu::TextureFilter::Linear);
+  dev()->SetSamplerState(0, gpu::SamplerState::MipFilter, gpu::TextureFilter::Point);
+  dev()->Clear(gpu::ClearFlags::Target, 0xFF000000, 1, 0);
+  // The whole texture on one pixel: the 1x1 level, half black and half white.
+  DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+  EXPECT_ARGB_NEAR(Pixel(0, 0), 0xFF808080u, 2);
+  // Without a mip filter level 0 is sampled at its texel centres: pure black or white.
+  dev()->SetSamplerState(0, gpu::SamplerState::MinFilter, gpu::TextureFilter::Point);
+  dev()->SetSamplerState(0, gpu::SamplerState::MipFilter, gpu::TextureFilter::None);
+  DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+  uint32_t p = Pixel(0, 0);
+  EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu) << std::hex << p;
+  dev()->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(GlDeviceTest, SimulatedLossNeedsDefaultPoolReleasedBeforeReset) {
   gpu::Texture* managed = MakeTexture(dev(), 2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
   gpu::Texture* rt = nullptr;
@@ -508,6 +575,17 @@ TEST_F(GlDeviceTest, ResetResizesTheBackBuffer) {
   EXPECT_EQ(h, 10u);
   EXPECT_EQ(px.back(), 0xFF0000FFu);
   EXPECT_EQ(dev()->Present(), gpu::kOk);
+
+  // A back buffer without alpha keeps alpha at one: destination alpha reads opaque.
+  p.backBufferFormat = gpu::Format::X8R8G8B8;
+  ASSERT_EQ(dev()->Reset(p), gpu::kOk);
+  Screen2D(dev());
+  dev()->Clear(gpu::ClearFlags::Target, 0x00404040, 1, 0);
+  dev()->SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+  dev()->SetRenderState(gpu::RenderState::SrcBlend, gpu::BlendMode::InvDestAlpha);
+  dev()->SetRenderState(gpu::RenderState::DestBlend, gpu::BlendMode::DestAlpha);
+  DrawScreenQuad(0, 0, 2, 2, 0x10FFFFFF);
+  EXPECT_EQ(Pixel(0, 0), 0xFF404040u);
 }
 
 TEST_F(GlDeviceTest, IndexedDrawsFromBuffers) {

@@ -111,7 +111,7 @@ enum class RenderState : uint32_t {
   ColorWriteEnable,         // bits 1 r, 2 g, 4 b, 8 a [0xF]
   CullMode,                 // Cull [CounterClockwise]
   FillMode,                 // Fill [Solid]
-  ShadeMode,                // Shade [Gouraud]
+  ShadeMode,                // Shade [Gouraud]; Flat takes each triangle's first vertex
   DitherEnable,             // bool [false], stored only
   Lighting,                 // bool [true]
   Ambient,                  // 0xAARRGGBB [0]
@@ -356,7 +356,7 @@ enum class PresentInterval : uint32_t { One = 0, Immediate = 1 };
 
 struct PresentParams {
   uint32_t backBufferWidth = 0, backBufferHeight = 0;  // 0: the window's size
-  Format backBufferFormat = Format::A8R8G8B8;
+  Format backBufferFormat = Format::A8R8G8B8;  // or X8R8G8B8: alpha stays one, as a desktop format
   bool windowed = true;
   bool autoDepthStencil = true;  // D24S8
   Format autoDepthStencilFormat = Format::D24S8;
@@ -498,6 +498,11 @@ class Device {
   // thread that draws while this one builds (the loading screen). Null when unsupported.
   virtual Result CreateSharedDevice(const PresentParams& params, Device** out) = 0;
 };
+
+// A managed A8R8G8B8 texture holding 0xAARRGGBB pixels (BGRA bytes in memory), top row
+// first, pitch in bytes; levels 0 builds the full chain from them.
+Result CreateTextureFromArgb(Device* device, uint32_t width, uint32_t height, uint32_t levels,
+                             const uint32_t* pixels, int32_t pitch, Texture** out);
 
 // Opaque handle to the platform window the real device draws into (the window code hands
 // it out; game code never looks inside).

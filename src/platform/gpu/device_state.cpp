@@ -82,6 +82,24 @@ Result Device::ReadBackBuffer(std::vector<uint32_t>* argb, uint32_t* width, uint
   return r;
 }
 
+Result CreateTextureFromArgb(Device* device, uint32_t width, uint32_t height, uint32_t levels,
+                             const uint32_t* pixels, int32_t pitch, Texture** out) {
+  if (!out) return kInvalidCall;
+  *out = nullptr;
+  if (!device || !pixels) return kInvalidCall;
+  Texture* t = nullptr;
+  Result r = device->CreateTexture(width, height, levels, 0, Format::A8R8G8B8, Pool::Managed, &t);
+  if (Failed(r)) return r;
+  r = t->Update(0, nullptr, pixels, pitch);
+  if (Failed(r)) {
+    t->Release();
+    return r;
+  }
+  t->GenerateMipSubLevels();
+  *out = t;
+  return kOk;
+}
+
 // ---------------------------------------------------------------------------------------
 // Defaults
 

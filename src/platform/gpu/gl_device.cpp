@@ -7,6 +7,11 @@
 // presented by a flipped blit to the window. That keeps the back-buffer size independent
 // of the window, as the engine expects, and makes every target store its top row first,
 // so textures, render targets and read-back share one row order.
+//
+// Each device keeps its context current on a hidden 1x1 window of its own and takes the
+// real window's surface only while it presents: a surface may be current on one thread at
+// a time, and the loading device draws on its thread while the main device keeps working
+// on the main one.
 #include "platform/gpu/gl_device.h"
 
 #include <epoxy/gl.h>
@@ -14,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -22,113 +28,13 @@
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/gl_fixed_function.h"
 #include "platform/gpu/gl_resources.h"
+#include "platform/gpu/gl_translate.h"
 
 namespace gpu {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::nanoseconds(16'666'667);
-
-GLenum GlCompare(uint32_t f) {
-  switch (static_cast<CompareFunc>(f)) {
-    case CompareFunc::Never: return GL_NEVER;
-    case CompareFunc::Less: return GL_LESS;
-    case CompareFunc::Equal: return GL_EQUAL;
-    case CompareFunc::LessEqual: return GL_LEQUAL;
-    case CompareFunc::Greater: return GL_GREATER;
-    case CompareFunc::NotEqual: return GL_NOTEQUAL;
-    case CompareFunc::GreaterEqual: return GL_GEQUAL;
-    default: return GL_ALWAYS;
-  }
-}
-
-GLenum GlBlend(uint32_t b) {
-  switch (static_cast<BlendMode>(b)) {
-    case BlendMode::Zero: return GL_ZERO;
-    case BlendMode::One: return GL_ONE;
-    case BlendMode::SrcColor: return GL_SRC_COLOR;
-    case BlendMode::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendMode::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendMode::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendMode::DestAlpha: return GL_DST_ALPHA;
-    case BlendMode::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case BlendMode::DestColor: return GL_DST_COLOR;
-    case BlendMode::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case BlendMode::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-    case BlendMode::BlendFactor: return GL_CONSTANT_COLOR;
-    case BlendMode::InvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
-    default: return GL_ONE;
-  }
-}
-
-GLenum GlBlendOp(uint32_t op) {
-  switch (static_cast<BlendOperation>(op)) {
-    case BlendOperation::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOperation::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOperation::Min: return GL_MIN;
-    case BlendOperation::Max: return GL_MAX;
-    default: return GL_FUNC_ADD;
-  }
-}
-
-GLenum GlStencilOp(uint32_t op) {
-  switch (static_cast<StencilOperation>(op)) {
-    case StencilOperation::Zero: return GL_ZERO;
-    case StencilOperation::Replace: return GL_REPLACE;
-    case StencilOperation::IncrSat: return GL_INCR;
-    case StencilOperation::DecrSat: return GL_DECR;
-    case StencilOperation::Invert: return GL_INVERT;
-    case StencilOperation::Incr: return GL_INCR_WRAP;
-    case StencilOperation::Decr: return GL_DECR_WRAP;
-    default: return GL_KEEP;
-  }
-}
-
-GLenum GlAddress(uint32_t a) {
-  switch (static_cast<TextureAddress>(a)) {
-    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
-    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
-    case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
-  }
-}
-
-GLenum GlPrimitive(PrimitiveType t) {
-  switch (t) {
-    case PrimitiveType::PointList: return GL_POINTS;
-    case PrimitiveType::LineList: return GL_LINES;
-    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
-  }
-}
-
-uint32_t VertexCountOf(PrimitiveType t, uint32_t prims) {
-  switch (t) {
-    case PrimitiveType::PointList: return prims;
-    case PrimitiveType::LineList: return prims * 2;
-    case PrimitiveType::LineStrip: return prims ? prims + 1 : 0;
-    case PrimitiveType::TriangleList: return prims * 3;
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return prims ? prims + 2 : 0;
-  }
-  return 0;
-}
-
-// Inverse transpose of the upper 3x3, the matrix that carries normals (row vectors).
-void NormalMatrix(const Matrix& m, float out[9]) {
-  float a = m(0, 0), b = m(0, 1), c = m(0, 2), d = m(1, 0), e = m(1, 1), f = m(1, 2), g = m(2, 0), h = m(2, 1),
-        i = m(2, 2);
-  float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-  float det = a * A + b * B + c * C;
-  if (std::fabs(det) < 1e-20f) det = 1e-20f;
-  float inv = 1.0f / det;
-  // Cofactor matrix / det is the inverse transpose.
-  float cof[9] = {A, B, C, -(b * i - c * h), a * i - c * g, -(a * h - b * g), b * f - c * e, -(a * f - c * d),
-                  a * e - b * d};
-  for (int k = 0; k < 9; ++k) out[k] = cof[k] * inv;
-}
 
 void Uniform4(GLint loc, const Color4& c) {
   if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
@@ -144,7 +50,7 @@ bool SoftwareRenderer() {
 
 class GlDevice : public StatefulDevice {
  public:
-  GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& params);
+  GlDevice(SDL_Window* window, SDL_Window* work, SDL_GLContext ctx, const PresentParams& params);
   ~GlDevice() override;
   bool Init();
 
@@ -203,7 +109,9 @@ class GlDevice : public StatefulDevice {
   void Pace();
 
   SDL_Window* window_;
+  SDL_Window* work_;  // hidden, owned: where the context is current between presents
   SDL_GLContext ctx_;
+  bool intervalSet_ = false;
   std::shared_ptr<LiveCounts> counts_ = std::make_shared<LiveCounts>();
   GLuint vao_ = 0, streamVbo_ = 0, streamIbo_ = 0, fbo_ = 0, readFbo_ = 0, white_ = 0;
   GLuint samplers_[kMaxSamplers] = {};
@@ -223,8 +131,8 @@ class GlDevice : public StatefulDevice {
   Clock::time_point lastPresent_{}, nextFrame_{};
 };
 
-GlDevice::GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& params)
-    : window_(window), ctx_(ctx) {
+GlDevice::GlDevice(SDL_Window* window, SDL_Window* work, SDL_GLContext ctx, const PresentParams& params)
+    : window_(window), work_(work), ctx_(ctx) {
   PresentParams p = params;
   if (p.backBufferWidth == 0 || p.backBufferHeight == 0) {
     int w = 0, h = 0;
@@ -239,7 +147,13 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext ctx, const PresentParams& p
 // Creation and contexts
 
 void GlDevice::Current() {
-  if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(window_, ctx_);
+  if (SDL_GL_GetCurrentContext() != ctx_ || SDL_GL_GetCurrentWindow() != work_) SDL_GL_MakeCurrent(work_, ctx_);
+}
+
+// A hidden window whose surface suits the same contexts as the real one.
+SDL_Window* CreateWorkWindow() {
+  PrepareGlWindowAttributes();
+  return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
 bool GlDevice::Init() {
@@ -260,9 +174,14 @@ bool GlDevice::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Flat shading takes a triangle's first vertex, as the engine's device did.
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   // Interval one; where the display gives no vertical sync the device paces itself.
+  SDL_GL_MakeCurrent(window_, ctx_);
   bool vsync = params_.interval == PresentInterval::One && SDL_GL_SetSwapInterval(1) == 0;
   if (params_.interval == PresentInterval::Immediate) SDL_GL_SetSwapInterval(0);
+  SDL_GL_MakeCurrent(work_, ctx_);
+  intervalSet_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   selfPace_ = !vsync || headless || SoftwareRenderer();
@@ -312,30 +231,32 @@ GlDevice::~GlDevice() {
   glDeleteVertexArrays(1, &vao_);
   if (counts_->total > 0)
     sys::WriteDebug("gpu: device released with " + std::to_string(counts_->total.load()) + " resources alive\n");
-  SDL_GLContext keep = SDL_GL_GetCurrentContext();
-  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_MakeCurrent(work_, nullptr);
   SDL_GL_DeleteContext(ctx_);
-  (void)keep;
+  SDL_DestroyWindow(work_);
 }
 
 void GlDevice::DetachFromThread() {
-  if (SDL_GL_GetCurrentContext() == ctx_) SDL_GL_MakeCurrent(window_, nullptr);
+  if (SDL_GL_GetCurrentContext() == ctx_) SDL_GL_MakeCurrent(work_, nullptr);
 }
 
 Result GlDevice::CreateSharedDevice(const PresentParams& params, Device** out) {
   if (!out) return kInvalidCall;
   *out = nullptr;
   Current();
-  PrepareGlWindowAttributes();
+  SDL_Window* work = CreateWorkWindow();
+  if (!work) return kNotAvailable;
+  Current();
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-  SDL_GLContext ctx = SDL_GL_CreateContext(window_);
+  SDL_GLContext ctx = SDL_GL_CreateContext(work);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!ctx) {
     sys::WriteDebug(std::string("gpu: no shared context: ") + SDL_GetError() + "\n");
+    SDL_DestroyWindow(work);
     Current();
     return kNotAvailable;
   }
-  auto* dev = new GlDevice(window_, ctx, params);
+  auto* dev = new GlDevice(window_, work, ctx, params);
   bool ok = dev->Init();
   if (!ok) {
     delete dev;
@@ -393,7 +314,7 @@ Result GlDevice::Reset(const PresentParams& in) {
   }
   ReleaseBackBuffer();
   ResetStates(p);
-  SDL_GL_SetSwapInterval(p.interval == PresentInterval::One ? 1 : 0);
+  intervalSet_ = false;
   if (!CreateBackBuffer()) return kOutOfMemory;
   return kOk;
 }
@@ -439,6 +360,18 @@ Result GlDevice::Present() {
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // The window's surface only for the blit and the swap (see the top of the file); the
+  // lock keeps two devices on one window from presenting at once.
+  static std::mutex presentLock;
+  std::lock_guard<std::mutex> hold(presentLock);
+  if (SDL_GL_MakeCurrent(window_, ctx_) != 0) {
+    SDL_GL_MakeCurrent(work_, ctx_);
+    return kFail;
+  }
+  if (!intervalSet_) {
+    SDL_GL_SetSwapInterval(params_.interval == PresentInterval::One ? 1 : 0);
+    intervalSet_ = true;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
   backBuffer_->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -448,6 +381,7 @@ Result GlDevice::Present() {
   // Rows are stored top first; the window's origin is at the bottom.
   glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
+  SDL_GL_MakeCurrent(work_, ctx_);
   Pace();
   return kOk;
 }
@@ -722,7 +656,7 @@ void GlDevice::ApplyRasterState() {
   target_->GetDesc(&td);
   // A target without alpha keeps its alpha at one, so destination alpha reads as opaque.
   bool alphaWrite = (mask & 8) && td.format != Format::X8R8G8B8;
-  glColorMask(mask & 1, mask & 2, mask & 4, alphaWrite);
+  glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, alphaWrite);
   // Rows are stored top first, so the screen's clockwise is GL's counter-clockwise.
   switch (static_cast<Cull>(s.R(RenderState::CullMode))) {
     case Cull::Clockwise:
@@ -818,8 +752,7 @@ bool GlDevice::ApplyProgram() {
   if (f.viewport >= 0)
     glUniform4f(f.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
                 static_cast<float>(vp.height));
-  GLint depthRange = glGetUniformLocation(f.program, "u_DepthRange");
-  if (depthRange >= 0) glUniform2f(depthRange, vp.minZ, vp.maxZ);
+  if (f.depthRange >= 0) glUniform2f(f.depthRange, vp.minZ, vp.maxZ);
   const Light& L = s.lights[0];
   if (f.lightDir >= 0) {
     // Towards the light, in view space.
@@ -910,9 +843,9 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
   if (Lost() || primitiveCount == 0) return kOk;
   uint32_t stride = streamStride_ ? streamStride_ : VertexSize(state_.fvf);
   uint32_t n = VertexCountOf(type, primitiveCount);
-  uint64_t end = streamOffset_ + (static_cast<uint64_t>(startVertex) + n) * stride;
-  if (end > stream_->GetSize() + static_cast<uint64_t>(stride - std::min(stride, VertexSize(state_.fvf))))
-    return kInvalidCall;
+  // The last vertex read must lie inside the buffer.
+  uint64_t end = streamOffset_ + (static_cast<uint64_t>(startVertex) + n - 1) * stride + VertexSize(state_.fvf);
+  if (n == 0 || end > stream_->GetSize()) return kInvalidCall;
   if (!BindTarget() || !ApplyProgram()) return kFail;
   ApplyRasterState();
   ApplyVertexLayout(static_cast<GlVertexBuffer*>(stream_.get())->name(), streamOffset_, stride);
@@ -1022,20 +955,27 @@ Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** 
   if (!out) return kInvalidCall;
   *out = nullptr;
   if (!window) return kInvalidCall;
-  PrepareGlWindowAttributes();
+  SDL_Window* work = CreateWorkWindow();
+  if (!work) {
+    sys::WriteDebug(std::string("gpu: no hidden GL window: ") + SDL_GetError() + "\n");
+    return kNotAvailable;
+  }
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  SDL_GLContext ctx = SDL_GL_CreateContext(window);
+  SDL_GLContext ctx = SDL_GL_CreateContext(work);
   if (!ctx) {
     sys::WriteDebug(std::string("gpu: no OpenGL 3.3 core context: ") + SDL_GetError() + "\n");
+    SDL_DestroyWindow(work);
     return kNotAvailable;
   }
-  SDL_GL_MakeCurrent(window, ctx);
+  SDL_GL_MakeCurrent(work, ctx);
   if (epoxy_gl_version() < 33) {
     sys::WriteDebug("gpu: OpenGL 3.3 is needed\n");
+    SDL_GL_MakeCurrent(work, nullptr);
     SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(work);
     return kNotAvailable;
   }
-  auto* dev = new GlDevice(window, ctx, params);
+  auto* dev = new GlDevice(window, work, ctx, params);
   if (!dev->Init()) {
     delete dev;
     return kNotAvailable;

@@ -1,6 +1,9 @@
 // The OpenGL 3.3 core device on an SDL window. Platform code only: it names SDL types.
-// The window code creates the SDL window with SDL_WINDOW_OPENGL and hands it to the
-// engine as a NativeWindow (AsNativeWindow); gpu::CreateDevice then lands here.
+// The window code calls PrepareGlWindowAttributes, creates the SDL window with
+// SDL_WINDOW_OPENGL (hidden is fine) and hands it to the engine as a NativeWindow
+// (AsNativeWindow); gpu::CreateDevice then lands here. Devices and their shared twins are
+// created and released on the main thread (they own hidden SDL windows); full screen and
+// window placement stay with the window code, Reset only resizes the back buffer.
 #pragma once
 #include <SDL2/SDL.h>
 

@@ -35,6 +35,7 @@ struct Shape {
   int texIndex[kMaxTextureStages];
   bool texTransform[kMaxTextureStages];
   uint32_t alphaFunc;  // 0: no alpha test
+  bool flat;           // colours of a triangle's first vertex
 };
 
 bool IsTexture(uint32_t arg) { return (arg & TextureArg::SourceMask) == TextureArg::Texture; }
@@ -106,6 +107,7 @@ void ShapeOf(const DeviceStateBlock& s, uint32_t textured, Shape* out) {
       WithoutTexture(&k.alphaOp[i], k.alphaArg1[i], k.alphaArg2[i]);
     }
   }
+  k.flat = s.R(RenderState::ShadeMode) == static_cast<uint32_t>(Shade::Flat);
   if (s.R(RenderState::AlphaTestEnable)) {
     uint32_t f = s.R(RenderState::AlphaFunc);
     if (f >= 1 && f <= 8 && f != static_cast<uint32_t>(CompareFunc::Always)) k.alphaFunc = f;
@@ -168,7 +170,7 @@ std::string VertexSource(const Shape& k) {
   s += "in vec4 in_Position;\nin vec3 in_Normal;\nin vec4 in_Color;\nin vec4 in_Specular;\n"
        "in vec2 in_TexCoord0;\nin vec2 in_TexCoord1;\n"
        "uniform mat4 u_WorldView;\nuniform mat4 u_Proj;\nuniform mat3 u_NormalMat;\n"
-       "uniform vec4 u_Viewport;\n"  // x, y, width, height of the viewport; then depth range
+       "uniform vec4 u_Viewport;\n"  // x, y, width, height of the viewport
        "uniform vec2 u_DepthRange;\n"
        "uniform vec3 u_LightDir;\nuniform vec4 u_LightDiffuse;\nuniform vec4 u_LightSpecular;\n"
        "uniform vec4 u_LightAmbient;\nuniform vec4 u_GlobalAmbient;\n"
@@ -176,8 +178,9 @@ std::string VertexSource(const Shape& k) {
        "uniform vec4 u_MatEmissive;\nuniform float u_MatPower;\n"
        "uniform vec3 u_Fog;\n"  // start, end, density
        "uniform mat4 u_TexMat0;\nuniform mat4 u_TexMat1;\n"
-       "out vec4 v_Diffuse;\nout vec4 v_Specular;\nout vec2 v_Tex0;\nout vec2 v_Tex1;\nout float v_Fog;\n"
-       "void main() {\n";
+       "out vec2 v_Tex0;\nout vec2 v_Tex1;\nout float v_Fog;\n";
+  s += k.flat ? "flat out vec4 v_Diffuse;\nflat out vec4 v_Specular;\n" : "out vec4 v_Diffuse;\nout vec4 v_Specular;\n";
+  s += "void main() {\n";
   if (k.rhw) {
     // Screen-space vertices: undo the viewport so the pixel lands where it was placed.
     s += "  float w = in_Position.w > 0.0 ? 1.0 / in_Position.w : 1.0;\n"
@@ -252,8 +255,9 @@ std::string VertexSource(const Shape& k) {
 }
 
 std::string FragmentSource(const Shape& k) {
-  std::string s = "#version 330 core\n"
-                  "in vec4 v_Diffuse;\nin vec4 v_Specular;\nin vec2 v_Tex0;\nin vec2 v_Tex1;\nin float v_Fog;\n"
+  std::string s = "#version 330 core\n";
+  s += k.flat ? "flat in vec4 v_Diffuse;\nflat in vec4 v_Specular;\n" : "in vec4 v_Diffuse;\nin vec4 v_Specular;\n";
+  s += "in vec2 v_Tex0;\nin vec2 v_Tex1;\nin float v_Fog;\n"
                   "uniform sampler2D u_Tex0;\nuniform sampler2D u_Tex1;\nuniform vec4 u_Factor;\n"
                   "uniform vec3 u_FogColor;\nuniform int u_AlphaRef;\n"
                   "out vec4 o_Color;\n"
@@ -354,6 +358,7 @@ bool BuildFixedProgram(const DeviceStateBlock& s, uint32_t textured, FixedProgra
   f.normalMat = u("u_NormalMat");
   f.pixelFix = u("orv_PixelFix");
   f.viewport = u("u_Viewport");
+  f.depthRange = u("u_DepthRange");
   f.lightDir = u("u_LightDir");
   f.lightDiffuse = u("u_LightDiffuse");
   f.lightSpecular = u("u_LightSpecular");

@@ -1,9 +1,16 @@
 #include "platform/gpu/gl_resources.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace gpu {
+namespace {
+// A resource used on a thread without a context of its device (or after the device was
+// released) must not reach GL: that would end the process. It fails or leaks instead.
+bool HaveContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+}  // namespace
 
 bool LookUpGlFormat(Format f, GlFormat* out) {
   switch (f) {
@@ -53,7 +60,7 @@ GlTexture::GlTexture(Pool pool, std::shared_ptr<LiveCounts> counts, uint32_t w, 
 }
 
 GlTexture::~GlTexture() {
-  if (tex_) glDeleteTextures(1, &tex_);
+  if (tex_ && HaveContext()) glDeleteTextures(1, &tex_);
 }
 
 Result GlTexture::GetLevelDesc(uint32_t level, SurfaceDesc* out) const {
@@ -81,7 +88,8 @@ bool GlTexture::ValidRect(uint32_t level, const Rect* rect, Rect* out) const {
 
 Result GlTexture::LockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags) {
   Rect r;
-  if (!out || !tex_ || (usage_ & Usage::RenderTarget) || !ValidRect(level, rect, &r) || locks_[level].locked)
+  if (!out || !tex_ || (usage_ & Usage::RenderTarget) || !ValidRect(level, rect, &r) || locks_[level].locked ||
+      !HaveContext())
     return kInvalidCall;
   LockState& L = locks_[level];
   auto [w, h] = sizes_[level];
@@ -118,7 +126,7 @@ Result GlTexture::UnlockRect(uint32_t level) {
 
 Result GlTexture::Update(uint32_t level, const Rect* rect, const void* pixels, int32_t pitch) {
   Rect r;
-  if (!pixels || !tex_ || !ValidRect(level, rect, &r) || pitch <= 0 || pitch % static_cast<int32_t>(bpp_) != 0 ||
+  if (!pixels || !tex_ || !HaveContext() || !ValidRect(level, rect, &r) || pitch <= 0 || pitch % static_cast<int32_t>(bpp_) != 0 ||
       pitch / static_cast<int32_t>(bpp_) < r.right - r.left)
     return kInvalidCall;
   glActiveTexture(kScratchUnit);
@@ -132,7 +140,7 @@ Result GlTexture::Update(uint32_t level, const Rect* rect, const void* pixels, i
 }
 
 void GlTexture::GenerateMipSubLevels() {
-  if (!tex_ || sizes_.size() < 2) return;
+  if (!tex_ || sizes_.size() < 2 || !HaveContext()) return;
   glActiveTexture(kScratchUnit);
   glBindTexture(GL_TEXTURE_2D, tex_);
   glGenerateMipmap(GL_TEXTURE_2D);
@@ -165,7 +173,7 @@ GlSurface::GlSurface(Pool pool, std::shared_ptr<LiveCounts> counts, const Surfac
 
 GlSurface::~GlSurface() {
   if (owner_) owner_->Release();
-  if (rb_) glDeleteRenderbuffers(1, &rb_);
+  if (rb_ && HaveContext()) glDeleteRenderbuffers(1, &rb_);
 }
 
 Result GlSurface::GetDesc(SurfaceDesc* out) const {
@@ -200,7 +208,7 @@ GlBufferStore::GlBufferStore(GLenum target, uint32_t bytes, bool dynamic) : targ
 }
 
 GlBufferStore::~GlBufferStore() {
-  if (buf_) glDeleteBuffers(1, &buf_);
+  if (buf_ && HaveContext()) glDeleteBuffers(1, &buf_);
 }
 
 Result GlBufferStore::Lock(uint32_t offset, uint32_t size, void** out) {
@@ -217,6 +225,7 @@ Result GlBufferStore::Lock(uint32_t offset, uint32_t size, void** out) {
 Result GlBufferStore::Unlock() {
   if (!locked_) return kInvalidCall;
   locked_ = false;
+  if (!HaveContext()) return kInvalidCall;
   glBindBuffer(target_, buf_);
   glBufferSubData(target_, lockOffset_, lockSize_, bytes_.data() + lockOffset_);
   return kOk;
@@ -230,10 +239,12 @@ GlProgram::GlProgram(std::shared_ptr<LiveCounts> c, GLuint program)
   pixelFix_ = glGetUniformLocation(program_, "orv_PixelFix");
 }
 
-GlProgram::~GlProgram() { glDeleteProgram(program_); }
+GlProgram::~GlProgram() {
+  if (HaveContext()) glDeleteProgram(program_);
+}
 
 int32_t GlProgram::GetUniformLocation(const char* name) {
-  if (!name) return -1;
+  if (!name || !HaveContext()) return -1;
   return glGetUniformLocation(program_, name);
 }
 
@@ -251,6 +262,7 @@ struct UseProgram {
 
 void GlProgram::SetFloats(int32_t loc, const float* v, uint32_t comps, uint32_t count) {
   if (loc < 0 || !v || count == 0) return;
+  if (!HaveContext()) return;
   UseProgram use(program_);
   auto n = static_cast<GLsizei>(count);
   switch (comps) {
@@ -264,6 +276,7 @@ void GlProgram::SetFloats(int32_t loc, const float* v, uint32_t comps, uint32_t 
 
 void GlProgram::SetInts(int32_t loc, const int32_t* v, uint32_t comps, uint32_t count) {
   if (loc < 0 || !v || count == 0) return;
+  if (!HaveContext()) return;
   UseProgram use(program_);
   auto n = static_cast<GLsizei>(count);
   switch (comps) {
@@ -277,6 +290,7 @@ void GlProgram::SetInts(int32_t loc, const int32_t* v, uint32_t comps, uint32_t 
 
 void GlProgram::SetMatrices(int32_t loc, const Matrix* m, uint32_t count) {
   if (loc < 0 || !m || count == 0) return;
+  if (!HaveContext()) return;
   UseProgram use(program_);
   // Row-major memory read as column-major is the transpose, which turns GLSL's M * v
   // into the engine's v * M.
@@ -285,6 +299,7 @@ void GlProgram::SetMatrices(int32_t loc, const Matrix* m, uint32_t count) {
 
 void GlProgram::SetSamplerStage(int32_t loc, uint32_t stage) {
   if (loc < 0) return;
+  if (!HaveContext()) return;
   UseProgram use(program_);
   glUniform1i(loc, static_cast<GLint>(stage));
 }

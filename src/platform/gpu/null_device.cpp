@@ -108,7 +108,29 @@ class NullTexture : public RefCounted<Texture> {
                   static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y - r.top) * pitch, rowBytes);
     return kOk;
   }
-  void GenerateMipSubLevels() override {}
+  // Box filter of 32-bit pixels, channel by channel.
+  void GenerateMipSubLevels() override {
+    for (size_t l = 1; l < levels_.size(); ++l) {
+      Plane& src = levels_[l - 1];
+      Plane& dst = levels_[l];
+      if (src.bpp != 4) return;
+      for (uint32_t y = 0; y < dst.height; ++y)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+          uint32_t sum[4] = {}, n = 0;
+          for (uint32_t dy = 0; dy < 2; ++dy)
+            for (uint32_t dx = 0; dx < 2; ++dx) {
+              uint32_t sx = std::min(src.width - 1, x * 2 + dx), sy = std::min(src.height - 1, y * 2 + dy);
+              uint32_t p;
+              std::memcpy(&p, src.bytes.data() + (static_cast<size_t>(sy) * src.width + sx) * 4, 4);
+              for (int c = 0; c < 4; ++c) sum[c] += (p >> (c * 8)) & 0xFF;
+              ++n;
+            }
+          uint32_t out = 0;
+          for (int c = 0; c < 4; ++c) out |= ((sum[c] + n / 2) / n) << (c * 8);
+          std::memcpy(dst.bytes.data() + (static_cast<size_t>(y) * dst.width + x) * 4, &out, 4);
+        }
+    }
+  }
   int id() const { return id_; }
   uint32_t usage() const { return usage_; }
 
