@@ -7,6 +7,9 @@
 #include "picture_writers.h"
 #include "platform/image/image.h"
 
+// The fixture specs name only the fields that matter for each case.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using fixtures::Bytes;
 using img::FileFormat;
 using img::Image;

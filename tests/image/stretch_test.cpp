@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "picture_writers.h"
 #include "platform/image/image.h"
+
+// The fixture specs name only the fields that matter for each case.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using img::Image;
 using Pixels = std::vector<uint32_t>;
@@ -184,4 +188,44 @@ TEST(ImageStretch, StreamedTextureMatchesDecodeThenStretch) {
   EXPECT_EQ(info.width, 3u);
   EXPECT_EQ(info.fileFormat, img::FileFormat::Bmp);
   EXPECT_EQ(Hex(tex.pixels), Hex(Pixels{0xFFFF0000, 0xFF609F00, 0xFF009F60, 0xFF0000FF}));
+}
+
+TEST(ImageStretch, WideRowsAgreeWithTheFilterDefinition) {
+  // The row loops work several pixels at a time with scalar tails; every width and each
+  // channel must still follow the filter as defined: sample at (d + 0.5) s / D - 0.5,
+  // weight rounded to 1/256, each pass rounding to nearest.
+  struct Tap { uint32_t i0, i1, w; };
+  auto taps = [](uint32_t s, uint32_t d) {
+    std::vector<Tap> t;
+    for (uint32_t i = 0; i < d; ++i) {
+      double p256 = std::floor((double(2 * i + 1) * s - d) * 128.0 / d + 0.5);
+      if (p256 <= 0) t.push_back({0, 0, 0});
+      else if (uint32_t(p256) / 256 >= s - 1) t.push_back({s - 1, s - 1, 0});
+      else t.push_back({uint32_t(p256) / 256, uint32_t(p256) / 256 + 1, uint32_t(p256) % 256});
+    }
+    return t;
+  };
+  auto mix = [](uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t r = 0;
+    for (int sh = 0; sh < 32; sh += 8)
+      r |= ((((a >> sh) & 255) * (256 - w) + ((b >> sh) & 255) * w + 128) >> 8) << sh;
+    return r;
+  };
+  uint32_t seed = 7;
+  for (uint32_t sw : {1u, 2u, 3u, 5u, 8u, 13u, 37u})
+    for (uint32_t dw : {1u, 4u, 7u, 8u, 9u, 16u, 23u, 64u, 100u}) {
+      uint32_t sh = 1 + sw % 4, dh = 1 + dw % 5;
+      Image src = Make(sw, sh, {});
+      src.pixels.resize(size_t(sw) * sh);
+      for (auto& p : src.pixels) p = (seed = seed * 1664525u + 1013904223u);
+      auto tx = taps(sw, dw), ty = taps(sh, dh);
+      Pixels want(size_t(dw) * dh);
+      for (uint32_t y = 0; y < dh; ++y)
+        for (uint32_t x = 0; x < dw; ++x) {
+          auto h = [&](uint32_t row) { return mix(src.At(tx[x].i0, row), src.At(tx[x].i1, row), tx[x].w); };
+          want[size_t(y) * dw + x] = mix(h(ty[y].i0), h(ty[y].i1), ty[y].w);
+        }
+      Image got = img::Stretch(src, dw, dh);
+      ASSERT_EQ(Hex(got.pixels), Hex(want)) << sw << "x" << sh << " -> " << dw << "x" << dh;
+    }
 }

@@ -107,7 +107,9 @@ TEST(Math3d, InverseUndoesAndReportsSingular) {
     Mat4 inv;
     float det = 0;
     ASSERT_TRUE(Inverse(c.m, inv, &det)) << c.name;
-    if (!std::isnan(c.det)) EXPECT_NEAR(det, c.det, std::fabs(c.det) * 1e-4f) << c.name;
+    if (!std::isnan(c.det)) {
+      EXPECT_NEAR(det, c.det, std::fabs(c.det) * 1e-4f) << c.name;
+    }
     EXPECT_TRUE(Near(c.m * inv, Mat4{}, 1e-3f)) << c.name;
     EXPECT_TRUE(Near(inv * c.m, Mat4{}, 1e-3f)) << c.name;
   }
@@ -296,7 +298,9 @@ TEST(Math3d, RayAgainstSphereAndBox) {
   for (const auto& k : sphere) {
     float d = -1;
     ASSERT_EQ(IntersectSphere({0, 0, 5}, 1, k.origin, k.dir, &d), k.hit) << k.name;
-    if (k.hit) EXPECT_NEAR(d, k.dist, kEps) << k.name;
+    if (k.hit) {
+      EXPECT_NEAR(d, k.dist, kEps) << k.name;
+    }
   }
   const Case box[] = {  // (-1, -1, 4) .. (1, 1, 6)
       {"straight on", {0, 0, 0}, {0, 0, 1}, true, 4},
@@ -309,7 +313,9 @@ TEST(Math3d, RayAgainstSphereAndBox) {
   for (const auto& k : box) {
     float d = -1;
     ASSERT_EQ(IntersectBox({-1, -1, 4}, {1, 1, 6}, k.origin, k.dir, &d), k.hit) << k.name;
-    if (k.hit) EXPECT_NEAR(d, k.dist, kEps) << k.name;
+    if (k.hit) {
+      EXPECT_NEAR(d, k.dist, kEps) << k.name;
+    }
   }
 }
 

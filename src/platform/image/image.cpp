@@ -6,6 +6,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define IMG_AVX2_PATH 1
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -54,10 +58,75 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
   return rb | ag;
 }
 
-// The same blend for whole rows; four pixels at a time where SSE2 is there (always on
-// x86-64), with identical results.
+#ifdef IMG_AVX2_PATH
+// Eight pixels a step on processors that have AVX2, picked at run time; same arithmetic,
+// same results as the scalar Blend.
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+__attribute__((target("avx2"))) uint32_t BlendRowsAvx2(const uint32_t* a, const uint32_t* b,
+                                                       uint32_t w, uint32_t* out, uint32_t n) {
+  const __m256i vw = _mm256_set1_epi16(short(w)), viw = _mm256_set1_epi16(short(256 - w));
+  const __m256i round = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+  uint32_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+    __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), viw),
+                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), vw));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), viw),
+                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), vw));
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, round), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, round), 8);
+    // Unpacking and packing both work within 128-bit lanes, so the order comes back.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+  }
+  return x;
+}
+
+// taps: the first source pixel of each destination pixel; weights: eight 16-bit factors
+// per destination pixel (256 - w four times, w four times).
+__attribute__((target("avx2"))) uint32_t StretchRowAvx2(const uint32_t* row, const uint32_t* taps,
+                                                        const uint16_t* weights, uint32_t* out,
+                                                        uint32_t n) {
+  const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(128);
+// (Macros rather than lambdas: a lambda would not inherit the AVX2 target.)
+#define IMG_PAIR(i) _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[i]))
+#define IMG_WT(i) _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * size_t(i)))
+#define IMG_JOIN(lo, hi) _mm256_inserti128_si256(_mm256_castsi128_si256(lo), (hi), 1)
+  uint32_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    // Lane 0 carries destination pixels x..x+3, lane 1 x+4..x+7.
+    __m256i a = IMG_JOIN(_mm_unpacklo_epi64(IMG_PAIR(x), IMG_PAIR(x + 1)),
+                         _mm_unpacklo_epi64(IMG_PAIR(x + 4), IMG_PAIR(x + 5)));
+    __m256i b = IMG_JOIN(_mm_unpacklo_epi64(IMG_PAIR(x + 2), IMG_PAIR(x + 3)),
+                         _mm_unpacklo_epi64(IMG_PAIR(x + 6), IMG_PAIR(x + 7)));
+    __m256i m0 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), IMG_JOIN(IMG_WT(x), IMG_WT(x + 4)));
+    __m256i m1 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), IMG_JOIN(IMG_WT(x + 1), IMG_WT(x + 5)));
+    __m256i m2 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), IMG_JOIN(IMG_WT(x + 2), IMG_WT(x + 6)));
+    __m256i m3 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), IMG_JOIN(IMG_WT(x + 3), IMG_WT(x + 7)));
+    __m256i s01 = _mm256_add_epi16(_mm256_unpacklo_epi64(m0, m1), _mm256_unpackhi_epi64(m0, m1));
+    __m256i s23 = _mm256_add_epi16(_mm256_unpacklo_epi64(m2, m3), _mm256_unpackhi_epi64(m2, m3));
+    s01 = _mm256_srli_epi16(_mm256_add_epi16(s01, round), 8);
+    s23 = _mm256_srli_epi16(_mm256_add_epi16(s23, round), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(s01, s23));
+  }
+#undef IMG_PAIR
+#undef IMG_WT
+#undef IMG_JOIN
+  return x;
+}
+#endif
+
+// The same blend for whole rows, several pixels at a time where the processor allows,
+// with identical results.
 void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, uint32_t n) {
   uint32_t x = 0;
+#ifdef IMG_AVX2_PATH
+  if (HasAvx2()) x = BlendRowsAvx2(a, b, w, out, n);
+#endif
 #ifdef __SSE2__
   const __m128i vw = _mm_set1_epi16(short(w)), viw = _mm_set1_epi16(short(256 - w));
   const __m128i round = _mm_set1_epi16(128), zero = _mm_setzero_si128();
@@ -123,8 +192,10 @@ class RowStretcher {
     // Per destination pixel: 256 - w for the four channels of the first pixel, w for the
     // four of the second.
     xWeights_.reserve(size_t(dstW) * 8);
-    for (const XTap& t : xTaps_)
+    for (const XTap& t : xTaps_) {
+      xFirst_.push_back(t.i0);
       for (int i = 0; i < 8; ++i) xWeights_.push_back(uint16_t(i < 4 ? 256 - t.w : t.w));
+    }
   }
 
   void Push(const uint32_t* row) {
@@ -136,6 +207,10 @@ class RowStretcher {
       std::fill(h, h + dstW_, row[0]);
     } else {
       uint32_t x = 0;
+#ifdef IMG_AVX2_PATH
+      if (HasAvx2())
+        x = StretchRowAvx2(row, xFirst_.data(), xWeights_.data(), h, dstW_);
+#endif
 #ifdef __SSE2__
       // Four destination pixels per step: each pair of neighbours is widened to 16 bits,
       // multiplied by (256 - w, w) and its two halves summed.
@@ -180,6 +255,7 @@ class RowStretcher {
   uint32_t* dst_;
   std::vector<Tap> yTaps_;
   std::vector<XTap> xTaps_;
+  std::vector<uint32_t> xFirst_;
   std::vector<uint16_t> xWeights_;
   std::vector<uint32_t> buf_[2];
   uint32_t next_ = 0, y_ = 0;
