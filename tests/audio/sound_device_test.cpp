@@ -215,6 +215,28 @@ TEST(SoundStream, CursorWalksBothHalvesAndRefillsPlayInOrder) {
   EXPECT_FALSE(s->IsPlaying());
 }
 
+// A writer that falls behind by a whole half does not stop the music: as a looping
+// buffer would, the stream plays on with what its halves still hold.
+TEST(SoundStream, AStarvedStreamPlaysOnFromMemory) {
+  auto dev = Device::OpenLoopback(44100);
+  ASSERT_TRUE(dev);
+  auto s = StreamBuffer::Create(*dev, PcmFormat{1, 44100, 16}, 2000 * 2);  // halves of 1000 frames
+  ASSERT_TRUE(s);
+  std::vector<int16_t> both(2000, 5);
+  std::fill(both.begin() + 1000, both.end(), int16_t(9));
+  ASSERT_TRUE(s->Write(0, both.data(), 4000));
+  s->Play();
+  std::vector<int16_t> out;
+  for (int i = 0; i < 50; ++i) {
+    std::vector<int16_t> o = RenderFrames(*dev, 100);
+    out.insert(out.end(), o.begin(), o.end());
+    s->Cursor();  // what the refill would look at
+  }
+  EXPECT_TRUE(s->IsPlaying());
+  // The halves end on the checks here, so the replay follows without a gap.
+  for (size_t f = 0; f < 5000; ++f) ASSERT_EQ(out[2 * f], (f / 1000) % 2 ? 9 : 5) << f;
+}
+
 TEST(SoundLoopback, TickersRunOnTheSampleClock) {
   auto dev = Device::OpenLoopback(44100);
   ASSERT_TRUE(dev);

@@ -334,8 +334,10 @@ void StreamBuffer::Stop() {
 }
 
 bool StreamBuffer::IsPlaying() const {
+  // Playing from Play to Stop, as a looping buffer is, even while a starved queue waits
+  // for its restart.
   std::lock_guard<std::mutex> guard(lock_);
-  return SourceState(source_) == AL_PLAYING;
+  return playing_;
 }
 
 uint32_t StreamBuffer::Cursor() {
