@@ -13,6 +13,7 @@
 #include "app/game_prog_standins.h"
 #include "app/globals.h"
 #include "app/scene_title.h"
+#include "app/startup.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"
@@ -309,9 +310,12 @@ int C_GameProg::ChangeScene() {
   // frame, or the two devices would present into the same window at once.
   if (g_loadingThread.joinable()) g_loadingThread.join();
   if (!g_CurrentScene) {
-    // Only the kinds 0 to 3 exist; without a scene the game cannot go on.
-    DebugPrintf("no scene of kind %d\n", nextKind_);
-    std::abort();
+    // Only the kinds 0 to 3 exist. The old scene is gone already and the game cannot go
+    // on without one: the main loop ends after this frame and the shutdown runs as usual.
+    DebugPrintf("no scene of kind %d; the game ends\n", nextKind_);
+    PostQuit();
+    currentKind_ = nextKind_ = -1;
+    return -1;
   }
   if (currentKind_ == kSceneGame && nextKind_ == kSceneSandBox && g_EventMain) g_EventMain->RestoreSceneStateAfterHistory();
   g_FrameFactor = 1.0f;

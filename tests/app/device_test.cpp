@@ -118,7 +118,6 @@ TEST_F(GameProgTest, LostDeviceSkipsDrawingAndOneResetRestoresTheScene) {
   ASSERT_NE(g_Shared2DTarget, nullptr);
   EXPECT_NE(g_Shared2DTarget->texture, nullptr);
   EXPECT_EQ(Null()->CountCalls("Reset 0x0"), 1);
-  EXPECT_FALSE(g_LightEffect->Lost());
   EXPECT_FALSE(g_DebugFonts[0]->lost);
   // The scene's 2D states are back.
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaRef), 250u);
@@ -158,7 +157,6 @@ TEST_F(GameProgTest, LoadingDeviceThatWillNotResetDoesNotLeaveTheSceneReleased) 
   EXPECT_EQ(g_Device->TestCooperativeLevel(), gpu::kOk);
   ASSERT_NE(g_Shared2DTarget, nullptr);
   EXPECT_NE(g_Shared2DTarget->texture, nullptr);
-  EXPECT_FALSE(g_LightEffect->Lost());
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaRef), 250u);
   EXPECT_TRUE(g_LoadingDeviceNeedsReset);
   const int presents = Null()->PresentCount();

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "app/game_prog_standins.h"
+#include "app/scene_title.h"
+#include "app/startup.h"
 #include "game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
@@ -164,6 +166,21 @@ TEST_F(SceneSwitchTest, HistoryStateIsSavedOnlyFromAdventureToBattleAndBack) {
     EXPECT_EQ(g_EventMain->historySaves, s.saves) << from << "->" << s.to;
     EXPECT_EQ(g_EventMain->historyRestores, s.restores) << from << "->" << s.to;
   }
+}
+
+TEST_F(SceneSwitchTest, UnknownKindEndsTheGameInOrder) {
+  ASSERT_TRUE(Start());
+  // In a child process: the ended main loop must not outlive the case.
+  EXPECT_EXIT(
+      {
+        Scene()->requestedNextScene = 7;
+        SetSceneFactory([](int kind) { return kind == 7 ? nullptr : new C_SceneTitle(); });
+        Frame();
+        Frame();
+        Frame();  // what is left of the frame runs without a scene
+        std::_Exit(g_CurrentScene == nullptr && QuitPosted() ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(SceneSwitchTest, LostDeviceKeepsTheSwitchPendingAndTheSceneStill) {
