@@ -8,6 +8,7 @@
 #include "script/flag_store.h"
 #include "script/picture_gallery.h"
 #include "script/script_args.h"
+#include "script/sound_functions.h"
 #include "script/sub_quest.h"
 
 namespace {
@@ -120,4 +121,5 @@ void RegisterScriptFunctions(lua_State* L) {
   RegisterAll(L, kDebugScriptFunctions);
   RegisterAll(L, kGalleryScriptFunctions);
   RegisterAll(L, kSubQuestScriptFunctions);
+  RegisterAll(L, kSoundScriptFunctions);
 }
