@@ -66,6 +66,9 @@ class DecodeThread {
     done_ = false;
     wake_.notify_all();
   }
+  // Held by the one load that uses the thread; a load on another thread meanwhile decodes
+  // by itself.
+  std::mutex& Busy() { return busy_; }
   void Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [this] { return done_; });
@@ -86,7 +89,7 @@ class DecodeThread {
       finished_.notify_all();
     }
   }
-  std::mutex mutex_;
+  std::mutex busy_, mutex_;
   std::condition_variable wake_, finished_;
   std::function<void()> job_;
   bool done_ = true, quit_ = false;
@@ -131,7 +134,8 @@ gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data,
   // full-screen decode). Small pictures are not worth the hand-over; huge ones decode first,
   // so that a broken file claiming a huge size never gets its storage.
   const uint64_t area = uint64_t(w) * h;
-  const bool helped = area >= 512 * 512 && area <= 4096 * 4096;
+  std::unique_lock<std::mutex> busy(Decoder().Busy(), std::defer_lock);
+  const bool helped = area >= 512 * 512 && area <= 4096 * 4096 && busy.try_lock();
   if (helped) Decoder().Start(decode);
   else decode();
   gpu::Texture* tex = nullptr;
