@@ -1,11 +1,7 @@
 #include "gfx2d/texture_fact.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/common_helpers.h"
@@ -46,61 +42,6 @@ img::Image Resample(const img::Image& src, uint32_t w, uint32_t h, gpu::TextureF
   return out;
 }
 
-// One long-lived helper thread that decodes large pictures while the device's thread
-// creates their textures. Long-lived because a fresh thread starts with a cold allocator
-// arena, whose page faults would cost more than the overlap gains.
-class DecodeThread {
- public:
-  ~DecodeThread() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-  void Start(std::function<void()> job) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    job_ = std::move(job);
-    done_ = false;
-    wake_.notify_all();
-  }
-  // Held by the one load that uses the thread; a load on another thread meanwhile decodes
-  // by itself.
-  std::mutex& Busy() { return busy_; }
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return done_; });
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return quit_ || job_; });
-      if (quit_) return;
-      std::function<void()> job = std::move(job_);
-      job_ = nullptr;
-      lock.unlock();
-      job();
-      lock.lock();
-      done_ = true;
-      finished_.notify_all();
-    }
-  }
-  std::mutex busy_, mutex_;
-  std::condition_variable wake_, finished_;
-  std::function<void()> job_;
-  bool done_ = true, quit_ = false;
-  std::thread thread_;
-};
-
-DecodeThread& Decoder() {
-  static DecodeThread thread;
-  return thread;
-}
-
 }  // namespace
 
 gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data, size_t size, uint32_t width,
@@ -111,41 +52,22 @@ gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data,
   *out = nullptr;
   if (!device) return gpu::kInvalidCall;
   if (!data || size == 0) return gpu::kFail;
-  img::ImageInfo header;
-  if (!img::ReadInfo(data, size, header)) return gpu::kFail;
-  const uint32_t w = width ? width : img::NextPowerOfTwo(header.width);
-  const uint32_t h = height ? height : img::NextPowerOfTwo(header.height);
-  if (w == 0 || h == 0 || w > img::kMaxSide || h > img::kMaxSide || uint64_t(w) * h > img::kMaxPixels)
-    return gpu::kFail;
   img::Image texels;
   img::ImageInfo pictureInfo;
-  bool decoded = false;
-  auto decode = [&] {
-    if (filter == gpu::TextureFilter::None || filter == gpu::TextureFilter::Point) {
-      img::Image picture;
-      decoded = img::Decode(data, size, picture, &pictureInfo);
-      if (decoded) texels = Resample(picture, w, h, filter);
-    } else {
-      decoded = img::DecodeTexture(data, size, w, h, texels, &pictureInfo);
-    }
-  };
-  // A large picture decodes on the helper thread while this one, which owns the device's
-  // context, creates the texture (the device clears new storage: a good part of a
-  // full-screen decode). Small pictures are not worth the hand-over; huge ones decode first,
-  // so that a broken file claiming a huge size never gets its storage.
-  const uint64_t area = uint64_t(w) * h;
-  std::unique_lock<std::mutex> busy(Decoder().Busy(), std::defer_lock);
-  const bool helped = area >= 512 * 512 && area <= 4096 * 4096 && busy.try_lock();
-  if (helped) Decoder().Start(decode);
-  else decode();
-  gpu::Texture* tex = nullptr;
-  gpu::Result r = device->CreateTexture(w, h, mipLevels, 0, gpu::Format::A8R8G8B8, pool, &tex);
-  if (helped) Decoder().Wait();
-  if (gpu::Failed(r)) return r;
-  if (!decoded || texels.width != w || texels.height != h) {
-    tex->Release();
+  if (filter == gpu::TextureFilter::None || filter == gpu::TextureFilter::Point) {
+    img::Image picture;
+    if (!img::Decode(data, size, picture, &pictureInfo)) return gpu::kFail;
+    const uint32_t w = width ? width : img::NextPowerOfTwo(picture.width);
+    const uint32_t h = height ? height : img::NextPowerOfTwo(picture.height);
+    if (w == 0 || h == 0 || w > img::kMaxSide || h > img::kMaxSide) return gpu::kFail;
+    texels = Resample(picture, w, h, filter);
+  } else if (!img::DecodeTexture(data, size, width, height, texels, &pictureInfo)) {
     return gpu::kFail;
   }
+  gpu::Texture* tex = nullptr;
+  gpu::Result r =
+      device->CreateTexture(texels.width, texels.height, mipLevels, 0, gpu::Format::A8R8G8B8, pool, &tex);
+  if (gpu::Failed(r)) return r;
   r = tex->Update(0, nullptr, texels.pixels.data(), static_cast<int32_t>(texels.width * 4));
   if (gpu::Failed(r)) {
     tex->Release();

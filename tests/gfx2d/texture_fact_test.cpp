@@ -61,7 +61,7 @@ TEST_F(TextureTest, SizesAndExtentsFollowThePowerOfTwoTexture) {
       {1, 1, 1, 1, 1.0f, 1.0f},
       {20, 10, 32, 16, 0.625f, 0.625f},
       {513, 3, 1024, 4, 513.0f / 1024.0f, 0.75f},
-      {600, 300, 1024, 512, 600.0f / 1024.0f, 300.0f / 512.0f},  // decoded beside the texture's creation
+      {600, 300, 1024, 512, 600.0f / 1024.0f, 300.0f / 512.0f},
   };
   for (const Case& c : cases) {
     const std::string name = "p" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
