@@ -61,6 +61,7 @@ TEST_F(TextureTest, SizesAndExtentsFollowThePowerOfTwoTexture) {
       {1, 1, 1, 1, 1.0f, 1.0f},
       {20, 10, 32, 16, 0.625f, 0.625f},
       {513, 3, 1024, 4, 513.0f / 1024.0f, 0.75f},
+      {600, 300, 1024, 512, 600.0f / 1024.0f, 300.0f / 512.0f},
   };
   for (const Case& c : cases) {
     const std::string name = "p" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
@@ -123,6 +124,8 @@ TEST_F(TextureTest, MissingOrBrokenPicturesGiveNoTextureAndAreTriedAgain) {
   std::vector<uint8_t> good;
   WriteSolid("good.png", 8, 8, 0xFFFFFFFF);
   good = textest::ReadBytes("good.png");
+  WriteSolid("big.png", 600, 300, 0xFF808080);
+  std::vector<uint8_t> big = textest::ReadBytes("big.png");
   std::vector<uint8_t> bmp = {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0};
   struct Case {
     const char* name;
@@ -133,6 +136,7 @@ TEST_F(TextureTest, MissingOrBrokenPicturesGiveNoTextureAndAreTriedAgain) {
       {"empty.png", {}, true},
       {"cut.png", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), true},
       {"header.png", std::vector<uint8_t>(good.begin(), good.begin() + 8), true},
+      {"bigcut.png", std::vector<uint8_t>(big.begin(), big.begin() + big.size() / 2), true},
       {"cut.bmp", bmp, true},
       {"text.jpg", {0xFF, 0xD8, 'h', 'e', 'l', 'l', 'o'}, true},
       {"../outside.png", {}, false},

@@ -35,6 +35,16 @@ GlTexture::GlTexture(Pool pool, std::shared_ptr<LiveCounts> counts, uint32_t w, 
                      uint32_t usage, Format format)
     : RefCounted(pool, std::move(counts)), usage_(usage), format_(format), bpp_(BytesPerPixel(format)) {
   if (!LookUpGlFormat(format, &gl_)) return;
+  if (!(usage & Usage::RenderTarget) && gl_.format == GL_BGRA) {
+    // Textures that are only sampled keep the BGRA bytes in RGBA order and swap red and
+    // blue when sampled: drivers store RGBA8 as R, G, B, A bytes, so uploads and
+    // read-backs become plain copies instead of a swizzle of every texel (a full-screen
+    // picture uploads several times faster). Render targets keep the true layout, since
+    // what is drawn into them is not swizzled.
+    gl_.format = GL_RGBA;
+    gl_.type = GL_UNSIGNED_BYTE;
+    std::swap(gl_.swizzle[0], gl_.swizzle[2]);
+  }
   for (uint32_t i = 0; i < levels; ++i) sizes_.emplace_back(std::max(1u, w >> i), std::max(1u, h >> i));
   locks_.resize(levels);
   glGenTextures(1, &tex_);
