@@ -261,7 +261,8 @@ int main(int argc, char** argv) {
   bool started = StartUp();
   std::vector<double> wallMs;
   SoundCapture sound;
-  bool soundOk = !started || BeginSound(sound, o.audioOut);
+  const bool soundBegun = !started || BeginSound(sound, o.audioOut);
+  bool soundOk = soundBegun;
   if (started) {
     size_t next = 0;
     int lastX = 0, lastY = 0;
@@ -311,7 +312,7 @@ int main(int argc, char** argv) {
   }
 
   // The player releases the output at shutdown; the file is complete before that.
-  if (soundOk)
+  if (soundBegun)
     soundOk = FinishSound(sound, o.audioOut);
   else
     sound.Finish();  // the failure was reported when it happened

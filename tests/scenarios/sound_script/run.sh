@@ -115,11 +115,14 @@ d=json.load(open(sys.argv[1]))["sound"]; sys.exit(0 if d["bgm_volumes"][d["bgm_s
 run "$work/b.wav" "$work/b.json" "$work/b.txt" || fail "second run"
 cmp -s "$work/a.wav" "$work/b.wav" || fail "repeat: the sound differs"
 
-# A sound file that cannot be made fails the run; a missing file name is a usage error.
-"$harness" --game "$game" --frames 3 --null-gpu --audio-out "$work/missing/x.wav" > /dev/null 2> "$work/bad.txt"
-rc=$?
-[ $rc -eq 1 ] || fail "unwritable --audio-out: exit $rc"
-grep -q 'audio-out' "$work/bad.txt" || fail "unwritable --audio-out: no message"
+# A sound file that cannot be made, or whose writes fail on the way, fails the run with
+# a message; a missing file name is a usage error.
+for out in "$work/missing/x.wav" /dev/full; do
+  "$harness" --game "$game" --frames 30 --null-gpu --audio-out "$out" > /dev/null 2> "$work/bad.txt"
+  rc=$?
+  [ $rc -eq 1 ] || fail "--audio-out $out: exit $rc"
+  grep -q "orvanta-harness: .*$(basename "$out")" "$work/bad.txt" || fail "--audio-out $out: no message"
+done
 "$harness" --game "$game" --frames 3 --null-gpu --audio-out > /dev/null 2>&1
 rc=$?
 [ $rc -eq 2 ] || fail "--audio-out without a file: exit $rc"
