@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,7 @@
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "script/event_main.h"
 
 namespace {
 
@@ -103,6 +105,52 @@ std::string JsonText(const std::string& utf8) {
 }
 // Engine texts are code page 932; the dump is UTF-8 throughout.
 std::string JsonEngineText(const std::string& cp932) { return JsonText(sys::Cp932ToUtf8Lossy(cp932)); }
+
+// A JSON number; what JSON cannot hold (infinities, NaN) is written as null.
+std::string JsonNumber(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// The script engine's position, call stack and variables: `"event": {file, line, label},
+// "call_stack": [{file, return_line}], "vars": [{store, name, num | text}]`, each store's
+// entries in name order, numbers before texts.
+void WriteScriptState(std::ostream& out) {
+  const C_EventMain* e = g_EventMain;
+  if (!e) {
+    out << ", \"event\": null, \"call_stack\": [], \"vars\": []";
+    return;
+  }
+  out << ", \"event\": {\"file\": " << JsonEngineText(e->FileName()) << ", \"line\": " << e->currentLine
+      << ", \"label\": " << JsonEngineText(e->CurrentLabel()) << "}";
+  out << ", \"call_stack\": [";
+  const CallStack& calls = e->callStack;
+  for (size_t i = 0; i < calls.files.size() && i < calls.returnLines.size(); ++i)
+    out << (i ? ", " : "") << "{\"file\": " << JsonEngineText(calls.files[i])
+        << ", \"return_line\": " << calls.returnLines[i] << "}";
+  out << "], \"vars\": [";
+  const char* names[] = {"temp", "event", "system"};
+  const ScriptFlags::Family families[] = {ScriptFlags::kTemp, ScriptFlags::kEvent, ScriptFlags::kSystem};
+  bool first = true;
+  for (int f = 0; f < 3; ++f) {
+    const FlagStore& store = e->flags.Store(families[f]);
+    auto head = [&](const std::string& name) {
+      out << (first ? "" : ", ") << "{\"store\": \"" << names[f] << "\", \"name\": " << JsonEngineText(name);
+      first = false;
+    };
+    for (const auto& [name, v] : store.nums) {
+      head(name);
+      out << ", \"num\": " << JsonNumber(v) << "}";
+    }
+    for (const auto& [name, v] : store.strs) {
+      head(name);
+      out << ", \"text\": " << JsonEngineText(v) << "}";
+    }
+  }
+  out << "]";
+}
 
 win::InputEvent ToInputEvent(const JournalEvent& j, int* lastX, int* lastY) {
   using win::MouseButton;
@@ -305,7 +353,9 @@ int main(int argc, char** argv) {
         << ", \"remaining\": " << g_Fade.remaining << "}";
     out << ", \"messages\": [";
     for (size_t i = 0; i < messages.size(); ++i) out << (i ? ", " : "") << JsonText(messages[i]);
-    out << "], \"save_folder\": " << JsonEngineText(g_SaveFolder);
+    out << "]";
+    WriteScriptState(out);
+    out << ", \"save_folder\": " << JsonEngineText(g_SaveFolder);
     out << ", \"sound\": " << SoundStateJson(sound);
     out << "}\n";
     if (!out) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
