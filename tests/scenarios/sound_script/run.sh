@@ -2,7 +2,8 @@
 # A script plays music and an effect, and the harness renders the game's sound into a
 # wave file: sox confirms the levels and the timing (silence before the music, the music
 # from the frame that starts it at the volume the command gives, the effect's burst at
-# its frame, silence after the stop), and the same run twice gives the same file.
+# its frame, silence after the stop), and the same run twice gives the same file. The
+# demo's title plays its music, and a sound file that cannot be written fails the run.
 set -uo pipefail
 build=${1:?build folder}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -114,6 +115,25 @@ d=json.load(open(sys.argv[1]))["sound"]; sys.exit(0 if d["bgm_volumes"][d["bgm_s
 # The same run twice gives the same sound.
 run "$work/b.wav" "$work/b.json" "$work/b.txt" || fail "second run"
 cmp -s "$work/a.wav" "$work/b.wav" || fail "repeat: the sound differs"
+
+# The demo's title plays its music from the first moment on: the output begins with the
+# piece itself, sample for sample as an independent decoder gives it.
+demo="$work/demo"
+mkdir -p "$demo"
+(cd "$here/../../../demo" && tar --exclude=./savedata --exclude='./.*' -cf - .) | (cd "$demo" && tar -xf -)
+"$harness" --game "$demo" --frames 60 --frame-ms 17 --null-gpu --audio-out "$work/demo.wav" --state "$work/demo.json" \
+  2> "$work/demo.txt" || { fail "demo: exit $?"; cat "$work/demo.txt"; }
+[ "$(key "$work/demo.json" sound.bgm_name)" = '"bgm_title.ogg"' ] || fail "demo: music $(key "$work/demo.json" sound.bgm_name)"
+[ "$(key "$work/demo.json" sound.bgm_playing)" = true ] || fail "demo: no music playing"
+oggdec -Q -R -b 16 -e 0 -s 1 -o "$work/title.raw" "$demo/bgm_title.ogg" || fail "demo: oggdec"
+python3 - "$work/demo.wav" "$work/title.raw" <<'PY' || fail "demo: the output does not begin with the title music"
+import sys, wave
+w = wave.open(sys.argv[1])
+got = w.readframes(w.getnframes())
+want = open(sys.argv[2], "rb").read()
+n = min(len(got), len(want))
+sys.exit(0 if n >= 44100 * 4 and got[:n] == want[:n] else 1)
+PY
 
 # A sound file that cannot be made, or whose writes fail on the way, fails the run with
 # a message; a missing file name is a usage error.
