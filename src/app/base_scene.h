@@ -1,47 +1,199 @@
-// Stand-in for the scene base until the scene core exists: the operations the
-// application object and the device code call on the current scene, with the device
-// handling every scene shares (the shared 2D target goes before a reset and comes back
-// after it). The scene core replaces this file.
+// The scene base: what the title, adventure, viewer and battle scenes share. The scene
+// owns every 2D layer its scripts create (background, stand characters, plain pictures,
+// the window lists, the dialog, the panels, the history window and the pop-ups), the
+// per-scene script variables, the script message queue and the player's message
+// settings, and it is the scene the event engine runs its events on.
 #pragma once
 #include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "app/base_object.h"
+#include "app/base_scene_standins.h"
 #include "app/pad_input.h"
 #include "platform/gpu/device.h"
+#include "script/event_main.h"
+#include "script/event_scene_hooks.h"
+
+class C_BaseCharaLayer;
 
 enum SceneKind : int { kSceneNone = -1, kSceneSandBox = 0, kSceneTitle = 1, kSceneGame = 2, kSceneViewer = 3 };
 
-class C_BaseScene : public C_BaseObject {
+// The per-scene script variables: numbered slots that live exactly as long as the scene.
+struct FastVars {
+  static constexpr int kCount = 120;
+  int ints[kCount] = {};
+  double nums[kCount] = {};
+  std::string strs[kCount];
+  std::string subStrs[kCount];
+  void Reset();
+};
+
+// A button the keyboard can reach.
+struct ButtonKeyEntry {
+  SceneWindowStandIn* button = nullptr;
+};
+
+// Stand-ins until the window layers exist: every scene window is a SceneWindowStandIn.
+using SceneWindow = SceneWindowStandIn;
+using SceneWindowList = std::list<SceneWindow*>;
+
+class C_BaseScene : public C_BaseObject, public EventSceneHooks {
  public:
-  explicit C_BaseScene(int kind) : kind_(kind) {}
-  ~C_BaseScene() override = default;
+  // The kind only tells the scenes apart for the application object and its tests.
+  explicit C_BaseScene(int kind = kSceneNone);
+  ~C_BaseScene() override;
+  C_BaseScene(const C_BaseScene&) = delete;
+  C_BaseScene& operator=(const C_BaseScene&) = delete;
 
   int Kind() const { return kind_; }
 
-  // Default-pool objects go before a device reset and are made again after it.
+  // The scene's operations, in their fixed order.
   virtual void ReleaseDeviceObjects();
   virtual gpu::Result RestoreDeviceObjects();
   virtual void SetRenderStates();
-  // The scene core builds the scene here; the stand-in sets the scene's states.
-  virtual void Init() { SetRenderStates(); }
-  // Writes the system save in the full scene core.
+  virtual void Init();
   virtual void Finish() {}
   // The kind to switch to, or -1 to stay.
   virtual int Update(const PadInput& input);
+  virtual int Unnamed() { return 0; }
   // Draws and presents; the present's result.
   virtual gpu::Result Render();
   virtual void RenderHUD() {}
-  // Puts the party's equipment into effect before Init (the party code does it).
+  void UpdateCheckpoint() override;
+  virtual void MakeSaveRecord() {}
+  virtual int ReadSaveSlotValue(int slot, const std::string& key, std::string& out) { return -1; }
+  virtual bool SaveSlotExists(int slot) { return false; }
+  virtual int GetSaveSlotText(int slot, std::string& out) { return -1; }
+  virtual int GetSaveSlotPreview(int slot, std::string& out, int maxChars) { return -1; }
+  virtual void StartLayerEvent(int index);
+  virtual void JumpEvent(const std::string& file, const std::string& label);
+  virtual void CallEvent(const std::string& file, const std::string& label);
+  virtual void CallEventNoSave(const std::string& file, const std::string& label);
+  virtual void CallMenuEvent(const std::string& file, const std::string& label);
+  void EndMenuEvent() override;
+  virtual int AddExp(int ally, int exp) { return 0; }
+  virtual void LevelUp(int ally) {}
+  virtual void LearnSkills(int ally) {}
+  virtual void ExportAlly(int ally, bool resistancesOnly) {}
   virtual void ApplyEquipment() {}
+  virtual int ProcMessage() { return -1; }
 
-  // A scene asks for a switch by setting this; Update hands it over once.
+  // The common 2D draw, between the scene's own begin and end of the device scene.
+  void Draw2DLayers();
+  // The skip byte when set, else the skip lock.
+  uint8_t GetActiveFlag() const { return skipMode ? skipMode : skipLock; }
+  // The right-click target (RClickEvent; RClickReset clears `rclickSet`).
+  void SetRightClickEvent(const std::string& file, const std::string& label, bool call);
+
+  // Stand-in until the per-frame input step exists: keeps the event state in step with the
+  // fade, ends a wait on a click or Enter, and runs one engine step while a script runs.
+  int UpdateUI(const PadInput& input);
+
+  // The window of a list by page, or null.
+  SceneWindow* FindWindow(const std::string& type, int page) const;
+  // The list of a type ("BTN", "MES", ...), or null.
+  SceneWindowList* WindowList(const std::string& type);
+
+  // What the event engine needs of the scene.
+  SceneEventFields& EventFields() override { return eventFields; }
+  void SetSaveUpdate(bool on) override { saveUpdate = on ? 1 : 0; }
+  bool SaveUpdateAtNextReturn() const override { return saveAtNextReturn != 0; }
+  void ClearSaveUpdateAtNextReturn() override { saveAtNextReturn = 0; }
+  bool MenuCallOpen() const override { return menuCall != 0; }
+  bool IsBattleScene() const override { return kind_ == kSceneGame; }
+  void ApplyMessageSpeed() override;
+  void ShowDatePlace() override;
+  int PlainPictureCount() const override { return static_cast<int>(plainPictures.size()); }
+  void ChangePlainPicture(int index, const std::string& picture) override;
+  bool IsKeyDown(int key) const override;
+  void SetTextWindow(const std::string& type, int page, const std::string& text) override;
+
+  // Members, in their fixed order.
+  SceneEventFields eventFields;  // SceneEventState, its previous value, auto countdown
+  int unused1 = 0;
+  int worldTime = 0;  // battle world time in ms
+  int unused2 = 0;
+  PadInput prevInput;
+  C_EventMain* engine = nullptr;
   int requestedNextScene = -1;
-  // Thumbnail for the next save: requested by a script, captured after the next draw.
-  uint8_t thumbnailRequested = 0;
+  std::vector<std::string> reservedTexts;
+  std::vector<std::string> messageQueue;
+  gpu::Surface* backBuffer = nullptr;
+  std::vector<uint8_t> thumbnailMemory;
   int thumbnailSize = 0;
+  uint8_t unusedByte = 0;
+  uint8_t thumbnailRequested = 0;
+  uint8_t saveUpdate = 0;
+  uint8_t saveAtNextReturn = 0;
+  uint8_t rclickSet = 0;
+  uint8_t rclickCall = 0;
+  std::string rclickFile, rclickLabel;
+  C_BaseCharaLayer* background = nullptr;
+  SolidCharaStandIn* standChars = nullptr;  // made with new[]
+  int standCharCount = 0;
+  std::list<SolidCharaStandIn*> standList;  // slot order; points into standChars
+  SolidEventStandIn* solidEvent = nullptr;
+  std::list<PlainPictureStandIn*> plainPictures;
+  SceneWindowList btnList, checkList, mesList, selList, plnList;
+  SceneWindow* history = nullptr;  // "HIST"
+  SceneWindowList slideList, selBtnList;
+  std::vector<ButtonKeyEntry> keyOperations;
+  int keyOperationPos = 0;
+  uint8_t keyOperationSwitches[4] = {1, 1, 1, 1};  // tab, up/down, left/right, enter
+  SceneWindow* textPopup = nullptr;
+  C_BaseLayer* popupTarget = nullptr;
+  int popupFontSize = 15;
+  SceneWindow* picturePopupFrame = nullptr;
+  SceneWindow* picturePopup = nullptr;
+  SceneWindow* dialog = nullptr;       // "DIALOG" and "D_BTN"
+  SceneWindow* firstPanel = nullptr;   // "MULTI"
+  SceneWindow* secondPanel = nullptr;  // "STATUS"
+  uint8_t messageShown = 1;
+  uint8_t messageHideAllowed = 1;
+  uint8_t spaceLatch = 0;
+  uint8_t menuCall = 0;
+  uint8_t dialogOpen = 0;
+  uint8_t skipOrAutoThisFrame = 0;
+  uint8_t skipOnlyAlready = 1, skipEffect = 0, skipVoice = 0, shake = 1, windowed = 1;
+  float messageSpeed = 50.0f, autoSpeed = 50.0f;
+  uint8_t skipLock = 0, skipMode = 0, skipWaitTime = 0, autoMode = 0;
+  int autoWait = 0;
+  int autoTimes[2] = {0, 0};
+  int autoTimeType = 0;
+  void* settings = nullptr;
+  uint8_t standCharsOnTop = 0;
+  FastVars fastVars;
+  int slipDamageTime = 2000;
+  uint8_t checkpointRequest = 0;
+
+ protected:
+  // Stand-in until the pop-ups exist: sets up the text pop-up window.
+  void CreatePopup();
+  // Stand-in until the pop-ups exist: the picture pop-up draw.
+  void DrawPicturePopup();
 
  private:
+  void DrawWindow(SceneWindow* w);
+  void DrawStandCharacters();
+  // The entry operations' common refusal: a menu call is open, or a script runs while
+  // the scene's event runs.
+  bool EntryRefused() const;
+  void StartAndStep(const std::string& file, const std::string& label);
+  bool PushCallPosition();
+
   int kind_;
 };
 
 extern C_BaseScene* g_CurrentScene;
+// Set by the first scene Init of the run.
+extern uint8_t g_ScriptSettingsLoaded;
+
+// The history settings kept over a battle: remembered when the adventure switches to the
+// battle, put back when the battle switches back.
+void SaveSceneStateForHistory(C_EventMain* engine);
+void RestoreSceneStateAfterHistory(C_EventMain* engine);
+// Stand-in until the engine holds the history lock flag (set by the history settings
+// command): the flag the history settings carry over a battle.
+extern uint8_t g_HistoryLockStandIn;

@@ -9,12 +9,6 @@ struct lua_State;
 
 class C_EventMain;
 
-// Stand-ins until the scene base keeps the history settings over a battle: they count
-// their calls.
-void SaveSceneStateForHistory(C_EventMain* engine);
-void RestoreSceneStateAfterHistory(C_EventMain* engine);
-extern int g_HistorySavesStandIn, g_HistoryRestoresStandIn;
-
 // Stand-in until the movie player exists.
 struct MoviePlayerStandIn {};
 extern MoviePlayerStandIn* g_MoviePlayer;

@@ -1,23 +1,31 @@
-// The title scene and the stand-ins of the other scene kinds.
+// The title scene, the adventure scene's start, and the stand-ins of the other kinds.
 #pragma once
 #include "app/base_scene.h"
 
-// The title screen. Its layers and menus arrive with the scene core; for now it shows the
-// cleared screen with the fade over it.
+// The title screen. Its first start in a run runs the game's first script, a later return
+// to the title the debug menu; its frame step is the common scene step.
 class C_SceneTitle : public C_BaseScene {
  public:
   C_SceneTitle() : C_BaseScene(kSceneTitle) {}
+  void SetRenderStates() override;
+  void Init() override;
+  void Finish() override;
+  int Update(const PadInput& input) override;
   gpu::Result Render() override;
-  // Stand-in until the scene core's layer drawing exists: the title has no layers yet.
-  virtual void Draw2DLayers() {}
 
   int titleField = 0;
 };
 
-// Stand-in until the adventure scene exists: an empty screen with the fade.
+// The adventure scene: for now it starts the story's first script and runs the common
+// step. Stand-in until the adventure scene exists for its messages, settings and movie.
 class C_SceneSandBoxStandIn : public C_BaseScene {
  public:
   C_SceneSandBoxStandIn() : C_BaseScene(kSceneSandBox) {}
+  void SetRenderStates() override;
+  void Init() override;
+  void Finish() override;
+  int Update(const PadInput& input) override;
+  gpu::Result Render() override;
 };
 
 // Stand-in until the battle scene exists. Building a battle takes a while (map, models,
@@ -36,3 +44,6 @@ class C_SceneViewerStandIn : public C_BaseScene {
   C_SceneViewerStandIn() : C_BaseScene(kSceneViewer) {}
   void SetRenderStates() override;
 };
+
+// Stand-in until the movie player exists: no movie ever plays.
+inline bool MoviePlayingStandIn() { return false; }

@@ -28,6 +28,8 @@ class RecordingScene : public C_BaseScene {
   void ApplyEquipment() override { Log("equip"); }
   void Init() override {
     Log("init");
+    // As a scene that starts its first event: the engine runs on this scene.
+    if (g_EventMain) g_EventMain->SetScene(this);
     if (Kind() == kSceneGame) {
       // Long enough for the loading thread to draw.
       int before = g_LoadingPasses.load();
@@ -149,27 +151,32 @@ TEST_F(SceneSwitchTest, BattleIsBuiltWhileTheLoadingScreenRunsAndTheThreadEndsFi
 
 TEST_F(SceneSwitchTest, HistoryStateIsSavedOnlyFromAdventureToBattleAndBack) {
   ASSERT_TRUE(Start());
-  // Counts after each switch. Leaving a battle for the adventure always asks the event
-  // engine to restore; what it restores is what the last adventure-to-battle switch saved.
+  // Each scene sets the history-add flag and its save-update flag as its scripts would;
+  // after each switch the new scene and the engine show what was carried over. Only an
+  // adventure-to-battle switch remembers, and only the way back puts the values back.
   struct Step {
     int to;
-    int saves, restores;
+    bool add;            // what the scene being left has set
+    uint8_t saveUpdate;
+    bool addAfter;       // seen in the new scene
+    uint8_t saveUpdateAfter;
   } steps[] = {
-      {kSceneGame, 0, 0},     // 1 -> 2 saves nothing
-      {kSceneSandBox, 0, 1},  // 2 -> 0
-      {kSceneGame, 1, 1},     // 0 -> 2 saves
-      {kSceneSandBox, 1, 2},  // 2 -> 0
-      {kSceneViewer, 1, 2},   // 0 -> 3 neither
+      {kSceneGame, true, 1, true, 0},       // 1 -> 2 remembers nothing
+      {kSceneSandBox, false, 1, false, 0},  // 2 -> 0 has nothing to put back
+      {kSceneGame, true, 1, true, 0},       // 0 -> 2 remembers add on, save-update 1
+      {kSceneSandBox, false, 0, true, 1},   // 2 -> 0 puts them back
+      {kSceneViewer, false, 1, false, 0},   // 0 -> 3 neither
   };
-  const int saves0 = g_HistorySavesStandIn, restores0 = g_HistoryRestoresStandIn;
   for (const Step& s : steps) {
     int from = g_GameProg->CurrentKind();
+    g_EventMain->history.add = s.add;
+    Scene()->saveUpdate = s.saveUpdate;
     Scene()->requestedNextScene = s.to;
     Frame();
     Frame();
     ASSERT_EQ(g_GameProg->CurrentKind(), s.to);
-    EXPECT_EQ(g_HistorySavesStandIn - saves0, s.saves) << from << "->" << s.to;
-    EXPECT_EQ(g_HistoryRestoresStandIn - restores0, s.restores) << from << "->" << s.to;
+    EXPECT_EQ(g_EventMain->history.add, s.addAfter) << from << "->" << s.to;
+    EXPECT_EQ(Scene()->saveUpdate, s.saveUpdateAfter) << from << "->" << s.to;
   }
 }
 

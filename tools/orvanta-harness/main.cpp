@@ -2,16 +2,20 @@
 //
 //   orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]
 //                   [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]
+//                   [--audio-out FILE.wav]
 //
 // The start-up is the game's own, run inside DIR; only the clock (a fixed step per
 // frame), the random seed, the screen-size answer, the message boxes (written to standard
-// error and answered OK), the device pacing (off) and the input (a journal) are replaced.
-// Exit status: 0 when all frames ran, 1 when the game failed or ended early, 2 on a usage
-// error.
+// error and answered OK), the device pacing (off), the input (a journal) and the sound
+// output (a loopback device rendered by the frame clock, never a real audio device; with
+// --audio-out its mix is kept in a 44.1 kHz stereo 16-bit wave file) are replaced.
+// Exit status: 0 when all frames ran, 1 when the game failed or ended early or the sound
+// file could not be written, 2 on a usage error.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,12 +33,14 @@
 #include "app/input_journal.h"
 #include "app/screen_size_dialog.h"
 #include "app/startup.h"
+#include "audio/sound_capture.h"
 #include "platform/clock.h"
 #include "platform/image/png_write.h"
 #include "platform/library_pin.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "script/event_main.h"
 
 namespace {
 
@@ -50,13 +56,15 @@ struct Options {
   std::multimap<int, std::string> shots;
   std::string state;
   bool nullGpu = false;
+  std::string audioOut;
 };
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "orvanta-harness: %s\n", why.c_str());
   std::fprintf(stderr,
                "usage: orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]\n"
-               "                       [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]\n");
+               "                       [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]\n"
+               "                       [--audio-out FILE.wav]\n");
   return 2;
 }
 
@@ -98,6 +106,52 @@ std::string JsonText(const std::string& utf8) {
 // Engine texts are code page 932; the dump is UTF-8 throughout.
 std::string JsonEngineText(const std::string& cp932) { return JsonText(sys::Cp932ToUtf8Lossy(cp932)); }
 
+// A JSON number; what JSON cannot hold (infinities, NaN) is written as null.
+std::string JsonNumber(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// The script engine's position, call stack and variables: `"event": {file, line, label},
+// "call_stack": [{file, return_line}], "vars": [{store, name, num | text}]`, each store's
+// entries in name order, numbers before texts.
+void WriteScriptState(std::ostream& out) {
+  const C_EventMain* e = g_EventMain;
+  if (!e) {
+    out << ", \"event\": null, \"call_stack\": [], \"vars\": []";
+    return;
+  }
+  out << ", \"event\": {\"file\": " << JsonEngineText(e->FileName()) << ", \"line\": " << e->currentLine
+      << ", \"label\": " << JsonEngineText(e->CurrentLabel()) << "}";
+  out << ", \"call_stack\": [";
+  const CallStack& calls = e->callStack;
+  for (size_t i = 0; i < calls.files.size() && i < calls.returnLines.size(); ++i)
+    out << (i ? ", " : "") << "{\"file\": " << JsonEngineText(calls.files[i])
+        << ", \"return_line\": " << calls.returnLines[i] << "}";
+  out << "], \"vars\": [";
+  const char* names[] = {"temp", "event", "system"};
+  const ScriptFlags::Family families[] = {ScriptFlags::kTemp, ScriptFlags::kEvent, ScriptFlags::kSystem};
+  bool first = true;
+  for (int f = 0; f < 3; ++f) {
+    const FlagStore& store = e->flags.Store(families[f]);
+    auto head = [&](const std::string& name) {
+      out << (first ? "" : ", ") << "{\"store\": \"" << names[f] << "\", \"name\": " << JsonEngineText(name);
+      first = false;
+    };
+    for (const auto& [name, v] : store.nums) {
+      head(name);
+      out << ", \"num\": " << JsonNumber(v) << "}";
+    }
+    for (const auto& [name, v] : store.strs) {
+      head(name);
+      out << ", \"text\": " << JsonEngineText(v) << "}";
+    }
+  }
+  out << "]";
+}
+
 win::InputEvent ToInputEvent(const JournalEvent& j, int* lastX, int* lastY) {
   using win::MouseButton;
   win::InputEvent e;
@@ -133,6 +187,40 @@ bool WriteShot(const std::string& path) {
   uint32_t w = 0, h = 0;
   if (gpu::Failed(g_Device->ReadBackBuffer(&pixels, &w, &h)) || w == 0 || h == 0) return false;
   return img::WritePng(path, pixels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w));
+}
+
+// The sound of a headless run. Chosen before start-up so that the player never opens a
+// real audio device; rendered after every frame that ran, by that frame's milliseconds.
+void ChooseHeadlessSound() { SoundCapture::UseLoopbackOutput(); }
+
+bool BeginSound(SoundCapture& capture, const std::string& path) {
+  if (capture.Begin(path)) return true;
+  std::fprintf(stderr, "orvanta-harness: --audio-out: %s\n", capture.Error().c_str());
+  return false;
+}
+
+// Reports a write that failed during the run too.
+bool FinishSound(SoundCapture& capture, const std::string& path) {
+  if (capture.Finish()) return true;
+  std::fprintf(stderr, "orvanta-harness: %s: %s\n", path.c_str(), capture.Error().c_str());
+  return false;
+}
+
+// The dump's "sound" key: the music and the effects sounding at the end of the run.
+std::string SoundStateJson(const SoundCapture& capture) {
+  SoundSnapshot s = TakeSoundSnapshot();
+  std::ostringstream out;
+  out << "{\"output\": " << (s.output ? "true" : "false") << ", \"bgm_playing\": " << (s.bgmPlaying ? "true" : "false")
+      << ", \"bgm_name\": " << JsonEngineText(s.bgmName) << ", \"bgm_slot\": " << s.bgmSlot << ", \"bgm_volumes\": [";
+  for (int i = 0; i < kBgmSlotCount; ++i) out << (i ? ", " : "") << s.bgmVolumes[i];
+  out << "], \"bgm_sounding\": [";
+  for (int i = 0; i < kBgmSlotCount; ++i) out << (i ? ", " : "") << (s.bgmSounding[i] ? "true" : "false");
+  out << "], \"se_playing\": [";
+  for (size_t i = 0; i < s.sePlaying.size(); ++i) out << (i ? ", " : "") << s.sePlaying[i];
+  out << "], \"se_volumes\": [";
+  for (size_t i = 0; i < s.seVolumes.size(); ++i) out << (i ? ", " : "") << s.seVolumes[i];
+  out << "], \"rendered_frames\": " << capture.RenderedFrames() << "}";
+  return out.str();
 }
 
 }  // namespace
@@ -176,6 +264,8 @@ int main(int argc, char** argv) {
       o.shots.emplace(frame, Absolute(v.substr(colon + 1)));
     } else if (a == "--state") {
       if (!value(&o.state)) return Usage("--state needs a file");
+    } else if (a == "--audio-out") {
+      if (!value(&o.audioOut) || o.audioOut.empty()) return Usage("--audio-out needs a file");
     } else {
       return Usage("unknown option " + a);
     }
@@ -183,6 +273,7 @@ int main(int argc, char** argv) {
   if (o.game.empty()) return Usage("--game is required");
   if (o.frames < 0) return Usage("--frames is required");
   o.state = Absolute(o.state);
+  o.audioOut = Absolute(o.audioOut);
 
   std::vector<JournalEvent> journal;
   if (!o.input.empty()) {
@@ -212,10 +303,14 @@ int main(int argc, char** argv) {
   });
   UseNullDevice(o.nullGpu);
   SetDevicePacing(false);
+  ChooseHeadlessSound();
 
   int ran = 0;
   bool started = StartUp();
   std::vector<double> wallMs;
+  SoundCapture sound;
+  const bool soundBegun = !started || BeginSound(sound, o.audioOut);
+  bool soundOk = soundBegun;
   if (started) {
     size_t next = 0;
     int lastX = 0, lastY = 0;
@@ -232,6 +327,7 @@ int main(int argc, char** argv) {
       // A frame that ended the loop has not drawn.
       if (!more && QuitPosted()) break;
       ++ran;
+      soundOk = sound.Advance(static_cast<uint32_t>(o.frameMs)) && soundOk;
       auto shots = o.shots.equal_range(frame);
       for (auto it = shots.first; it != shots.second; ++it)
         if (!WriteShot(it->second)) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", it->second.c_str());
@@ -257,12 +353,21 @@ int main(int argc, char** argv) {
         << ", \"remaining\": " << g_Fade.remaining << "}";
     out << ", \"messages\": [";
     for (size_t i = 0; i < messages.size(); ++i) out << (i ? ", " : "") << JsonText(messages[i]);
-    out << "], \"save_folder\": " << JsonEngineText(g_SaveFolder) << "}\n";
+    out << "]";
+    WriteScriptState(out);
+    out << ", \"save_folder\": " << JsonEngineText(g_SaveFolder);
+    out << ", \"sound\": " << SoundStateJson(sound);
+    out << "}\n";
     if (!out) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
   }
 
+  // The player releases the output at shutdown; the file is complete before that.
+  if (soundBegun)
+    soundOk = FinishSound(sound, o.audioOut);
+  else
+    sound.Finish();  // the failure was reported when it happened
   sys::KeepLoadedLibraries();
   ShutDown();
   sys::SetMessageBoxHook(nullptr);
-  return started && ran == o.frames ? 0 : 1;
+  return started && ran == o.frames && soundOk ? 0 : 1;
 }

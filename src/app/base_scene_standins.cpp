@@ -1,0 +1,38 @@
+#include "app/base_scene_standins.h"
+
+#include "app/device.h"
+#include "gfx2d/texture_fact.h"
+#include "platform/sprite/sprite.h"
+
+namespace {
+SceneDrawTrace g_trace;
+}
+
+void SetSceneDrawTrace(SceneDrawTrace trace) { g_trace = std::move(trace); }
+void TraceSceneDraw(const std::string& step) {
+  if (g_trace) g_trace(step);
+}
+
+void Begin2DStandIn(int redirect, int yUp) {
+  TraceSceneDraw("begin2d " + std::to_string(redirect) + " " + std::to_string(yUp));
+}
+void End2DTargetStandIn(uint32_t) { TraceSceneDraw("end2d"); }
+
+// The batch is real: the background and the pictures already draw through it.
+void BeginSpriteStandIn() {
+  TraceSceneDraw("sprite begin");
+  if (g_Sprite) g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
+}
+void EndSpriteStandIn() {
+  TraceSceneDraw("sprite end");
+  if (g_Sprite) g_Sprite->End();
+}
+void ClearDepthStandIn() {
+  TraceSceneDraw("clear depth");
+  if (g_Device) g_Device->Clear(gpu::ClearFlags::ZBuffer, 0, 1.0f, 0);
+}
+void Set2DRenderStatesStandIn() { TraceSceneDraw("states 2d"); }
+void SetBlendTextureStagesStandIn() { TraceSceneDraw("stages blend"); }
+void ResetTextureStagesStandIn() { TraceSceneDraw("stages reset"); }
+void DrawWindowBackdropStandIn(SceneWindowStandIn* window) { TraceSceneDraw(window->Name() + " backdrop"); }
+void RestoreSceneConfStandIn() { TraceSceneDraw("sceneconf restore"); }

@@ -1,0 +1,85 @@
+// Stand-ins for the layers and 2D drawing steps the scene base owns and draws before
+// their own classes exist. Each keeps the calls the scene makes and does nothing else but
+// report the call to the draw trace, so the scene's fixed draw order can be checked now;
+// the layer code replaces each when it lands.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx2d/base_chara_layer.h"
+
+// Receives one line per draw step ("MES 0 draw", "begin2d 0 1", ...); empty: nothing is
+// reported. Tests install it to record the order.
+using SceneDrawTrace = std::function<void(const std::string& step)>;
+void SetSceneDrawTrace(SceneDrawTrace trace);
+void TraceSceneDraw(const std::string& step);
+
+// Stand-in until the text window exists: a window of one of the scene's lists (or the
+// dialog, a panel, the history window, a pop-up), named by its list and page.
+class SceneWindowStandIn : public C_BaseCharaLayer {
+ public:
+  SceneWindowStandIn(std::string type, int page) : type(std::move(type)), page(page) {}
+
+  // The typewriter renders newly due glyphs here.
+  virtual void RenderPendingText() { TraceSceneDraw(Name() + " text"); }
+  // The layer's own draw (pages through the shared sprite).
+  virtual void Draw() { TraceSceneDraw(Name() + " draw"); }
+  void DrawPages(float z) override { TraceSceneDraw(Name() + " pages"); }
+  virtual void ReleaseDeviceObjects() { TraceSceneDraw(Name() + " release"); }
+  virtual void RestoreDeviceObjects() { TraceSceneDraw(Name() + " restore"); }
+  void SetEnabled(bool on) { enabled = on; }
+  bool IsEnabled() const { return enabled; }
+  // The event strings of a selection window: line i of the window starts event i.
+  std::string GetEventFile(int i) const { return i >= 0 && i < int(eventFiles.size()) ? eventFiles[i] : ""; }
+  std::string GetEventLabel(int i) const { return i >= 0 && i < int(eventLabels.size()) ? eventLabels[i] : ""; }
+
+  std::string Name() const { return type + " " + std::to_string(page); }
+
+  std::string type;
+  int page;
+  uint8_t upper = 0;  // drawn above the message windows
+  bool enabled = true;
+  std::string text;   // the last text a script set
+  std::vector<std::string> eventFiles, eventLabels;
+};
+
+// Stand-in until the deformable stand characters exist: one stand character slot.
+class SolidCharaStandIn : public C_BaseCharaLayer {
+ public:
+  int slot = 0;
+  void DrawPages(float z) override { TraceSceneDraw("chara " + std::to_string(slot) + " pages"); }
+  void ReleaseDeviceObjects() { TraceSceneDraw("chara " + std::to_string(slot) + " release"); }
+  void RestoreDeviceObjects() { TraceSceneDraw("chara " + std::to_string(slot) + " restore"); }
+};
+
+// Stand-in until the deformable event picture exists.
+class SolidEventStandIn : public C_BaseCharaLayer {
+ public:
+  void Draw() { TraceSceneDraw("event picture draw"); }
+};
+
+// Stand-in until the plain-picture commands give pictures their upper flag and quad draw.
+class PlainPictureStandIn : public C_BaseCharaLayer {
+ public:
+  explicit PlainPictureStandIn(int index = 0) : index(index) {}
+  void DrawQuad() { TraceSceneDraw("picture " + std::to_string(index) + " quad"); }
+  int index;
+  uint8_t upper = 0;
+};
+
+// Stand-ins until the layers' 2D drawing state exists: the shared 2D target (redirect 0
+// draws into it, 1 to the screen; yUp 1 flips y), its hand-over to the screen, the
+// shared sprite batch, the depth clear, the 2D render states, the stand characters'
+// texture stages, the selection backdrop and the restore of the scene configuration.
+void Begin2DStandIn(int redirect, int yUp);
+void End2DTargetStandIn(uint32_t colour);
+void BeginSpriteStandIn();
+void EndSpriteStandIn();
+void ClearDepthStandIn();
+void Set2DRenderStatesStandIn();
+void SetBlendTextureStagesStandIn();
+void ResetTextureStagesStandIn();
+void DrawWindowBackdropStandIn(SceneWindowStandIn* window);
+void RestoreSceneConfStandIn();

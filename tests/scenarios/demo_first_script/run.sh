@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The demo's first script on the title: it sets variables in all three stores, loops,
+# compares and jumps, calls a label of another file, waits there, returns and waits
+# again. Runs of different lengths stop it at each stage; the state dump must show the
+# script's position, its call stack and every variable as the script leaves them.
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+demo=$(cd "$here/../../../demo" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+# A fresh copy for every run: a run writes its save data into the game folder.
+run() {  # frames name [harness options]
+  local frames=$1 name=$2
+  shift 2
+  rm -rf "$work/game"
+  (cd "$demo" && tar --exclude=./savedata --exclude='./.*' -cf - .) | (cd "$work" && mkdir game && cd game && tar -xf -)
+  "$build/orvanta-harness" --game "$work/game" --frames "$frames" --frame-ms 17 --state "$work/$name.json" "$@" \
+    2> "$work/$name.err" || { fail "$name: exit $?"; cat "$work/$name.err"; }
+}
+
+# Checks a dump against what a stage expects: the position, the call stack, and the
+# variables (all of them when "all" is set, else only those named).
+check() {  # name expected-json
+  python3 - "$work/$1.json" "$2" "$1" <<'PY' || fails=$((fails + 1))
+import json, sys
+got = json.load(open(sys.argv[1]))
+want = json.loads(sys.argv[2])
+name = sys.argv[3]
+bad = []
+if got.get("scene") != 1:
+    bad.append("scene %r" % got.get("scene"))
+if got.get("event") != want["event"]:
+    bad.append("event %r, expected %r" % (got.get("event"), want["event"]))
+if got.get("call_stack") != want["call_stack"]:
+    bad.append("call_stack %r, expected %r" % (got.get("call_stack"), want["call_stack"]))
+vars_ = {(v["store"], v["name"]): v for v in got.get("vars", [])}
+for v in want["vars"]:
+    have = vars_.get((v["store"], v["name"]))
+    if have != v:
+        bad.append("%s %s: %r, expected %r" % (v["store"], v["name"], have, v))
+for store, vname in want.get("absent", []):
+    if (store, vname) in vars_:
+        bad.append("%s %s should not exist yet" % (store, vname))
+if want.get("all") and len(vars_) != len(want["vars"]):
+    extra = sorted(set(vars_) - {(v["store"], v["name"]) for v in want["vars"]})
+    bad.append("unexpected variables %r" % extra)
+for b in bad:
+    print("FAIL: %s: %s" % (name, b))
+sys.exit(1 if bad else 0)
+PY
+}
+
+common='{"store": "temp", "name": "T_count", "num": 3},
+        {"store": "temp", "name": "T_result", "text": "counted"},
+        {"store": "event", "name": "E_demo_name", "text": "オルヴァンタ"},
+        {"store": "system", "name": "S_demo_runs", "num": 1},
+        {"store": "temp", "name": "T_doubled", "num": 6},
+        {"store": "temp", "name": "T_macro", "text": "called"}'
+
+# Inside the call: the macro file waits, the caller's file and return line are stacked.
+run 6 in_call --null-gpu
+check in_call '{"event": {"file": "eventMacro.evt", "line": 7, "label": "*macro_double"},
+  "call_stack": [{"file": "0first.evt", "return_line": 24}],
+  "vars": ['"$common"'], "absent": [["event", "E_demo_step"]]}'
+
+# Back from the call, in the first and the second wait.
+run 30 first_wait --null-gpu
+check first_wait '{"event": {"file": "0first.evt", "line": 26, "label": "*waits"}, "call_stack": [],
+  "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 1}]}'
+run 60 second_wait --null-gpu
+check second_wait '{"event": {"file": "0first.evt", "line": 28, "label": "*waits"}, "call_stack": [],
+  "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 2}]}'
+
+# After the waits: at rest, with every variable the script made and no other.
+final='{"event": {"file": "0first.evt", "line": 33, "label": "*rest"}, "call_stack": [], "all": true,
+  "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 3}]}'
+run 100 at_rest --null-gpu
+check at_rest "$final"
+# The drawing device does not change what the script does.
+run 100 at_rest_gl
+check at_rest_gl "$final"
+
+[ $fails -eq 0 ] && echo "demo_first_script: all passed"
+exit $((fails > 0))
