@@ -15,9 +15,6 @@ uint8_t g_ScriptSettingsLoaded = 0;
 
 namespace {
 
-// Left button down this frame (bit 0 of the mouse messages: the first button message).
-constexpr uint32_t kLeftDownBit = 1u << 0;
-
 template <class List>
 void DeleteAll(List& list) {
   for (auto* p : list) delete p;
