@@ -97,7 +97,9 @@ TEST_F(SceneEventTest, EntryOperationsStartOrAreRefused) {
     // Only an accepted call without saving turns the checkpoints off.
     EXPECT_EQ(base->saveUpdate, c.op == kCallNoSave && c.starts ? 0 : 1);
     EXPECT_EQ(base->menuCall, c.op == kMenu ? (c.starts || c.menuOpen ? 1 : 0) : (c.menuOpen ? 1 : 0));
-    if (c.op == kMenu && c.starts) EXPECT_EQ(engine->callStack.menuDepth, 1);
+    if (c.op == kMenu && c.starts) {
+      EXPECT_EQ(engine->callStack.menuDepth, 1);
+    }
   }
 }
 
@@ -129,8 +131,11 @@ TEST_F(SceneEventTest, CallWithAFullCallStackIsRefusedAndStartsNothing) {
   Run("main.evt");
   for (size_t i = 0; i < CallStack::kMaxSaved; ++i) ASSERT_TRUE(engine->PushCall(1));
   lua_pushnil(L), lua_setglobal(L, "g_t");
+  base->saveUpdate = 1;
   base->CallEvent("t.evt", "");
+  base->CallEventNoSave("t.evt", "");
   base->CallMenuEvent("t.evt", "");
+  EXPECT_EQ(base->saveUpdate, 1);
   EXPECT_EQ(Global("g_t"), "nil");
   EXPECT_EQ(engine->FileName(), "main.evt");
   EXPECT_EQ(engine->callStack.files.size(), CallStack::kMaxSaved);
