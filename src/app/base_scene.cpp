@@ -42,6 +42,8 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   dialog = new SceneWindow("DIALOG", 0);
   firstPanel = new SceneWindow("MULTI", 0);
   secondPanel = new SceneWindow("STATUS", 0);
+  // The dialog and the panels stay hidden until a script opens them.
+  dialog->shown = firstPanel->shown = secondPanel->shown = 0;
   engine = g_EventMain;
   // The previous input starts with every button "held", so nothing counts as newly
   // pressed on the first frame.
