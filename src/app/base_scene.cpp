@@ -39,6 +39,8 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   dialog = new SceneWindow("DIALOG", 0);
   firstPanel = new SceneWindow("MULTI", 0);
   secondPanel = new SceneWindow("STATUS", 0);
+  // The dialog and the panels stay hidden until a script opens them.
+  dialog->shown = firstPanel->shown = secondPanel->shown = 0;
   engine = g_EventMain;
   // The previous input starts with every button "held", so nothing counts as newly
   // pressed on the first frame.
@@ -113,7 +115,7 @@ gpu::Result C_BaseScene::Render() {
   return g_Device->Present();
 }
 
-// Stand-in until the save code exists: a checkpoint is only counted.
+// Stand-in until the save code exists: no checkpoint is recorded.
 void C_BaseScene::UpdateCheckpoint() {}
 
 void C_BaseScene::SetRightClickEvent(const std::string& file, const std::string& label, bool call) {
@@ -153,10 +155,12 @@ void C_BaseScene::CallEvent(const std::string& file, const std::string& label) {
   StartAndStep(file, label);
 }
 
+// The checkpoints go off only when the call is made: a refused call leaves them on.
 void C_BaseScene::CallEventNoSave(const std::string& file, const std::string& label) {
   if (EntryRefused()) return;
+  if (!PushCallPosition()) return;
   saveUpdate = 0;
-  CallEvent(file, label);
+  StartAndStep(file, label);
 }
 
 void C_BaseScene::CallMenuEvent(const std::string& file, const std::string& label) {
@@ -210,6 +214,7 @@ SceneWindow* C_BaseScene::FindWindow(const std::string& type, int page) const {
 
 // ---- what the engine needs of the scene ----
 
+// The message window's character interval joins this when the text window exists.
 void C_BaseScene::ApplyMessageSpeed() {
   // Auto speed 0 waits 3000 ms a page, 50 waits 1750, 100 waits 500.
   autoWait = 500 - static_cast<int>(autoSpeed * 25.0f - 2500.0f);
@@ -287,7 +292,7 @@ void C_BaseScene::DrawStandCharacters() {
 }
 
 void C_BaseScene::Draw2DLayers() {
-  Set2DRenderStatesStandIn();
+  Set2DRenderStates();
   // The background goes through the shared 2D target in one piece.
   Begin2DStandIn(0, 0);
   BeginSpriteStandIn();

@@ -54,13 +54,17 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   virtual gpu::Result RestoreDeviceObjects();
   virtual void SetRenderStates();
   virtual void Init();
+  // Stand-in until the save code exists: the base writes no system save.
   virtual void Finish() {}
   // The kind to switch to, or -1 to stay.
   virtual int Update(const PadInput& input);
+  // A slot nothing calls and no scene overrides.
   virtual int Unnamed() { return 0; }
   // Draws and presents; the present's result.
   virtual gpu::Result Render();
   virtual void RenderHUD() {}
+  // Stand-ins until the save and party code exists: no checkpoint or save record is made,
+  // no slot exists, experience raises no level and the equipment changes nothing.
   void UpdateCheckpoint() override;
   virtual void MakeSaveRecord() {}
   virtual int ReadSaveSlotValue(int slot, const std::string& key, std::string& out) { return -1; }
@@ -73,11 +77,13 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   virtual void CallEventNoSave(const std::string& file, const std::string& label);
   virtual void CallMenuEvent(const std::string& file, const std::string& label);
   void EndMenuEvent() override;
+  // The battle scene overrides this.
   virtual int AddExp(int ally, int exp) { return 0; }
   virtual void LevelUp(int ally) {}
   virtual void LearnSkills(int ally) {}
   virtual void ExportAlly(int ally, bool resistancesOnly) {}
   virtual void ApplyEquipment() {}
+  // The answer to the scripts' messages: the adventure and battle scenes have one.
   virtual int ProcMessage() { return -1; }
 
   // The common 2D draw, between the scene's own begin and end of the device scene.

@@ -31,7 +31,14 @@ void ClearDepthStandIn() {
   TraceSceneDraw("clear depth");
   if (g_Device) g_Device->Clear(gpu::ClearFlags::ZBuffer, 0, 1.0f, 0);
 }
-void Set2DRenderStatesStandIn() { TraceSceneDraw("states 2d"); }
+void Set2DRenderStates() {
+  TraceSceneDraw("states 2d");
+  if (!g_Device) return;
+  g_Device->SetRenderState(gpu::RenderState::Lighting, 0u);
+  g_Device->SetRenderState(gpu::RenderState::Ambient, 0u);
+  g_Device->SetRenderState(gpu::RenderState::FogEnable, 0u);
+  g_Device->SetRenderState(gpu::RenderState::AlphaBlendEnable, 1u);
+}
 void SetBlendTextureStagesStandIn() { TraceSceneDraw("stages blend"); }
 void ResetTextureStagesStandIn() { TraceSceneDraw("stages reset"); }
 void DrawWindowBackdropStandIn(SceneWindowStandIn* window) { TraceSceneDraw(window->Name() + " backdrop"); }

@@ -71,14 +71,16 @@ class PlainPictureStandIn : public C_BaseCharaLayer {
 
 // Stand-ins until the layers' 2D drawing state exists: the shared 2D target (redirect 0
 // draws into it, 1 to the screen; yUp 1 flips y), its hand-over to the screen, the
-// shared sprite batch, the depth clear, the 2D render states, the stand characters'
-// texture stages, the selection backdrop and the restore of the scene configuration.
+// shared sprite batch (real), the depth clear (real), the stand characters' texture
+// stages, the selection backdrop and the restore of the scene configuration.
 void Begin2DStandIn(int redirect, int yUp);
 void End2DTargetStandIn(uint32_t colour);
 void BeginSpriteStandIn();
 void EndSpriteStandIn();
 void ClearDepthStandIn();
-void Set2DRenderStatesStandIn();
+// Not a stand-in: the 2D states of the layer draw (lighting, ambient and fog off, alpha
+// blending on), reported to the trace like the steps around it.
+void Set2DRenderStates();
 void SetBlendTextureStagesStandIn();
 void ResetTextureStagesStandIn();
 void DrawWindowBackdropStandIn(SceneWindowStandIn* window);

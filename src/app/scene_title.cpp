@@ -5,6 +5,7 @@
 
 #include "app/device.h"
 #include "app/globals.h"
+#include "platform/window.h"
 
 namespace {
 constexpr int kTitleThumbnailHeight = 240;
@@ -14,8 +15,32 @@ constexpr auto kStandInBattleBuildTime = std::chrono::milliseconds(150);
 // Stand-in until the script settings loader exists: it does its work once per run.
 void LoadScriptSettingsStandIn() {}
 
-// The common frame step of the 2D scenes, without the adventure's own parts.
+// Button messages of this frame: bit 0 a left press, bit 3 a right press.
+constexpr uint32_t kLeftPressBit = 1u << 0;
+constexpr uint32_t kRightPressBit = 1u << 3;
+
+// The frame step the title and the adventure share (the adventure's live volumes and
+// script messages join it with the adventure scene).
 int SceneFrameStep(C_BaseScene& scene, const PadInput& input) {
+  if (scene.checkpointRequest) {
+    scene.UpdateCheckpoint();
+    scene.checkpointRequest = 0;
+  }
+  scene.dialogOpen = scene.dialog && scene.dialog->shown ? 1 : 0;
+  // Ctrl skips while it is held, and only while the game has the focus.
+  const bool active = win::IsActive();
+  if (active) {
+    scene.skipLock = win::IsKeyHeld(win::kVkControl) ? 1 : 0;
+  } else {
+    scene.skipLock = 0;
+    scene.autoMode = 0;
+  }
+  // The player's own click, right click or Enter takes back skip and auto.
+  if (active && ((g_MouseEvents & (kLeftPressBit | kRightPressBit)) || g_KeyTriggers[kKeyEnter])) {
+    scene.skipMode = 0;
+    scene.autoMode = 0;
+  }
+  if (scene.engine && !scene.engine->IsAlreadyRead() && scene.skipOnlyAlready == 1) scene.skipMode = 0;
   scene.UpdateUI(input);
   int next = -1;
   if (scene.requestedNextScene != -1) {

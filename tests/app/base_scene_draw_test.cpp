@@ -198,6 +198,12 @@ TEST_F(SceneDeviceTest, ResetReleasesAndRestoresEveryLayerInOrder) {
   });
   ASSERT_TRUE(Start());
   Frame();
+  // The layers drew with the 2D states.
+  using gpu::RenderState;
+  EXPECT_EQ(g_Device->GetRenderState(RenderState::Lighting), 0u);
+  EXPECT_EQ(g_Device->GetRenderState(RenderState::Ambient), 0u);
+  EXPECT_EQ(g_Device->GetRenderState(RenderState::FogEnable), 0u);
+  EXPECT_EQ(g_Device->GetRenderState(RenderState::AlphaBlendEnable), 1u);
   ASSERT_NE(g_CurrentScene->backBuffer, nullptr);
   SetSceneDrawTrace([&](const std::string& step) {
     bool layer = step.find("release") != std::string::npos || step.find("restore") != std::string::npos;

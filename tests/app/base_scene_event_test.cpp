@@ -10,6 +10,7 @@
 #include "app/fade.h"
 #include "app/globals.h"
 #include "app/scene_title.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -97,7 +98,9 @@ TEST_F(SceneEventTest, EntryOperationsStartOrAreRefused) {
     // Only an accepted call without saving turns the checkpoints off.
     EXPECT_EQ(base->saveUpdate, c.op == kCallNoSave && c.starts ? 0 : 1);
     EXPECT_EQ(base->menuCall, c.op == kMenu ? (c.starts || c.menuOpen ? 1 : 0) : (c.menuOpen ? 1 : 0));
-    if (c.op == kMenu && c.starts) EXPECT_EQ(engine->callStack.menuDepth, 1);
+    if (c.op == kMenu && c.starts) {
+      EXPECT_EQ(engine->callStack.menuDepth, 1);
+    }
   }
 }
 
@@ -129,8 +132,11 @@ TEST_F(SceneEventTest, CallWithAFullCallStackIsRefusedAndStartsNothing) {
   Run("main.evt");
   for (size_t i = 0; i < CallStack::kMaxSaved; ++i) ASSERT_TRUE(engine->PushCall(1));
   lua_pushnil(L), lua_setglobal(L, "g_t");
+  base->saveUpdate = 1;
   base->CallEvent("t.evt", "");
+  base->CallEventNoSave("t.evt", "");
   base->CallMenuEvent("t.evt", "");
+  EXPECT_EQ(base->saveUpdate, 1);
   EXPECT_EQ(Global("g_t"), "nil");
   EXPECT_EQ(engine->FileName(), "main.evt");
   EXPECT_EQ(engine->callStack.files.size(), CallStack::kMaxSaved);
@@ -216,6 +222,49 @@ TEST_F(SceneEventTest, TitleRunsTheFirstScriptOnceARunAndStepsItEachFrame) {
   again->Init();
   EXPECT_EQ(Global("g_debug"), "1");
   EXPECT_EQ(engine->FileName(), "debugMenu.evt");
+}
+
+TEST_F(SceneEventTest, FrameStepTakesBackSkipAndAutoAsThePlayerActs) {
+  struct Case {
+    const char* name;
+    bool active, ctrl;
+    uint32_t mouse;
+    bool enter;
+    uint8_t onlyAlready;
+    uint8_t skipLock, skip, autoMode;  // after the frame
+  };
+  const Case cases[] = {
+      {"Ctrl held skips", true, true, 0, false, 0, 1, 1, 1},
+      {"Ctrl let go", true, false, 0, false, 0, 0, 1, 1},
+      {"without the focus: no Ctrl skip and no auto", false, true, 0, false, 0, 0, 1, 0},
+      {"a left click", true, false, 1u << 0, false, 0, 0, 0, 0},
+      {"a right click", true, false, 1u << 3, false, 0, 0, 0, 0},
+      {"Enter", true, false, 0, true, 0, 0, 0, 0},
+      {"skipping only read text stops at unread text", true, false, 0, false, 1, 0, 0, 1},
+  };
+  WriteLines("0first.evt", {"*top", "@[WaitClick]", "@[WaitClick]", "@[WaitClick]"});
+  g_ScriptSettingsLoaded = 0;
+  C_SceneTitle title;
+  title.Init();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::ResetInputState();
+    if (c.ctrl) win::TranslateEvent(win::KeyEvent("Ctrl", true));
+    win::SetActive(c.active);
+    g_MouseEvents = c.mouse;
+    g_KeyTriggers[kKeyEnter] = c.enter ? 1 : 0;
+    title.skipOnlyAlready = c.onlyAlready;
+    title.skipLock = 1;
+    title.skipMode = 1;
+    title.autoMode = 1;
+    title.Update(PadInput{});
+    EXPECT_EQ(title.skipLock, c.skipLock);
+    EXPECT_EQ(title.skipMode, c.skip);
+    EXPECT_EQ(title.autoMode, c.autoMode);
+  }
+  g_KeyTriggers[kKeyEnter] = 0;
+  win::ResetInputState();
+  win::SetActive(true);
 }
 
 TEST_F(SceneEventTest, AdventureStartsItsFirstScript) {
