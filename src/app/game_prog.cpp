@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/common_helpers.h"
+#include "audio/sound_bindings.h"
 #include "audio/sound_player.h"
 #include "app/device.h"
 #include "app/fade.h"
@@ -191,6 +192,7 @@ int C_GameProg::Init() {
   if (g_createSoundPlayer) {
     g_SoundPlayer = new C_SoundPlayer();
     OpenSoundDevice();  // a machine without sound output runs silent
+    ApplyDefaultVoiceRange();
   }
   g_MoviePlayer = new MoviePlayerStandIn();
 
