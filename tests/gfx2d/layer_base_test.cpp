@@ -353,6 +353,15 @@ TEST_F(LayerPicture, TouchMapFollowsThePicture) {
   EXPECT_TRUE(l->Front()->touchMap.HasBits());
   l->SetPicture("noext", nullptr, 0);  // a name without '.' has no map
   EXPECT_FALSE(l->Front()->touchMap.HasBits());
+  // A map of a depth the reader does not take is refused: no regions at all.
+  std::vector<uint8_t> deep = layertest::RegionBmp({{1, 1, 1, 1}});
+  deep[28] = 24;
+  WritePicture("deep.png", 4, 4, 0xFFFFFFFF);
+  WriteBytes("deep_c.bmp", deep);
+  l->SetPicture("door.png", nullptr, 0);
+  l->SetPicture("deep.png", nullptr, 0);
+  EXPECT_FALSE(l->Front()->touchMap.HasBits());
+  EXPECT_NE(l->Front()->texture, nullptr);  // the picture itself shows
 }
 
 TEST_F(LayerPicture, PlacementOfTheScaledPage) {

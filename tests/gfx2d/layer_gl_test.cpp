@@ -235,6 +235,37 @@ TEST_F(LayerGl, CrossFadeDrawsTheOldPictureOpaqueUnderTheNewOne) {
   EXPECT_ARGB_NEAR(drawn(), 0xFF0000E0u, 1);
 }
 
+// A picture whose size is no power of two is stretched over a larger texture; each of
+// the three drawing paths still puts it over the rectangle the hit test uses.
+TEST_F(LayerGl, EveryPathPlacesThePictureOverItsHitRectangle) {
+  WritePicture("odd.png", 40, 20, 0xFFE0A020);  // texture 64 x 32
+  C_BaseCharaLayer* l = MakeLayer("odd.png", 4, 2);
+  ASSERT_EQ(l->Front()->Size().textureWidth, 64);
+  // On the screen: x 16..55, y 16..35 (centred coordinates -16..23, -8..11).
+  ASSERT_TRUE(l->HitTest(-16, -8));
+  ASSERT_TRUE(l->HitTest(24, 12));
+  ASSERT_FALSE(l->HitTest(25, 12));
+  const uint32_t screen = 0xFF102030;
+  enum Path { kSprite, kPages, kQuad };
+  for (Path path : {kSprite, kPages, kQuad}) {
+    SCOPED_TRACE(path == kSprite ? "Draw" : path == kPages ? "DrawPages" : "DrawQuad");
+    g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, screen, 1.0f, 0);
+    g_Device->BeginScene();
+    Begin2D(0, 1);
+    g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
+    if (path == kSprite) l->Draw();
+    if (path == kPages) l->DrawPages(0.5f);
+    if (path == kQuad) l->DrawQuad();
+    g_Sprite->End();
+    g_Device->EndScene();
+    // Inside along every edge, and just outside it.
+    const int inside[][2] = {{17, 17}, {54, 17}, {17, 34}, {54, 34}, {35, 25}};
+    const int outside[][2] = {{14, 25}, {57, 25}, {35, 14}, {35, 37}};
+    for (const auto& p : inside) EXPECT_ARGB_NEAR(Read(nullptr, p[0], p[1]) | 0xFF000000u, 0xFFE0A020u, 2) << p[0] << "," << p[1];
+    for (const auto& p : outside) EXPECT_ARGB_NEAR(Read(nullptr, p[0], p[1]) | 0xFF000000u, screen, 2) << p[0] << "," << p[1];
+  }
+}
+
 // The shared target is a default-pool render target: a reset is refused while it lives,
 // the scene's release lets the reset through, and the restore makes a target that draws.
 TEST_F(LayerGl, SharedTargetAroundADeviceReset) {
