@@ -9,7 +9,9 @@
 // own blend and a depth clear, what plain pictures use). The bare program has two
 // matching variants: all quads in one draw, and one draw per quad with a depth clear.
 // Every frame is waited for (one pixel read back), since software GL otherwise queues
-// work without doing it.
+// work without doing it. Each program's clear-and-present frame is measured too, and the
+// two run side by side (one frame of each in turn) so that a machine whose load drifts
+// slows both alike.
 //
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_layers_draw
 #include <SDL2/SDL.h>
@@ -125,9 +127,18 @@ struct Engine {
     }
   }
 
-  void Frame(bool quadPath) {
+  // drawLayers false: only the clear and the present, the device's own cost of a frame.
+  void Frame(bool quadPath, bool drawLayers = true) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+    }
+    if (!drawLayers) {
+      g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
+      g_Device->Present();
+      uint32_t px = 0;
+      gpu::Rect one{0, 0, 1, 1};
+      g_Device->ReadPixels(nullptr, &one, &px, 4);
+      return;
     }
     g_NowMs += kFrameMs;
     Animate();
@@ -172,16 +183,22 @@ struct Engine {
   }
 };
 
-void RunEngine(benchmark::State& state, bool quadPath) {
+void RunEngine(benchmark::State& state, bool quadPath, bool drawLayers = true) {
   Engine engine;
   if (!engine.Open()) {
     state.SkipWithError("no OpenGL device or pictures");
     engine.Close();
     return;
   }
-  for (auto _ : state) engine.Frame(quadPath);
+  for (auto _ : state) engine.Frame(quadPath, drawLayers);
   engine.Close();
 }
+
+// What the device costs per frame with nothing drawn (its back buffer is its own and is
+// copied to the window at the present): the part of the engine's frame that no layer
+// code can change.
+void BM_EngineClearAndPresentOnly(benchmark::State& state) { RunEngine(state, false, false); }
+BENCHMARK(BM_EngineClearAndPresentOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_EngineLayersSpritePath(benchmark::State& state) { RunEngine(state, false); }
 BENCHMARK(BM_EngineLayersSpritePath)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -270,10 +287,18 @@ struct Bare {
     for (int i = 0; i < 6; ++i) out[i] = q[i];
   }
 
-  void Frame(int frame, bool perQuad) {
+  void Frame(int frame, bool perQuad, bool drawQuads = true) {
     SDL_GL_MakeCurrent(window, ctx);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+    }
+    if (!drawQuads) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      SDL_GL_SwapWindow(window);
+      unsigned char px[4];
+      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      return;
     }
     std::vector<Vertex> v(6 * (kLayers + 1));
     Quad(&v[0], 0, 0, kWidth, kHeight, 1.0f);
@@ -319,7 +344,7 @@ struct Bare {
   }
 };
 
-void RunBare(benchmark::State& state, bool perQuad) {
+void RunBare(benchmark::State& state, bool perQuad, bool drawQuads = true) {
   Bare gl;
   if (!gl.Open()) {
     state.SkipWithError("no OpenGL context");
@@ -327,9 +352,12 @@ void RunBare(benchmark::State& state, bool perQuad) {
     return;
   }
   int frame = 0;
-  for (auto _ : state) gl.Frame(frame++, perQuad);
+  for (auto _ : state) gl.Frame(frame++, perQuad, drawQuads);
   gl.Close();
 }
+
+void BM_BareClearAndPresentOnly(benchmark::State& state) { RunBare(state, false, false); }
+BENCHMARK(BM_BareClearAndPresentOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_BareQuadsOneDraw(benchmark::State& state) { RunBare(state, false); }
 BENCHMARK(BM_BareQuadsOneDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
