@@ -22,7 +22,8 @@ class C_BaseScene : public C_BaseObject {
   virtual void ReleaseDeviceObjects();
   virtual gpu::Result RestoreDeviceObjects();
   virtual void SetRenderStates();
-  virtual void Init() {}
+  // The scene core builds the scene here; the stand-in sets the scene's states.
+  virtual void Init() { SetRenderStates(); }
   // Writes the system save in the full scene core.
   virtual void Finish() {}
   // The kind to switch to, or -1 to stay.

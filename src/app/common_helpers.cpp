@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/debug_out.h"
+#include "platform/font/full_width.h"
 
 void DebugPrintf(const char* format, ...) {
   char buf[2560];
@@ -52,6 +53,15 @@ int CountUnderscores(const std::string& text) {
   for (char c : text)
     if (c == '_') ++n;
   return n;
+}
+
+char g_FullWidthBuffer[1024];
+
+const char* ToFullWidth(const char* text) {
+  std::memset(g_FullWidthBuffer, 0, sizeof g_FullWidthBuffer);
+  const std::string s = font::ToFullWidthCp932(text ? text : "", sizeof g_FullWidthBuffer - 1);
+  std::memcpy(g_FullWidthBuffer, s.data(), s.size());
+  return g_FullWidthBuffer;
 }
 
 const char* ToFullWidthDigits(int n) {

@@ -27,6 +27,13 @@ void SplitString(const std::string& text, const std::string& separator, std::vec
 // Number of '_' bytes.
 int CountUnderscores(const std::string& text);
 
+// Message text converted to full-width characters (ASCII to the full-width forms, the
+// space to the ideographic space, half-width katakana to full-width ones) into
+// g_FullWidthBuffer, which is cleared first. The result keeps whole characters only and
+// is cut to fit the buffer with its terminating zero.
+extern char g_FullWidthBuffer[1024];
+const char* ToFullWidth(const char* text);
+
 // n in decimal with full-width digits (two bytes each), in a static buffer the next call
 // overwrites. A negative n gets a full-width minus in front.
 const char* ToFullWidthDigits(int n);

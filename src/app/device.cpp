@@ -23,9 +23,9 @@ gpu::Device* g_LoadingDevice = nullptr;
 gpu::PresentParams g_LoadingPresentParams;
 gpu::Sprite* g_DebugSprite = nullptr;
 DebugFontStandIn* g_DebugFonts[kDebugFontSlots] = {};
-C_EffectStandIn* g_LightEffect = nullptr;
-C_EffectStandIn* g_ShadowEffect = nullptr;
-C_EffectStandIn* g_Effect2D = nullptr;
+fx::Effect* g_LightEffect = nullptr;
+fx::Effect* g_ShadowEffect = nullptr;
+fx::Effect* g_Effect2D = nullptr;
 uint8_t g_WindowModeRequest = 0;
 C_BaseCharaLayer* g_FadeLayer = nullptr;
 bool g_LoadingDeviceNeedsReset = false;
@@ -155,7 +155,7 @@ gpu::Result InitDirect3D() {
   if (g_DeviceKind & 4) {
     struct {
       const char* name;
-      C_EffectStandIn** slot;
+      fx::Effect** slot;
     } effects[] = {{"baseLightShader.fx", &g_LightEffect}, {"ShadowMap.fx", &g_ShadowEffect}, {"2DShader.fx", &g_Effect2D}};
     for (auto& e : effects) {
       if (gpu::Failed(LoadEffectFromPackage(e.name, g_Device, e.slot))) {
@@ -355,7 +355,7 @@ void ReleaseLoadingDevice() {
 }
 
 void ReleaseEffects() {
-  for (C_EffectStandIn** e : {&g_Effect2D, &g_ShadowEffect, &g_LightEffect}) {
+  for (fx::Effect** e : {&g_Effect2D, &g_ShadowEffect, &g_LightEffect}) {
     if (*e) (*e)->Release();
     *e = nullptr;
   }

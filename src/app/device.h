@@ -31,9 +31,9 @@ struct DebugFontStandIn {
 constexpr int kDebugFontSlots = 4;
 extern DebugFontStandIn* g_DebugFonts[kDebugFontSlots];
 
-extern C_EffectStandIn* g_LightEffect;   // "baseLightShader.fx"
-extern C_EffectStandIn* g_ShadowEffect;  // "ShadowMap.fx"
-extern C_EffectStandIn* g_Effect2D;      // "2DShader.fx"
+extern fx::Effect* g_LightEffect;   // "baseLightShader.fx"
+extern fx::Effect* g_ShadowEffect;  // "ShadowMap.fx"
+extern fx::Effect* g_Effect2D;      // "2DShader.fx"
 
 // Set by the settings after they changed g_WindowMode; the next Render applies it.
 extern uint8_t g_WindowModeRequest;

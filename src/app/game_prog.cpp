@@ -13,12 +13,17 @@
 #include "app/game_prog_standins.h"
 #include "app/globals.h"
 #include "app/scene_title.h"
+#include "commands/command_binding.h"
+#include "app/startup.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/clock.h"
 #include "platform/gpu/vertex_formats.h"
 #include "platform/window.h"
+#include "script/event_main.h"
+#include "script/lua_state.h"
+#include "script/script_functions.h"
 
 C_GameProg* g_GameProg = nullptr;
 lua_State* g_LuaDataState = nullptr;
@@ -43,24 +48,6 @@ constexpr const char* kWhite = "white.bmp";
 constexpr const char* kCharaShadow = "chara_shadow.png";
 constexpr const char* kEffectAtlas = "al_fx.png";
 constexpr const char* kTargetLine = "trgLine.png";
-
-// Stand-in until the script engine's sandboxed state exists: the script state gets the
-// libraries that cannot reach the file system or other programs.
-void OpenScriptLibraries(lua_State* L) {
-  static const luaL_Reg libs[] = {{"", luaopen_base},
-                                  {LUA_TABLIBNAME, luaopen_table},
-                                  {LUA_STRLIBNAME, luaopen_string},
-                                  {LUA_MATHLIBNAME, luaopen_math}};
-  for (const luaL_Reg& lib : libs) {
-    lua_pushcfunction(L, lib.func);
-    lua_pushstring(L, lib.name);
-    lua_call(L, 1, 0);
-  }
-  for (const char* name : {"dofile", "loadfile", "require", "module"}) {
-    lua_pushnil(L);
-    lua_setglobal(L, name);
-  }
-}
 
 void TakeShared(const char* name, gpu::Texture** slot, bool always) {
   if (!always && *slot) return;
@@ -185,15 +172,14 @@ int C_GameProg::Init() {
   if (g_EventMain) std::abort();
 
   // 2-3.
-  g_LuaDataState = luaL_newstate();
-  luaL_openlibs(g_LuaDataState);
-  g_LuaScriptState = luaL_newstate();
-  OpenScriptLibraries(g_LuaScriptState);
+  g_LuaDataState = NewDataLuaState();
+  g_LuaScriptState = NewScriptLuaState();
   RegisterScriptFunctions(g_LuaScriptState);
 
   // 4.
-  g_EventMain = new C_EventMainStandIn();
-  g_EventMain->Init();
+  g_EventMain = new C_EventMain();
+  g_EventMain->Init(g_LuaScriptState);
+  InstallCommandDispatcher(*g_EventMain);
 
   // 5-6.
   g_TextureFact = new C_TextureFact();
@@ -287,7 +273,7 @@ int C_GameProg::Update() {
 
 int C_GameProg::ChangeScene() {
   if (nextKind_ == -1) return -1;
-  if (currentKind_ == kSceneSandBox && nextKind_ == kSceneGame && g_EventMain) g_EventMain->SaveSceneStateForHistory();
+  if (currentKind_ == kSceneSandBox && nextKind_ == kSceneGame && g_EventMain) SaveSceneStateForHistory(g_EventMain);
   if (g_CurrentScene) {
     g_CurrentScene->Finish();
     delete g_CurrentScene;
@@ -309,11 +295,14 @@ int C_GameProg::ChangeScene() {
   // frame, or the two devices would present into the same window at once.
   if (g_loadingThread.joinable()) g_loadingThread.join();
   if (!g_CurrentScene) {
-    // Only the kinds 0 to 3 exist; without a scene the game cannot go on.
-    DebugPrintf("no scene of kind %d\n", nextKind_);
-    std::abort();
+    // Only the kinds 0 to 3 exist. The old scene is gone already and the game cannot go
+    // on without one: the main loop ends after this frame and the shutdown runs as usual.
+    DebugPrintf("no scene of kind %d; the game ends\n", nextKind_);
+    PostQuit();
+    currentKind_ = nextKind_ = -1;
+    return -1;
   }
-  if (currentKind_ == kSceneGame && nextKind_ == kSceneSandBox && g_EventMain) g_EventMain->RestoreSceneStateAfterHistory();
+  if (currentKind_ == kSceneGame && nextKind_ == kSceneSandBox && g_EventMain) RestoreSceneStateAfterHistory(g_EventMain);
   g_FrameFactor = 1.0f;
   currentKind_ = nextKind_;
   nextKind_ = -1;

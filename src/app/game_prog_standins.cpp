@@ -1,9 +1,10 @@
 #include "app/game_prog_standins.h"
 
-C_EventMainStandIn* g_EventMain = nullptr;
 MoviePlayerStandIn* g_MoviePlayer = nullptr;
 C_AnimeCharaFactoryStandIn* g_AnimeCharaFactory = nullptr;
 C_OtherCharaStandIn* g_BallProp = nullptr;
 
-void RegisterScriptFunctions(lua_State*) {}
+int g_HistorySavesStandIn = 0, g_HistoryRestoresStandIn = 0;
+void SaveSceneStateForHistory(C_EventMain*) { ++g_HistorySavesStandIn; }
+void RestoreSceneStateAfterHistory(C_EventMain*) { ++g_HistoryRestoresStandIn; }
 void FreeAllyTables() {}

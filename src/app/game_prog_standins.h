@@ -7,18 +7,13 @@
 
 struct lua_State;
 
-// Stand-in until the event engine exists: keeps the flag texts it is given, and the
-// history switches a battle saves and restores.
-class C_EventMainStandIn {
- public:
-  void Init() {}
-  void SetFlagStr(const char* name, const char* value) { flags[name] = value; }
-  void SaveSceneStateForHistory() { ++historySaves; }
-  void RestoreSceneStateAfterHistory() { ++historyRestores; }
-  std::map<std::string, std::string> flags;
-  int historySaves = 0, historyRestores = 0;
-};
-extern C_EventMainStandIn* g_EventMain;
+class C_EventMain;
+
+// Stand-ins until the scene base keeps the history settings over a battle: they count
+// their calls.
+void SaveSceneStateForHistory(C_EventMain* engine);
+void RestoreSceneStateAfterHistory(C_EventMain* engine);
+extern int g_HistorySavesStandIn, g_HistoryRestoresStandIn;
 
 // Stand-in until the movie player exists.
 struct MoviePlayerStandIn {};
@@ -34,9 +29,6 @@ struct C_OtherCharaStandIn {
   int kind = 0;
 };
 extern C_OtherCharaStandIn* g_BallProp;
-
-// Stand-in until the script-function table exists: registers nothing.
-void RegisterScriptFunctions(lua_State* L);
 
 // Stand-in until the party tables exist: nothing to free.
 void FreeAllyTables();

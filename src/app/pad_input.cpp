@@ -3,19 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+#include "app/common_helpers.h"
 
-// Angle of (x, y) with the conventions the movement code was tuned with: straight down is
-// 3/2 pi, never -pi/2.
-float Angle2D(float dx, float dy) {
-  if (dx == 0.0f) {
-    if (dy > 0.0f) return 1.5707964f;
-    if (dy < 0.0f) return 4.712389f;
-    return 0.0f;
-  }
-  if (dy != 0.0f) return std::atan2(dy, dx);
-  return dx > 0.0f ? 0.0f : 3.1415927f;
-}
+namespace {
 
 // A joystick axis counts only outside the dead zone; then it replaces the keyboard value.
 void ApplyAxis(int32_t& field, uint32_t raw) {
@@ -58,7 +48,7 @@ PadInput BuildPadInput(const PadKeys& k, const PadJoystick& joy) {
   }
 
   if (p.axis1X != 0 || p.axis1Y != 0) {
-    float theta = Angle2D(static_cast<float>(p.axis1X), static_cast<float>(p.axis1Y));
+    float theta = GetAngle2D(0.0f, 0.0f, static_cast<float>(p.axis1X), static_cast<float>(p.axis1Y));
     p.axis1X = static_cast<int32_t>(std::cos(theta) * static_cast<float>(std::abs(p.axis1X)));
     p.axis1Y = static_cast<int32_t>(std::sin(theta) * static_cast<float>(std::abs(p.axis1Y)));
   }

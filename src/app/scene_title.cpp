@@ -12,6 +12,8 @@ constexpr auto kStandInBattleBuildTime = std::chrono::milliseconds(150);
 
 gpu::Result C_SceneTitle::Render() {
   if (!g_Device) return gpu::kOk;
+  // Whatever ran before (a movie, a panel's own states) leaves the 2D states behind it.
+  SetRenderStates();
   g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
   g_Device->BeginScene();
   Draw2DLayers();
@@ -26,7 +28,10 @@ gpu::Result C_SceneTitle::Render() {
   return g_Device->Present();
 }
 
-void C_SceneGameStandIn::Init() { std::this_thread::sleep_for(kStandInBattleBuildTime); }
+void C_SceneGameStandIn::Init() {
+  SetRenderStates();
+  std::this_thread::sleep_for(kStandInBattleBuildTime);
+}
 
 void C_SceneGameStandIn::SetRenderStates() { SetDefaultRenderStates(0); }
 

@@ -1,64 +1,142 @@
 #include "gfx2d/texture_fact.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "app/common_helpers.h"
 #include "app/device.h"
-#include "app/globals.h"
 #include "app/package_index.h"
-#include "platform/image/image.h"
 
 C_TextureFact* g_TextureFact = nullptr;
-C_SpriteFact* g_SpriteFact = nullptr;
-gpu::Sprite* g_Sprite = nullptr;
+
+// ---- loaders ----
 
 namespace {
 
-gpu::Result LoadTexture(gpu::Device* device, const char* name, uint32_t width, uint32_t height,
-                        uint32_t mipLevels, gpu::Pool pool, gpu::Texture** out, uint32_t* imageWidth,
-                        uint32_t* imageHeight) {
+// Level 0 for the filters other than Linear (which DecodeTexture does in one step).
+img::Image Resample(const img::Image& src, uint32_t w, uint32_t h, gpu::TextureFilter filter) {
+  if (src.width == w && src.height == h) return src;
+  img::Image out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(size_t(w) * h);
+  if (filter == gpu::TextureFilter::None) {
+    std::fill(out.pixels.begin(), out.pixels.end(), 0u);
+    const uint32_t cw = std::min(w, src.width), ch = std::min(h, src.height);
+    for (uint32_t y = 0; y < ch; ++y)
+      std::copy_n(&src.pixels[size_t(y) * src.width], cw, &out.pixels[size_t(y) * w]);
+    return out;
+  }
+  // Nearest: the source texel under each destination texel's centre.
+  std::vector<uint32_t> column(w);
+  for (uint32_t x = 0; x < w; ++x)
+    column[x] = std::min<uint32_t>(src.width - 1, uint32_t((uint64_t(x) * 2 + 1) * src.width / (uint64_t(w) * 2)));
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint32_t sy =
+        std::min<uint32_t>(src.height - 1, uint32_t((uint64_t(y) * 2 + 1) * src.height / (uint64_t(h) * 2)));
+    const uint32_t* row = &src.pixels[size_t(sy) * src.width];
+    uint32_t* dst = &out.pixels[size_t(y) * w];
+    for (uint32_t x = 0; x < w; ++x) dst[x] = row[column[x]];
+  }
+  return out;
+}
+
+}  // namespace
+
+gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data, size_t size, uint32_t width,
+                                          uint32_t height, uint32_t mipLevels, gpu::Pool pool,
+                                          gpu::TextureFilter filter, gpu::TextureFilter mipFilter,
+                                          gpu::Texture** out, img::ImageInfo* info) {
   if (!out) return gpu::kInvalidCall;
   *out = nullptr;
-  if (!device || !name) return gpu::kInvalidCall;
-  std::vector<uint8_t> bytes;
-  if (!ReadGameFile(name, bytes)) return gpu::kFail;
-  // The picture stretched over the whole power-of-two texture (or the size asked for).
+  if (!device) return gpu::kInvalidCall;
+  if (!data || size == 0) return gpu::kFail;
   img::Image texels;
-  img::ImageInfo info;
-  if (!img::DecodeTexture(bytes.data(), bytes.size(), width, height, texels, &info)) return gpu::kFail;
-  const uint32_t tw = texels.width, th = texels.height;
+  img::ImageInfo pictureInfo;
+  if (filter == gpu::TextureFilter::None || filter == gpu::TextureFilter::Point) {
+    img::Image picture;
+    if (!img::Decode(data, size, picture, &pictureInfo)) return gpu::kFail;
+    const uint32_t w = width ? width : img::NextPowerOfTwo(picture.width);
+    const uint32_t h = height ? height : img::NextPowerOfTwo(picture.height);
+    if (w == 0 || h == 0 || w > img::kMaxSide || h > img::kMaxSide) return gpu::kFail;
+    texels = Resample(picture, w, h, filter);
+  } else if (!img::DecodeTexture(data, size, width, height, texels, &pictureInfo)) {
+    return gpu::kFail;
+  }
   gpu::Texture* tex = nullptr;
-  gpu::Result r = device->CreateTexture(tw, th, mipLevels, 0, gpu::Format::A8R8G8B8, pool, &tex);
+  gpu::Result r =
+      device->CreateTexture(texels.width, texels.height, mipLevels, 0, gpu::Format::A8R8G8B8, pool, &tex);
   if (gpu::Failed(r)) return r;
-  r = tex->Update(0, nullptr, texels.pixels.data(), static_cast<int32_t>(tw * 4));
+  r = tex->Update(0, nullptr, texels.pixels.data(), static_cast<int32_t>(texels.width * 4));
   if (gpu::Failed(r)) {
     tex->Release();
     return r;
   }
+  (void)mipFilter;  // the chain is always box-filtered
   if (tex->GetLevelCount() > 1) tex->GenerateMipSubLevels();
   *out = tex;
-  if (imageWidth) *imageWidth = info.width;
-  if (imageHeight) *imageHeight = info.height;
+  if (info) *info = pictureInfo;
   return gpu::kOk;
+}
+
+namespace {
+
+gpu::Result LoadNamed(gpu::Device* device, const char* name, uint32_t width, uint32_t height, uint32_t mipLevels,
+                      gpu::Pool pool, gpu::TextureFilter filter, gpu::TextureFilter mipFilter, gpu::Texture** out,
+                      img::ImageInfo* info) {
+  if (!out) return gpu::kInvalidCall;
+  *out = nullptr;
+  if (!device || !name) return gpu::kInvalidCall;
+  // ReadGameFile takes the packaged entry when there is one, else the loose file, and
+  // refuses names that leave the game folder.
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(name, bytes)) return gpu::kFail;
+  return CreateTextureFromFileInMemory(device, bytes.data(), bytes.size(), width, height, mipLevels, pool, filter,
+                                       mipFilter, out, info);
 }
 
 }  // namespace
 
 gpu::Result CreateTextureExFromPackage(const char* name, uint32_t width, uint32_t height, uint32_t mipLevels,
-                                       gpu::Pool pool, gpu::Texture** out, uint32_t* imageWidth,
-                                       uint32_t* imageHeight) {
-  return LoadTexture(g_Device, name, width, height, mipLevels, pool, out, imageWidth, imageHeight);
+                                       gpu::Pool pool, gpu::TextureFilter filter, gpu::TextureFilter mipFilter,
+                                       gpu::Texture** out, img::ImageInfo* info) {
+  return LoadNamed(g_Device, name, width, height, mipLevels, pool, filter, mipFilter, out, info);
+}
+
+gpu::Result GetImageInfoFromPackage(const char* name, img::ImageInfo* out) {
+  if (!name || !out) return gpu::kInvalidCall;
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(name, bytes)) return gpu::kFail;
+  return img::ReadInfo(bytes.data(), bytes.size(), *out) ? gpu::kOk : gpu::kFail;
 }
 
 gpu::Result CreateTextureFromPackage(const char* name, gpu::Texture** out) {
-  return LoadTexture(g_LoadingDevice, name, 0, 0, 0, gpu::Pool::Managed, out, nullptr, nullptr);
+  return LoadNamed(g_LoadingDevice, name, 0, 0, 0, gpu::Pool::Managed, gpu::TextureFilter::Linear,
+                   gpu::TextureFilter::Linear, out, nullptr);
+}
+
+const char* GetBuiltinPictureName(int number) {
+  static const char* const kNames[] = {
+      "obj\\img\\tipCcircle.png", "obj\\img\\tipTriangle.png", "obj\\img\\tipSquare.png",
+      "obj\\img\\tipViewArea.png", "obj\\img\\target1.png",    "obj\\img\\weaponLine.bmp",
+  };
+  static char buffer[260];
+  const char* name = number >= 0 && number < 6 ? kNames[number] : "";
+  std::strncpy(buffer, name, sizeof buffer - 1);
+  buffer[sizeof buffer - 1] = 0;
+  return buffer;
 }
 
 // ---- C_TextureFact ----
 
-C_TextureFact::~C_TextureFact() = default;
+C_TextureFact::~C_TextureFact() {
+  for (auto& [name, e] : map_) {
+    if (!e->texture) continue;
+    DebugPrintf("texture still held at exit: %s (%d)\n", name.c_str(), e->refCount);
+    e->texture->Release();
+  }
+}
 
 TexEntry* C_TextureFact::Acquire(const char* name, uint32_t mipLevels) {
   if (!name) return nullptr;
@@ -70,21 +148,23 @@ TexEntry* C_TextureFact::Acquire(const char* name, uint32_t mipLevels) {
   if (it == map_.end()) it = map_.emplace(name, std::make_unique<TexEntry>()).first;
   TexEntry* e = it->second.get();
   e->refCount = 1;
-  uint32_t iw = 0, ih = 0;
+  img::ImageInfo info;
   gpu::Texture* tex = nullptr;
-  if (gpu::Failed(CreateTextureExFromPackage(name, 0, 0, mipLevels, gpu::Pool::Managed, &tex, &iw, &ih))) {
+  // The picture information comes from the same decode, so the file is read once.
+  if (gpu::Failed(CreateTextureExFromPackage(name, 0, 0, mipLevels, gpu::Pool::Managed, gpu::TextureFilter::Linear,
+                                             gpu::TextureFilter::Linear, &tex, &info))) {
     e->refCount = 0;
     return nullptr;
   }
   e->texture = tex;
   gpu::SurfaceDesc desc{};
   tex->GetLevelDesc(0, &desc);
-  e->size.imageWidth = static_cast<uint16_t>(iw);
-  e->size.imageHeight = static_cast<uint16_t>(ih);
+  e->size.imageWidth = static_cast<uint16_t>(info.width);
+  e->size.imageHeight = static_cast<uint16_t>(info.height);
   e->size.textureWidth = static_cast<uint16_t>(desc.width);
   e->size.textureHeight = static_cast<uint16_t>(desc.height);
-  e->size.uExtent = desc.width ? static_cast<float>(iw) / static_cast<float>(desc.width) : 1.0f;
-  e->size.vExtent = desc.height ? static_cast<float>(ih) / static_cast<float>(desc.height) : 1.0f;
+  e->size.uExtent = desc.width ? static_cast<float>(info.width) / static_cast<float>(desc.width) : 1.0f;
+  e->size.vExtent = desc.height ? static_cast<float>(info.height) / static_cast<float>(desc.height) : 1.0f;
   return e;
 }
 
@@ -115,81 +195,3 @@ int32_t C_TextureFact::RefCount(const char* name) const {
   auto it = map_.find(name);
   return it == map_.end() ? 0 : it->second->refCount;
 }
-
-// ---- C_SpriteFact ----
-
-namespace {
-int g_spriteGuard = 0;  // counts the factory and its sprite: one of each per process
-}
-
-C_SpriteFact::C_SpriteFact() {
-  if (++g_spriteGuard > 1) std::abort();
-}
-
-C_SpriteFact::~C_SpriteFact() {
-  delete g_Sprite;
-  g_Sprite = nullptr;
-  g_spriteGuard = 0;
-}
-
-void C_SpriteFact::CreateSprite(gpu::Device* device) {
-  if (++g_spriteGuard > 2 || !device) std::abort();
-  g_Sprite = new gpu::Sprite(device);
-}
-
-// ---- C_Sprite ----
-
-C_Sprite::~C_Sprite() {
-  if (name[0] && g_TextureFact) g_TextureFact->Release(name);
-  if (depthSurface) {
-    if (texture) texture->Release();
-    depthSurface->Release();
-  }
-}
-
-void C_Sprite::SetTexture(const char* file) {
-  std::strncpy(name, file ? file : "", sizeof name - 1);
-  TexEntry* e = g_TextureFact ? g_TextureFact->Acquire(name, 1) : nullptr;
-  texture = e ? e->texture : nullptr;
-  depthSurface = nullptr;
-  gpu::SurfaceDesc desc{};
-  if (texture) texture->GetLevelDesc(0, &desc);
-  width = static_cast<int32_t>(desc.width);
-  height = static_cast<int32_t>(desc.height);
-  source = {0, 0, width, height};
-}
-
-gpu::Result C_Sprite::CreateRenderTarget(uint32_t w, uint32_t h) {
-  if (!g_Device) return gpu::kInvalidCall;
-  gpu::Result r = g_Device->CreateTexture(w, h, 1, gpu::Usage::RenderTarget, gpu::Format::A8R8G8B8,
-                                          gpu::Pool::Default, &texture);
-  if (gpu::Failed(r)) return r;
-  gpu::SurfaceDesc desc{};
-  texture->GetLevelDesc(0, &desc);
-  r = g_Device->CreateDepthStencilSurface(desc.width, desc.height, gpu::Format::D24S8, &depthSurface);
-  if (gpu::Failed(r)) return r;
-  width = static_cast<int32_t>(desc.width);
-  height = static_cast<int32_t>(desc.height);
-  source = {0, 0, width, height};
-  return gpu::kOk;
-}
-
-void C_Sprite::Draw(int screenWidth, int screenHeight, bool keepBegun, float z) {
-  if (!g_Sprite || !texture) return;
-  const float c = std::cos(rotation), s = std::sin(rotation);
-  gpu::Matrix m = gpu::Matrix::Identity();
-  m(0, 0) = scaleX * c;
-  m(0, 1) = scaleX * s;
-  m(1, 0) = -scaleY * s;
-  m(1, 1) = scaleY * c;
-  m(3, 0) = static_cast<float>(screenWidth / 2) + offsetX;
-  m(3, 1) = static_cast<float>(screenHeight / 2) + offsetY;
-  m(3, 2) = z;
-  g_Sprite->SetTransform(m);
-  if (!keepBegun) g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
-  gpu::Vec3 centre{width * 0.5f, height * 0.5f, 0};
-  g_Sprite->Draw(texture, &source, &centre, nullptr, colour);
-  if (!keepBegun) g_Sprite->End();
-}
-
-void C_Sprite::DrawCentered(bool keepBegun, float z) { Draw(g_ScreenWidth, g_ScreenHeight, keepBegun, z); }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/text.h"
+
 namespace sys {
 namespace {
 std::mutex g_sinkLock;  // diagnostics may come from the music and loading threads
@@ -20,7 +22,10 @@ void WriteDebug(const std::string& text) {
     g_sink(text);
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  // A terminal reads UTF-8, and each diagnostic gets a line of its own.
+  std::string line = Cp932ToUtf8Lossy(text);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace sys

@@ -12,6 +12,8 @@ namespace sys {
 
 // First byte of a two-byte character in code page 932, independent of the locale.
 constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A byte that may follow a lead byte.
+constexpr bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Nothing when the bytes are not valid code page 932 (or have no Unicode form).
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);

@@ -142,7 +142,7 @@ void TranslateEventScript(std::string_view text, std::vector<std::string>& lines
         }
       }
       s = std::move(out);
-    } else if (!s.empty() && (IsSjisLeadByte(static_cast<unsigned char>(s[0])) || s[0] == '<')) {
+    } else if (!s.empty() && (sys::IsLeadByte(static_cast<unsigned char>(s[0])) || s[0] == '<')) {
       // A paragraph of message text: this line and the following lines that begin with
       // a double-byte character, each followed by a line break, as one string argument.
       std::string out;
@@ -154,7 +154,7 @@ void TranslateEventScript(std::string_view text, std::vector<std::string>& lines
       size_t next;
       while (reader.Peek(more, next)) {
         std::string t = PrepareJoinedLine(more);
-        if (t.empty() || !IsSjisLeadByte(static_cast<unsigned char>(t[0]))) break;  // not consumed
+        if (t.empty() || !sys::IsLeadByte(static_cast<unsigned char>(t[0]))) break;  // not consumed
         reader.pos = next;
         ++joined;
         AppendLuaStringBody(out, t);

@@ -13,12 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 // Prefix of a translated text paragraph; the runner replaces it by the call prefix
 // (see ExpandTextMarker in script/line_flow.h).
 inline constexpr std::string_view kTextMarker = "@*!text!*@";
-
-// True for a code-page-932 lead byte (0x81..0x9F, 0xE0..0xFC).
-inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Writes text so that, between double quotes in a Lua statement, it reads back as the
 // same bytes: "\" (also the second byte of characters such as 0x83 0x5C), the double

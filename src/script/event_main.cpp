@@ -75,6 +75,8 @@ bool ScriptThreads::Create(lua_State* state) {
 
 void ScriptThreads::Release() {
   if (!state_) return;
+  luaL_unref(state_, LUA_REGISTRYINDEX, lineCacheRef_);
+  lineCacheRef_ = LUA_NOREF;
   for (int k = 0; k < kCount; ++k) {
     luaL_unref(state_, LUA_REGISTRYINDEX, refs_[k]);
     refs_[k] = LUA_NOREF;
@@ -87,6 +89,21 @@ void ScriptThreads::Replace(Kind k) {
   luaL_unref(state_, LUA_REGISTRYINDEX, refs_[k]);
   threads_[k] = lua_newthread(state_);
   refs_[k] = luaL_ref(state_, LUA_REGISTRYINDEX);
+}
+
+bool ScriptThreads::IsResuming(lua_State* L) const {
+  for (int k = 0; k < kCount; ++k)
+    if (running_[k] && threads_[k] == L) return true;
+  return false;
+}
+
+void ScriptThreads::Discard(Kind k) {
+  if (!state_) return;
+  if (running_[k]) {
+    replaceAfterResume_[k] = true;
+    return;
+  }
+  if (lua_status(threads_[k]) != 0 || lua_gettop(threads_[k]) != 0) Replace(k);
 }
 
 lua_State* ScriptThreads::Ready(Kind k, bool replaceSuspended) {
@@ -104,7 +121,9 @@ ResumeOutcome ScriptThreads::Resume(Kind k, int nargs) {
     out.error = "no script state";
     return out;
   }
+  running_[k] = true;
   int r = lua_resume(t, nargs);
+  running_[k] = false;
   if (r == 0) {
     out.status = ResumeOutcome::kFinished;
   } else if (r == LUA_YIELD) {
@@ -114,6 +133,51 @@ ResumeOutcome ScriptThreads::Resume(Kind k, int nargs) {
     const char* msg = lua_tostring(t, -1);
     out.error = msg ? msg : "(error object is not a string)";
   }
+  if (replaceAfterResume_[k]) {
+    replaceAfterResume_[k] = false;
+    Replace(k);
+  }
+  return out;
+}
+
+void ScriptThreads::NewLineCache() {
+  if (!state_) return;
+  luaL_unref(state_, LUA_REGISTRYINDEX, lineCacheRef_);
+  lua_newtable(state_);
+  lineCacheRef_ = luaL_ref(state_, LUA_REGISTRYINDEX);
+  ++lineCacheGeneration_;  // a reference number can come back for the next table
+}
+
+ResumeOutcome ScriptThreads::RunLine(const std::string& code, int slot) {
+  if (slot < 0 || lineCacheRef_ == LUA_NOREF) return RunLine(code);
+  lua_State* t = Ready(kLine, true);
+  if (!t) return ResumeOutcome{ResumeOutcome::kFailed, "no script state"};
+  // The cache table stays at the bottom of the line thread's stack between lines, below
+  // every frame a line runs, so a line costs no registry look-up. It is put there again
+  // whenever the thread, its stack or the cache was replaced.
+  if (pinnedThread_ != t || pinnedGeneration_ != lineCacheGeneration_ || lua_gettop(t) < 1 || !lua_istable(t, 1)) {
+    lua_settop(t, 0);
+    lua_rawgeti(t, LUA_REGISTRYINDEX, lineCacheRef_);
+    pinnedThread_ = t;
+    pinnedGeneration_ = lineCacheGeneration_;
+  } else {
+    lua_settop(t, 1);
+  }
+  lua_rawgeti(t, 1, slot + 1);
+  if (!lua_isfunction(t, -1)) {
+    lua_pop(t, 1);
+    if (LoadLuaText(t, code.data(), code.size(), "=line") != 0) {
+      const char* msg = lua_tostring(t, -1);
+      ResumeOutcome out{ResumeOutcome::kFailed, msg ? msg : ""};
+      lua_settop(t, 1);
+      return out;
+    }
+    lua_pushvalue(t, -1);
+    lua_rawseti(t, 1, slot + 1);
+  }
+  ResumeOutcome out = Resume(kLine, 0);
+  if (out.status == ResumeOutcome::kYielded) out = Resume(kLine, 0);
+  if (out.status != ResumeOutcome::kYielded && threads_[kLine] == t) lua_settop(t, 1);
   return out;
 }
 
@@ -181,6 +245,7 @@ ScriptWaitHost* g_waitHost = nullptr;
 
 ScriptWaitHost& Host(lua_State* L) {
   if (!g_waitHost) luaL_error(L, "no event is running to wait in");
+  if (!g_waitHost->CanSuspend(L)) luaL_error(L, "a wait cannot suspend the script here");
   return *g_waitHost;
 }
 
@@ -222,7 +287,7 @@ int ScDebugString(lua_State* L) {
   if (line.size() > kDebugLineBytes - 1) {
     size_t keep = 0;
     while (keep < line.size()) {
-      size_t len = IsSjisLeadByte(static_cast<unsigned char>(line[keep])) ? 2 : 1;
+      size_t len = sys::IsLeadByte(static_cast<unsigned char>(line[keep])) ? 2 : 1;
       if (keep + len > kDebugLineBytes - 1) break;
       keep += len;
     }

@@ -1,14 +1,25 @@
-// Pieces of the event-script engine object that stand without a scene: its three Lua
+// The event-script engine object C_EventMain and the pieces it is made of: its three Lua
 // threads, the waits that stop the line runner, and the wait functions scripts call.
 // The engine object owns a ScriptThreads and an EventWaits and serves as the wait host.
+//
+// Sections: scene fields and waits; threads; wait and debug functions; C_EventMain.
 #pragma once
 #include <lua.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-// Stand-in until the scene base exists: the scene fields the engine drives.
+#include "script/flag_store.h"
+#include "script/line_flow.h"
+#include "script/message_text.h"
+#include "script/picture_gallery.h"
+
+class EventSceneHooks;
+
+// The scene fields the engine drives; the scene base holds one and hands it out through
+// EventSceneHooks::EventFields.
 struct SceneEventFields {
   int eventState = 0;      // 0 no event, 1 history view, 2 event running, 3 waiting
   int prevEventState = 0;  // the value before the last change
@@ -70,22 +81,38 @@ class ScriptThreads {
   void Release();
 
   lua_State* Thread(Kind k) const { return threads_[k]; }
+  lua_State* State() const { return state_; }
+  // True while a resume of the thread is under way (a script function runs on it).
+  bool IsRunning(Kind k) const { return running_[k]; }
+  // True when L is one of the threads while its resume is under way.
+  bool IsResuming(lua_State* L) const;
   // The thread to start new work on: a fresh one in place of a thread that died in an
   // error, or (with `replaceSuspended`) one left suspended by an earlier piece of work.
   lua_State* Ready(Kind k, bool replaceSuspended = false);
   bool IsSuspended(Kind k) const { return threads_[k] && lua_status(threads_[k]) == LUA_YIELD; }
+  // Empties the thread's stack; a thread under way keeps its stack (its running frames
+  // live there).
   void ClearStack(Kind k) {
-    if (threads_[k]) lua_settop(threads_[k], 0);
+    if (threads_[k] && !running_[k]) lua_settop(threads_[k], 0);
   }
+  // Gives up whatever the thread holds: a suspended or dead thread is replaced by a fresh
+  // one. A thread under way is replaced as soon as its resume returns, since the state
+  // could collect it while it runs.
+  void Discard(Kind k);
 
   // Resumes the thread with `nargs` values from its stack.
   ResumeOutcome Resume(Kind k, int nargs);
 
   // Runs one Lua line of an event file: compiled as a chunk on a ready line thread and
   // resumed; when it yields (a wait function), resumed once more at once to finish the
-  // line. A line that does not compile or raises an error is skipped silently, as the
-  // runner goes on with the next line either way; the outcome says which happened.
+  // line. The outcome says whether it failed to compile or raised an error (the engine
+  // reports such a line and goes on with the next one).
   ResumeOutcome RunLine(const std::string& code);
+  // The same with the compiled line kept in slot `slot` (0 or more) of the line cache, so
+  // a line that runs again (a loop, a return) is compiled once. The cache belongs to the
+  // lines of one file: NewLineCache starts an empty one when other lines are loaded.
+  ResumeOutcome RunLine(const std::string& code, int slot);
+  void NewLineCache();
 
   // The named call: continues a call left suspended, whatever the name, else starts the
   // global function of that name. 0, or -1 after an error (written to the debug output).
@@ -101,6 +128,12 @@ class ScriptThreads {
   lua_State* state_ = nullptr;
   lua_State* threads_[kCount] = {};
   int refs_[kCount] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
+  bool running_[kCount] = {};
+  bool replaceAfterResume_[kCount] = {};
+  int lineCacheRef_ = LUA_NOREF;
+  lua_State* pinnedThread_ = nullptr;  // the line thread that holds the cache at its bottom
+  unsigned lineCacheGeneration_ = 0;
+  unsigned pinnedGeneration_ = 0;
 };
 
 // What the wait functions need of the engine.
@@ -110,6 +143,11 @@ class ScriptWaitHost {
   virtual void SetTimeWait(int ms) = 0;    // keep running cleared, wait time := ms
   virtual void SetKeyWait(int key) = 0;    // key wait := key, keep running cleared, scene waits
   virtual void BeginClickWait() = 0;
+  // Whether a wait called on L can suspend it: only a thread the engine itself is
+  // resuming can. A thread resumed before keeps, in Lua 5.1, a mark that lets it yield
+  // out of a protected call later (a data file run on it): the call would then report
+  // success with the rest of the chunk skipped.
+  virtual bool CanSuspend(lua_State* L) const { return true; }
 };
 
 // The engine sets itself as the host; null (the default) makes the wait functions raise
@@ -118,8 +156,8 @@ void SetScriptWaitHost(ScriptWaitHost* host);
 
 // ScWait (ms), ScWaitKey (key), ScWaitClick (): the wait is set and the calling thread
 // yields. Where the thread cannot yield (a data file run in a protected call, a pcall or
-// iterator inside the script) the call raises a script error and sets no wait, so the
-// engine never waits for a thread that will not be resumed.
+// iterator inside the script, a thread the host is not resuming) the call raises a script
+// error and sets no wait, so the engine never waits for a thread that will not be resumed.
 extern const luaL_Reg kWaitScriptFunctions[];
 void RegisterWaitScriptFunctions(lua_State* L);
 
@@ -129,3 +167,200 @@ void RegisterWaitScriptFunctions(lua_State* L);
 // Both return 0.
 extern const luaL_Reg kDebugScriptFunctions[];
 void RegisterDebugScriptFunctions(lua_State* L);
+
+// C_EventMain ------------------------------------------------------------------------------
+
+// A command line ("@[Name key=value ...]") handed to the command dispatcher. True when the
+// name is a command (whatever its handler did); false makes the engine report the line.
+using CommandLineHandler = std::function<bool(const std::string& line)>;
+
+// The one event-script engine. It runs .lua events as coroutines across frames and .evt
+// files line by line, holds the script variables and everything a checkpoint carries of
+// the script position. It derives from C_BaseObject once the application object lands.
+class C_EventMain : public ScriptWaitHost {
+ public:
+  static constexpr size_t kMaxNameBytes = 254;      // file and label names from scripts
+  static constexpr size_t kMaxLuaEventName = 63;    // a .lua event's function name
+  static constexpr size_t kMapNameBytes = 64;
+
+  C_EventMain();
+  ~C_EventMain() override;
+  C_EventMain(const C_EventMain&) = delete;
+  C_EventMain& operator=(const C_EventMain&) = delete;
+
+  // Makes the three threads of the script state, sets this engine as the one the wait,
+  // flag and gallery script functions act on, and reads the gallery list
+  // ("scriptSettings.lua"). 0, or -1 without a state.
+  int Init(lua_State* scriptState);
+
+  // The frame step: the waits, one resume of a running .lua event, then the lines of the
+  // event file until one waits, then the date-and-place pictures. 0, or -1 while a .lua
+  // event has failed (until the script is reset).
+  int Update();
+
+  // Events ---------------------------------------------------------------------------------
+  // A file containing ".lua" runs once (defining its functions) and its function `label`
+  // is then resumed once a frame; any other file is an event file entered at the label.
+  int StartEvent(const std::string& file, const std::string& label, EventSceneHooks* scene);
+  int LoadScript(const std::string& file, const std::string& label);
+  int LoadScriptAtLine(const std::string& file, EventSceneHooks* scene, int line);
+  // Reads and translates an event file after running "eventProg.lua" and "globalData.lua"
+  // on the line thread. 1 (only the scene stored) for an empty name, else 0.
+  int ReadScriptFile(EventSceneHooks* scene, const std::string& file);
+  // Stops the current script and .lua event; waits of key and character, the If, loop
+  // and call stacks and the read marks stay.
+  int ResetScript();
+
+  // Jumps and calls --------------------------------------------------------------------------
+  // A call pushes (current file, current line + 1) and goes to the label, in another file
+  // when one is given. The stack holds at most 99 entries (what checkpoints carry): a
+  // deeper call is refused with a debug message and -1.
+  int CallLabel(const std::string& label, const std::string& file, bool noSave);
+  // Pushes (current file, returnLine) for a call the scene makes itself (its CallEvent
+  // pushes current line - 1); false, with a debug message, when the stack is full.
+  bool PushCall(int returnLine);
+  // As CallLabel, the return line being the current line - 1.
+  int CallMenuLabel(const std::string& label, const std::string& file);
+  int JumpToLabel(const std::string& file, const std::string& label);
+  // Back to the last caller; -1 (reported) when the call stack is empty.
+  int ReturnFromCall();
+  // The engine's part of the scene's menu call (the scene checks its refusals, sets its
+  // menu-call flag, disables its buttons and runs Update afterwards): pushes the position
+  // with the return line current line - 1, opens the menu depth, saves the If state,
+  // clears the waits and starts the menu event. -1 when the call stack is full.
+  int BeginMenuCall(const std::string& file, const std::string& label);
+
+  void SaveIfState();
+  void RecallIfState();
+  void RestoreIfState(const IfLevel* levels, int depth);
+  void MarkResumeLine();
+  void GetSaveState(std::string& file, int& line, std::vector<std::string>& files, std::vector<int>& lines) const;
+  void RestoreSaveState(const std::string& file, int line, EventSceneHooks* scene,
+                        const std::vector<std::string>& files, const std::vector<int>& lines);
+
+  // Flow of the line runner ------------------------------------------------------------------
+  // The steps the If, ElseIf, Else, Endif, Loop, EndLoop and compare-jump commands take.
+  template <class Cond>
+  void IfCommand(Cond holds) { ifStack.If(holds); }
+  template <class Cond>
+  void ElseIfCommand(Cond holds) { ifStack.ElseIf(holds); }
+  void ElseCommand() { ifStack.Else(); }
+  void EndifCommand() { ifStack.Endif(); }
+  int PushLoop(int count);
+  void EndLoopCommand();
+  int CompareJumpNum(double left, double right, const std::string& op, const std::string& labelTrue,
+                     const std::string& labelFalse);
+  int CompareJumpStr(const std::string& left, const std::string& right, const std::string& op,
+                     const std::string& labelTrue, const std::string& labelFalse);
+  void ClearIfStack() { ifStack.Clear(); }
+  // Clears the If stack (unless a menu call is open) and the loop stack.
+  void ResetBlockState();
+  void UpdateReadMark();
+  bool IsAlreadyRead() const;
+  // The read marks of the whole run. Editing them goes through EditReadMarks, which drops
+  // the runner's shortcut to the current mark.
+  const ReadMarks& GetReadMarks() const { return readMarks_; }
+  ReadMarks& EditReadMarks() {
+    readMarkSlot_ = nullptr;
+    return readMarks_;
+  }
+  int FindLabel(const std::string& name) const { return ::FindLabel(lines_, name); }
+
+  // Runs one command line through the dispatcher; an unknown one goes to the debug output.
+  void ExecCommandLine(const std::string& line);
+  void SetCommandHandler(CommandLineHandler handler) { commandHandler_ = std::move(handler); }
+
+  // Waits -----------------------------------------------------------------------------------
+  void SetTimeWait(int ms) override;
+  void SetKeyWait(int key) override;
+  void BeginClickWait() override;
+  bool CanSuspend(lua_State* L) const override { return threads_.IsResuming(L); }
+  void WaitChara();
+  void EndTimeWait() { waits.EndTimeWait(); }
+  void EndKeyWait() { waits.EndKeyWait(); }
+  void ClearWaits() { waits.ClearWaits(); }
+
+  // The script variables as the commands, scenes and battle reach them (the other
+  // operations are on `flags`).
+  double GetFlagNum(const std::string& name) const { return flags.GetFlagNum(name); }
+  std::string GetFlagStr(const std::string& name) const { return flags.GetFlagStr(name); }
+  void SetFlagNum(const std::string& name, double value) { flags.SetFlagNum(name, value); }
+  void SetFlagStr(const std::string& name, const std::string& value) { flags.SetFlagStr(name, value); }
+
+  // Named calls (the battle scene): 0, or -1 after a Lua error.
+  int CallLuaFunction(const std::string& name) { return threads_.CallLuaFunction(name); }
+
+  // State -----------------------------------------------------------------------------------
+  EventSceneHooks* Scene() const { return scene_; }
+  void SetScene(EventSceneHooks* scene);
+  ScriptThreads& Threads() { return threads_; }
+  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::string& FileName() const { return fileName_; }
+  const std::string& CurrentLabel() const { return currentLabel_; }
+  int LabelLine() const { return labelLine_; }
+  int LabelOffset() const { return labelOffset_; }
+  bool ScriptRunning() const { return scriptRunning_; }
+  bool LuaEventRunning() const { return luaEventRunning_; }
+  const std::string& LuaEventName() const { return luaEventName_; }
+  int ResumeLine() const { return resumeLine_; }
+
+  // What the line runner and the commands move directly.
+  int currentLine = -1;
+  uint8_t lineMoved = 0;
+  EventWaits waits;  // waits.keepRunning is the runner's per-line signal
+  IfStack ifStack;
+  IfLevel savedIfLevels[IfStack::kLevels] = {};
+  int savedIfDepth = -1;
+  LoopStack loopStack;
+  CallStack callStack;
+  ScriptFlags flags;
+  PictureGallery gallery;
+  MessageHistory history;
+  uint8_t historyFlags[4] = {0, 1, 0, 0};
+  std::string textTargetType = "MES";  // the default text target of text paragraphs
+  int textTargetPage = 0;
+  std::string saveName;
+  int placeNo = -1;
+  int mapEventGenerator = -1;
+  char mapFiles[4][kMapNameBytes] = {};
+  char mapEventNames[32][kMapNameBytes] = {};
+
+ private:
+  void ExecuteLines();
+  void RunLuaLine(const std::string& line, int slot);
+  void ReportLine(const std::string& line, const std::string& error);
+  void EndScript();
+  void SetLabelFromLine();
+  void ShowDatePlaceFor(const std::string& file);
+  void StepLuaEvent(int& result);
+  void RefreshDatePlace(int month, int day, int place);
+  void TodayMonthDay(int& month, int& day) const;
+  void SetEventState(int s);
+
+  // What each line is, found once at load: lines never change while their file is loaded.
+  enum class RunKind : uint8_t { kNothing, kEndRequest, kLabel, kCommand, kLua, kText };
+  void ClassifyLines();
+
+  ScriptThreads threads_;
+  EventSceneHooks* scene_ = nullptr;
+  ReadMarks readMarks_;
+  // The mark of the current file and label, so that the runner's per-line update needs no
+  // search; dropped whenever the file, the label or the marks change.
+  int* readMarkSlot_ = nullptr;
+  std::vector<RunKind> kinds_;
+  CommandLineHandler commandHandler_;
+  std::vector<std::string> lines_;
+  std::string fileName_;
+  std::string currentLabel_;
+  int labelLine_ = 0;
+  int labelOffset_ = 0;
+  bool scriptRunning_ = false;
+  bool luaEventRunning_ = false;
+  std::string luaEventName_;
+  unsigned luaEventSerial_ = 0;  // raised by every start and reset of a .lua event
+  int resumeLine_ = 0;
+  bool inUpdate_ = false;
+};
+
+// The one engine; null until the game (or a test) creates it.
+extern C_EventMain* g_EventMain;

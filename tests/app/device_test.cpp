@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/game_prog_standins.h"
+#include "script/event_main.h"
 #include "game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
@@ -118,7 +119,6 @@ TEST_F(GameProgTest, LostDeviceSkipsDrawingAndOneResetRestoresTheScene) {
   ASSERT_NE(g_Shared2DTarget, nullptr);
   EXPECT_NE(g_Shared2DTarget->texture, nullptr);
   EXPECT_EQ(Null()->CountCalls("Reset 0x0"), 1);
-  EXPECT_FALSE(g_LightEffect->Lost());
   EXPECT_FALSE(g_DebugFonts[0]->lost);
   // The scene's 2D states are back.
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaRef), 250u);
@@ -158,7 +158,6 @@ TEST_F(GameProgTest, LoadingDeviceThatWillNotResetDoesNotLeaveTheSceneReleased) 
   EXPECT_EQ(g_Device->TestCooperativeLevel(), gpu::kOk);
   ASSERT_NE(g_Shared2DTarget, nullptr);
   EXPECT_NE(g_Shared2DTarget->texture, nullptr);
-  EXPECT_FALSE(g_LightEffect->Lost());
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaRef), 250u);
   EXPECT_TRUE(g_LoadingDeviceNeedsReset);
   const int presents = Null()->PresentCount();
@@ -189,7 +188,7 @@ TEST_F(GameProgTest, WindowModeSwitchResetsTheDevicesAndRecordsTheSetting) {
     g_WindowModeRequest = 1;
     Frame();
     EXPECT_EQ(g_WindowModeRequest, 0);
-    EXPECT_EQ(g_EventMain->flags["S_IsWindowScreen"], c.flag);
+    EXPECT_EQ(g_EventMain->GetFlagStr("S_IsWindowScreen"), c.flag);
     EXPECT_EQ(g_Device->GetPresentParams().windowed, c.windowed);
     EXPECT_EQ(Null()->CountCalls("Reset 0x0"), resets + 1);
     EXPECT_NE(g_Shared2DTarget, nullptr);

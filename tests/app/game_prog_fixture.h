@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -63,7 +64,9 @@ class GameProgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFile(dir_ / "white.bmp", SolidBmp(16, 16, 0xFFFFFF));
-    for (const char* fx : {"baseLightShader.fx", "ShadowMap.fx", "2DShader.fx"}) WriteText(dir_ / fx, "// effect\n");
+    // The demo's effect files: start-up compiles them on a shader-capable device.
+    for (const char* fx : {"baseLightShader.fx", "ShadowMap.fx", "2DShader.fx"})
+      std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + fx, dir_ / fx);
     cwd_ = std::make_unique<pkgtest::CwdGuard>(dir_.path());
     ResetPackageIndexes();
     sys::SetMessageBoxHook([this](const sys::MessageBoxRequest& r) {

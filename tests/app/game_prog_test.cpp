@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "app/game_prog_standins.h"
+#include "script/event_main.h"
+#include "app/scene_title.h"
+#include "app/startup.h"
 #include "game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
@@ -101,14 +104,17 @@ TEST_F(SceneSwitchTest, InitCreatesTheSharedObjectsAndStartsTheTitle) {
 
 TEST_F(SceneSwitchTest, ScriptStateCannotReachFilesOrPrograms) {
   ASSERT_TRUE(Start());
-  for (const char* name : {"io", "os", "package", "dofile", "loadfile", "require"}) {
-    lua_getglobal(g_LuaScriptState, name);
-    EXPECT_TRUE(lua_isnil(g_LuaScriptState, -1)) << name;
-    lua_pop(g_LuaScriptState, 1);
+  for (lua_State* L : {g_LuaScriptState, g_LuaDataState}) {
+    for (const char* name : {"io", "package", "dofile", "loadfile", "require"}) {
+      lua_getglobal(L, name);
+      EXPECT_TRUE(lua_isnil(L, -1)) << name;
+      lua_pop(L, 1);
+    }
   }
-  lua_getglobal(g_LuaDataState, "io");
-  EXPECT_FALSE(lua_isnil(g_LuaDataState, -1));  // data files are trusted tables
-  lua_pop(g_LuaDataState, 1);
+  // The scripts keep the clock and the calendar of os, and nothing that runs programs.
+  ASSERT_EQ(luaL_dostring(g_LuaScriptState, "return os.execute == nil and os.remove == nil and os.time() > 0"), 0);
+  EXPECT_TRUE(lua_toboolean(g_LuaScriptState, -1));
+  lua_pop(g_LuaScriptState, 1);
 }
 
 TEST_F(SceneSwitchTest, OldSceneFinishesBeforeTheNewOneIsBuiltAndTheFrameFactorRestarts) {
@@ -155,15 +161,31 @@ TEST_F(SceneSwitchTest, HistoryStateIsSavedOnlyFromAdventureToBattleAndBack) {
       {kSceneSandBox, 1, 2},  // 2 -> 0
       {kSceneViewer, 1, 2},   // 0 -> 3 neither
   };
+  const int saves0 = g_HistorySavesStandIn, restores0 = g_HistoryRestoresStandIn;
   for (const Step& s : steps) {
     int from = g_GameProg->CurrentKind();
     Scene()->requestedNextScene = s.to;
     Frame();
     Frame();
     ASSERT_EQ(g_GameProg->CurrentKind(), s.to);
-    EXPECT_EQ(g_EventMain->historySaves, s.saves) << from << "->" << s.to;
-    EXPECT_EQ(g_EventMain->historyRestores, s.restores) << from << "->" << s.to;
+    EXPECT_EQ(g_HistorySavesStandIn - saves0, s.saves) << from << "->" << s.to;
+    EXPECT_EQ(g_HistoryRestoresStandIn - restores0, s.restores) << from << "->" << s.to;
   }
+}
+
+TEST_F(SceneSwitchTest, UnknownKindEndsTheGameInOrder) {
+  ASSERT_TRUE(Start());
+  // In a child process: the ended main loop must not outlive the case.
+  EXPECT_EXIT(
+      {
+        Scene()->requestedNextScene = 7;
+        SetSceneFactory([](int kind) { return kind == 7 ? nullptr : new C_SceneTitle(); });
+        Frame();
+        Frame();
+        Frame();  // what is left of the frame runs without a scene
+        std::_Exit(g_CurrentScene == nullptr && QuitPosted() ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(SceneSwitchTest, LostDeviceKeepsTheSwitchPendingAndTheSceneStill) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/globals.h"
+#include "audio/sound_bindings.h"
 #include "audio/sound_fixtures.h"
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"
@@ -65,34 +66,9 @@ class SoundPlayerTest : public ::testing::Test {
     std::vector<int16_t> o = Render(int(after - before));
     if (out) out->insert(out->end(), o.begin(), o.end());
   }
-  // The callers' orders (the script commands): play on the current slot, or cross-fade.
-  void PlayBgmFile(const char* name, int ms) {
-    if (p_->IsCurrentBgm(name)) return;
-    p_->OpenBgm(name, g_CurrentBgmSlot);
-    if (p_->BgmBuffer(g_CurrentBgmSlot)) p_->PlayBgm(g_CurrentBgmSlot);
-    if (ms <= 0) {
-      p_->SetBgmVolume(g_CurrentBgmSlot, 100);
-    } else {
-      p_->SetBgmVolume(g_CurrentBgmSlot, 0);
-      StartVolumeTween(p_->BgmVolume(g_CurrentBgmSlot), 0, 100, uint32_t(ms));
-    }
-  }
-  void CrossFadeBgmFile(const char* name, int ms, int volume) {
-    if (p_->IsCurrentBgm(name)) return;
-    int old = g_CurrentBgmSlot;
-    g_CurrentBgmSlot ^= 1;
-    if (ms > 0)
-      StartVolumeTween(p_->BgmVolume(old), p_->BgmVolume(old).value, 0, uint32_t(ms));
-    else
-      p_->StopBgm(old);
-    p_->OpenBgm(name, g_CurrentBgmSlot);
-    if (p_->BgmBuffer(g_CurrentBgmSlot)) p_->PlayBgm(g_CurrentBgmSlot);
-    if (ms > 0) {
-      p_->SetBgmVolume(g_CurrentBgmSlot, 0);
-      StartVolumeTween(p_->BgmVolume(g_CurrentBgmSlot), 0, volume, uint32_t(ms));
-    }
-    g_BgmPlaying = true;
-  }
+  // The callers' orders, as the script commands and functions give them.
+  void PlayBgmFile(const char* name, int ms) { ::PlayBgmFile(name, ms); }
+  void CrossFadeBgmFile(const char* name, int ms, int volume) { ::CrossFadeBgmFile(name, ms, volume); }
   void MakeWave(const char* name, int frames = 4410, int16_t value = 8000) {
     std::vector<int16_t> pcm(size_t(frames) * 2);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(value + int(i % 200));

@@ -239,6 +239,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  for (const auto& [frame, path] : o.shots)
+    if (frame >= ran) std::fprintf(stderr, "orvanta-harness: frame %d did not run; %s not written\n", frame, path.c_str());
+
   if (!o.state.empty()) {
     std::vector<double> sorted = wallMs;
     std::sort(sorted.begin(), sorted.end());

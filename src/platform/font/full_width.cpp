@@ -70,7 +70,7 @@ Cp932Char Cp932CharAt(std::string_view text, size_t pos) {
   if (pos >= text.size()) return {};
   const uint8_t b = static_cast<uint8_t>(text[pos]);
   if (!sys::IsLeadByte(b)) return {b, 1, false};
-  if (pos + 1 < text.size() && IsCp932TrailByte(static_cast<uint8_t>(text[pos + 1])))
+  if (pos + 1 < text.size() && sys::IsTrailByte(static_cast<uint8_t>(text[pos + 1])))
     return {static_cast<uint32_t>(b) << 8 | static_cast<uint8_t>(text[pos + 1]), 2, false};
   return {b, 1, true};
 }

@@ -12,8 +12,6 @@
 
 namespace font {
 
-// 0x40..0x7E and 0x80..0xFC may follow a lead byte.
-constexpr bool IsCp932TrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // One character of a text: its code ((lead << 8) | trail for two bytes, else the byte)
 // and how many bytes it takes. A lead byte that ends the text, or that is followed by a

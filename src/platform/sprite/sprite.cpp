@@ -15,7 +15,8 @@ void Sprite::SetStates() {
       {RenderState::DestBlend, static_cast<uint32_t>(BlendMode::InvSrcAlpha)},
       {RenderState::BlendOp, static_cast<uint32_t>(BlendOperation::Add)},
       {RenderState::SeparateAlphaBlendEnable, 0u},
-      {RenderState::AlphaTestEnable, 1u},
+      // Without blending every texel is drawn, as opaque pictures expect.
+      {RenderState::AlphaTestEnable, blend ? 1u : 0u},
       {RenderState::AlphaFunc, static_cast<uint32_t>(CompareFunc::Greater)},
       {RenderState::AlphaRef, 0u},
       {RenderState::CullMode, static_cast<uint32_t>(Cull::None)},
@@ -55,6 +56,9 @@ void Sprite::SetStates() {
   if (save) {
     saved_.fvf = d->GetVertexFormat();
     saved_.texture = d->GetTexture(0);
+    d->GetTransform(TransformKind::World, &saved_.world);
+    d->GetTransform(TransformKind::View, &saved_.view);
+    d->GetTransform(TransformKind::Projection, &saved_.projection);
   }
   for (auto [s, v] : render) {
     if (save) saved_.render.push_back({s, d->GetRenderState(s)});
@@ -72,7 +76,25 @@ void Sprite::SetStates() {
     if (save) saved_.sampler0.push_back({s, d->GetSamplerState(0, s)});
     d->SetSamplerState(0, s, v);
   }
+  Viewport vp{};
+  d->GetViewport(&vp);
+  d->SetTransform(TransformKind::World, Matrix::Identity());
+  d->SetTransform(TransformKind::View, Matrix::Identity());
+  d->SetTransform(TransformKind::Projection, ScreenProjection(vp));
   d->SetVertexFormat(Fvf::kScreen);
+}
+
+Matrix Sprite::ScreenProjection(const Viewport& vp) {
+  const float w = vp.width ? static_cast<float>(vp.width) : 1.0f;
+  const float h = vp.height ? static_cast<float>(vp.height) : 1.0f;
+  Matrix m = Matrix::Identity();
+  // x' = 2 (x - vp.x) / w - 1, y' = 1 - 2 (y - vp.y) / h: the viewport transform takes
+  // these back to x and y exactly.
+  m(0, 0) = 2.0f / w;
+  m(1, 1) = -2.0f / h;
+  m(3, 0) = -1.0f - 2.0f * static_cast<float>(vp.x) / w;
+  m(3, 1) = 1.0f + 2.0f * static_cast<float>(vp.y) / h;
+  return m;
 }
 
 void Sprite::RestoreStates() {
@@ -82,6 +104,9 @@ void Sprite::RestoreStates() {
   for (auto [s, v] : saved_.stage0) d->SetTextureStageState(0, s, v);
   for (auto [s, v] : saved_.stage1) d->SetTextureStageState(1, s, v);
   for (auto [s, v] : saved_.sampler0) d->SetSamplerState(0, s, v);
+  d->SetTransform(TransformKind::World, saved_.world);
+  d->SetTransform(TransformKind::View, saved_.view);
+  d->SetTransform(TransformKind::Projection, saved_.projection);
   d->SetVertexFormat(saved_.fvf);
   d->SetTexture(0, saved_.texture);
 }
@@ -99,6 +124,8 @@ Result Sprite::Begin(uint32_t flags) {
 Result Sprite::Flush() {
   if (!begun_) return kInvalidCall;
   if (vertices_.empty()) return kOk;
+  // 2D code may have drawn its own quads since the run began; ours are pre-transformed.
+  device_->SetVertexFormat(Fvf::kScreen);
   device_->SetTexture(0, batchTexture_);
   Result r = device_->DrawPrimitiveUP(PrimitiveType::TriangleList,
                                       static_cast<uint32_t>(vertices_.size() / 3), vertices_.data(),

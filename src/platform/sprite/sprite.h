@@ -1,8 +1,16 @@
 // The screen sprite batcher. Pictures are drawn as screen-space quads in batches: Begin
-// switches the device into the states 2D pictures need (alpha blending, alpha test so
-// fully transparent texels never touch the depth buffer, no culling so mirrored sprites
-// stay visible, lighting and fog off, stage 0 texture x diffuse) and End restores every
-// state it changed, so the 3D code around the 2D passes keeps its own settings.
+// switches the device into the states 2D pictures need (with AlphaBlend: source-alpha
+// blending and an alpha test so fully transparent texels never touch the depth buffer; no
+// culling so mirrored sprites stay visible; lighting and fog off; stage 0 texture x
+// diffuse; world and view identity and a projection that maps x, y to target pixels, so
+// quads the 2D code draws itself between Begin and End land in screen space too), and End
+// restores every state it changed, so the 3D code around the 2D passes keeps its own
+// settings.
+//
+// Draw queues a quad; a run of quads of one texture goes out in one draw when the texture
+// changes, at Flush and at End. Drawing directly on the device between Begin and End is
+// allowed: the next run sets its own vertex format and texture again. Such a draw lands
+// before the quads still queued, so code that needs it on top calls Flush first.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -46,11 +54,19 @@ class Sprite {
   void OnLostDevice();
   void OnResetDevice() {}
 
+  // The projection Begin sets: target pixels (x right, y down, the viewport's origin at its
+  // top-left corner) to clip space, depth unchanged. Pixel centres stay at integer
+  // coordinates, as for pre-transformed vertices.
+  static Matrix ScreenProjection(const Viewport& vp);
+  // Quads queued and not yet drawn.
+  size_t PendingQuads() const { return vertices_.size() / 6; }
+
  private:
   struct Saved {
     std::vector<std::pair<RenderState, uint32_t>> render;
     std::vector<std::pair<StageState, uint32_t>> stage0, stage1;
     std::vector<std::pair<SamplerState, uint32_t>> sampler0;
+    Matrix world, view, projection;
     uint32_t fvf = 0;
     Texture* texture = nullptr;
   };

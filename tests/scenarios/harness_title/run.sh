@@ -20,7 +20,9 @@ g_Lua_ScreenHeight = 720
 g_Lua_UseShader = 1
 LUA
 echo 'g_DatesTable = { 1, 4, 1, 0 }' > "$game/datesTable.lua"
-for fx in baseLightShader ShadowMap 2DShader; do echo "// effect" > "$game/$fx.fx"; done
+# The demo's effect files: a shader-capable device compiles them at start-up.
+demo="$here/../../../demo"
+for fx in baseLightShader ShadowMap 2DShader; do cp "$demo/$fx.fx" "$game/"; done
 printf '0 move 100 100\n3 click 200 150\n5 key Enter\n' > "$work/journal.txt"
 
 # JSON value of a key path, e.g. key frames or key frame_wall_ms.median

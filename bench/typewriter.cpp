@@ -1,0 +1,138 @@
+// Cost of typing a message window on the headless software rasteriser: a full window of
+// four lines of 40 full-width characters, typed at once (show-all), and the glyph work
+// alone (rasterise at twice the font size, copy into the glyph texture, upload). The
+// goal is under 50 microseconds a glyph, so even a show-all of a full window stays well
+// inside one 16.7 ms frame.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/device.h"
+#include "app/globals.h"
+#include "gfx2d/layer_2d_target.h"
+#include "gfx2d/window_layer.h"
+#include "platform/font/font.h"
+#include "platform/gpu/gl_device.h"
+
+namespace {
+
+const char* const kGothic = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
+constexpr int kGlyphs = 160;
+
+struct Window {
+  SDL_Window* window = nullptr;
+  gpu::Device* dev = nullptr;
+  Window() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    gpu::PrepareGlWindowAttributes();
+    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    gpu::PresentParams p;
+    p.backBufferWidth = 1280;
+    p.backBufferHeight = 720;
+    if (!window || gpu::Failed(gpu::CreateGlDevice(window, p, &dev))) dev = nullptr;
+    if (dev) {
+      dev->SetFramePacing(false);
+      g_Device = dev;
+      SetDefaultRenderStates(1);
+      dev->SetRenderState(gpu::RenderState::Lighting, false);
+    }
+  }
+  ~Window() {
+    g_Device = nullptr;
+    if (dev) dev->Release();
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+Window& Shared() {
+  static Window w;
+  return w;
+}
+
+// 160 different kana: hiragana, then katakana.
+std::string FullWindowText() {
+  std::string s;
+  int n = 0;
+  for (int c = 0x829F; c <= 0x82F1 && n < kGlyphs; ++c, ++n) s += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+  for (int c = 0x8340; c <= 0x8396 && n < kGlyphs; ++c) {
+    if (c == 0x837F) continue;
+    s += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    ++n;
+  }
+  return s;
+}
+
+// Waits for the rasteriser: one pixel of the target read back.
+void Sync(gpu::Device* d, C_Sprite* target) {
+  gpu::Surface* s = nullptr;
+  if (!target || !target->texture || gpu::Failed(target->texture->GetSurfaceLevel(0, &s))) return;
+  uint32_t px = 0;
+  gpu::Rect r{0, 0, 1, 1};
+  d->ReadPixels(s, &r, &px, 4);
+  s->Release();
+}
+
+void BM_TypeFullWindow(benchmark::State& state) {
+  Window& w = Shared();
+  if (!w.dev) {
+    state.SkipWithError("no OpenGL device");
+    return;
+  }
+  C_WindowLayer win;
+  win.SetWindow(kWindowMessage, 1280, 200, 0, 0, 0, 0);
+  // 40 full-width characters of about 30 pixels fit in 1250; the 80-byte rule breaks.
+  win.SetTextArea(10, 10, 1260, 190);
+  win.SetFont(0, 30, kGothic, 0);
+  win.Show(0);
+  const std::string text = FullWindowText();
+  for (auto _ : state) {
+    win.SetText(text.c_str(), 0);
+    win.ShowAllText();
+    win.RenderPendingText();
+    Sync(w.dev, win.textTarget);
+  }
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+  // Seconds a glyph (printed with its SI prefix: 30u is 30 microseconds).
+  state.counters["per_glyph"] =
+      benchmark::Counter(kGlyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypeFullWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glyph work without the draws: rasterise, copy into the texels, upload.
+void BM_GlyphRasteriseAndUpload(benchmark::State& state) {
+  Window& w = Shared();
+  if (!w.dev) {
+    state.SkipWithError("no OpenGL device");
+    return;
+  }
+  auto f = font::OpenFont({kGothic, 60, 0, false});
+  gpu::Texture* tex = nullptr;
+  if (!f || gpu::Failed(w.dev->CreateTexture(60, 60, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &tex))) {
+    state.SkipWithError("no font or texture");
+    return;
+  }
+  const std::string text = FullWindowText();
+  font::Glyph g;
+  const font::TextMetrics& tm = f->GetTextMetrics();
+  for (auto _ : state) {
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+      const uint32_t code = (static_cast<uint8_t>(text[i]) << 8) | static_cast<uint8_t>(text[i + 1]);
+      f->GetGlyph(code, g);
+      gpu::LockedRect lr{};
+      if (gpu::Failed(tex->LockRect(0, &lr, nullptr, gpu::LockFlags::Discard))) continue;
+      font::CopyGlyphToTexels(g, tm.ascent, tm.height, static_cast<uint32_t*>(lr.bits), 60, 60, lr.pitch / 4);
+      tex->UnlockRect(0);
+    }
+  }
+  tex->Release();
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+  state.counters["per_glyph"] =
+      benchmark::Counter(kGlyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GlyphRasteriseAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The window of the 2D layer tree: a picture layer whose front page is the window's
+// frame (one quad, or a nine-cell frame for "win_h.png" pictures that keeps its corners
+// undistorted at any size), with a text area on top. The text area is a render target
+// of its own; the typewriter (window_typewriter.cpp) writes glyphs into it one by one
+// at the window's typing speed, so a frame costs only the glyphs that newly came due,
+// and the window composites the target over its frame each time it is drawn.
+//
+// Set-up order: SetPicture (front page, the frame), SetWindow (which reads the picture's
+// name and leaves the window transparent), SetTextArea, SetFont, SetPitch, then Show.
+// Each frame the owner calls RenderPendingText immediately before Draw.
+//
+// Text is code page 932 bytes. Positions of pages are screen pixels from the screen
+// centre, y down; the text target is in design pixels and is drawn scaled by
+// g_LayoutScale.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx2d/base_chara_layer.h"
+#include "platform/gpu/vertex_formats.h"
+
+class C_BaseScene;
+namespace font {
+class Font;
+}
+
+// What GetFont copies out: the last arguments of SetFont.
+struct FontRecord {
+  uint32_t size = 0;    // pixels
+  uint32_t weight = 0;  // 0 the default weight, 400 normal, 700 bold
+  char face[63] = {};   // code page 932, zero-terminated
+  uint8_t fontType = 0;
+};
+
+// Pre-transformed vertex of the frame and of the glyph quad: back-buffer pixels.
+using FrameVertex = gpu::ScreenVertex;
+
+// Window kinds the registry assigns; only 0 changes what the window itself does.
+enum WindowKind : int32_t {
+  kWindowNone = -1,
+  kWindowMessage = 0,    // "MES": wait cursor, its text settings are always saved
+  kWindowSelect = 1,     // "SEL"
+  kWindowDialog = 2,     // "DIALOG", "D_BTN"
+  kWindowPlain = 3,      // "PLN", panels and their plain children, pop-ups
+  kWindowButton = 4,     // "BTN", "MULTI_BTN", "STATUS_BTN"
+  kWindowHistory = 5,    // "HIST"
+  kWindowSlider = 6,     // "SLIDE", ...
+  kWindowCheck = 7,      // "CHECK", ...
+  kWindowSelButton = 9,  // "SELBTN"
+};
+
+// Stand-in until the scene core carries them: the two facts about its owning scene a
+// window reads when it draws (the scene's event state, 3 while it waits for a click,
+// and its menu-call flag, set while a menu event runs).
+struct WindowSceneStandIn {
+  int32_t eventState = 0;
+  uint8_t menuCall = 0;
+};
+extern WindowSceneStandIn g_WindowScene;
+
+// The nine-cell frame's border, screen pixels at every layout scale.
+constexpr float kFrameBorder = 24.0f;
+constexpr int kFrameVertexCount = 54;
+constexpr int kWaitCursorCount = 5;
+// Vertices of one glyph's draw: ten quads of two triangles.
+constexpr int kGlyphVertexCount = 60;
+
+class C_WindowLayer : public C_BaseCharaLayer {
+ public:
+  C_WindowLayer();
+  ~C_WindowLayer() override;
+
+  void Init() override {}
+  void Clear() override {}
+  // Stand-in until the window update exists (hover, bindings, emptying a faded-out
+  // window): the picture layer's update, which runs the page fades and drags.
+  int Update(int ms) override { return C_BaseCharaLayer::Update(ms); }
+  int Tick() override { return Update(0); }
+  void Draw() override;
+  // 2 while the front page's colour fade runs (a patch fade does not count), 4 while its
+  // motion keys or spline run, 8 while the window types.
+  void ComputeStateFlags() override;
+
+  virtual void ReleaseDeviceObjects();
+  virtual void RestoreDeviceObjects();
+  virtual void SetCurrentWindow(uint8_t flag) { isCurrentWindow = flag; }
+  virtual void RenderPendingText();
+  virtual bool IsTyping() const;
+  virtual void ShowAllText() { showAllRequested = 1; }
+  virtual void SetWindow(int32_t kind, float width, float height, float x, float y, uint8_t draggable, int32_t);
+  virtual void SetTextArea(float left, float top, float right, float bottom);
+  virtual void SetFont(uint8_t fontType, int32_t size, const char* face, int32_t weight);
+  virtual void SetPitch(int32_t charSpacing, int32_t lineSpacing);
+  virtual void Show(int32_t fadeMs);
+  virtual void Hide(int32_t fadeMs);
+  virtual void SetText(const char* text, int32_t);
+  virtual void GetTextArea(float out[4]) const;
+  virtual void GetFont(FontRecord* out) const;
+  virtual int32_t GetResult() { return 0; }
+  // Stand-in until the window input exists (hover pop-up): does nothing.
+  virtual void HoverPopup() {}
+  virtual void UnusedSlot(int32_t) {}
+  virtual void TypeText(int32_t);
+  virtual void DrawTextLayer(uint8_t backPage);
+  virtual void SetEnabled(uint8_t flag) { enabled = flag; }
+  virtual uint8_t IsEnabled() { return enabled; }
+
+  // Replaces the alpha byte of a page's colour; red, green and blue stay.
+  void SetAlpha(uint8_t alpha, int backPage);
+  // Empties the text target and stops typing.
+  void ClearTextTarget();
+  // The nine-cell frame of the front page as it stands now; centreInset 24 for a fixed
+  // window, 8 for a draggable one (its centre reaches under the border).
+  void LayOutFrame(float centreInset);
+
+  uint8_t deviceObjectsReleased = 0;
+  uint8_t showAllRequested = 0;
+  uint8_t typingFinished = 0;
+  uint8_t isCurrentWindow = 0;
+  uint8_t enabled = 1;
+  uint8_t defaultTextSettings = 1;
+  int32_t kind = kWindowNone;
+  std::string text;
+  std::string popupText;
+  int32_t hoverMs = 0;
+  std::vector<std::string> pickupPictures, pickupExtras, pickupTexts;
+  std::vector<C_WindowLayer*> children;  // not owned
+  C_WindowLayer* parent = nullptr;       // not owned
+  float parentOffsetX = 0, parentOffsetY = 0;
+  float textWidth = 0, textHeight = 0;
+  float textOffsetX = 0, textOffsetY = 0;
+  float textLeft = 0, textTop = 0, textRight = 0, textBottom = 0;
+  FontRecord font;
+  int32_t charSpacing = 2, lineSpacing = 2;
+  int32_t maxLineBytes = 80;
+  int32_t charIndex = -1;
+  float secondsPerChar = 0.05f;
+  float charClock = 0.05f;
+  int32_t lineBytes = 0;
+  int32_t lineIndex = 0;
+  int32_t penX = 0;
+  C_Sprite* textTarget = nullptr;  // owned
+  C_Sprite* waitCursors = nullptr;  // owned, kWaitCursorCount of them, message windows only
+  float waitCursorOffsetX = 0, waitCursorOffsetY = 0;
+  int32_t fontSize = 30;
+  uint32_t textColour = 0xFFFFFFFF;
+  int32_t fontType = 0;
+  std::shared_ptr<font::Font> glyphFont;  // the font glyphs are rendered with
+  // owned: the glyph's quads, eight outline copies then the glyph twice, as one list
+  gpu::VertexBuffer* glyphQuad = nullptr;
+  // The glyph being drawn, 2 x fontSize texels square: one of a few owned textures
+  // taken in turn, so a glyph's upload does not have to wait for the rasteriser to
+  // finish drawing the glyph before it from the same texture.
+  gpu::Texture* glyphTexture = nullptr;
+  static constexpr int kGlyphTextureRing = 8;
+  gpu::Texture* glyphTextures[kGlyphTextureRing] = {};
+  int glyphTextureCount = 0, glyphTextureNext = 0;
+  bool hasTextRenderer = false;             // SetFont succeeded: RenderPendingText types
+  std::vector<FrameVertex> frameVertices;
+  gpu::VertexBuffer* frameVertexBuffer = nullptr;  // owned
+  std::vector<std::string> clickCommands;
+
+ private:
+  void FillFrameBuffer();
+  void DeleteTextTarget();
+  void MakeTextTarget();  // a new one of trunc(textWidth) x trunc(textHeight)
+  void DeleteWaitCursors();
+  void ReleaseGlyphTextures();
+  // Draws one character at the pen and advances it; false when the glyph texture could
+  // not be locked (nothing moved but a line wrap).
+  struct GlyphPass;  // the text target and states, set once for a run of glyphs
+  bool DrawGlyph(uint32_t code, int length, GlyphPass& pass);
+  void NewLine() {
+    ++lineIndex;
+    lineBytes = 0;
+    penX = 0;
+  }
+  uint8_t ByteAt(int32_t i) const {
+    return i >= 0 && static_cast<size_t>(i) < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+  }
+};
+
+// The picture names of the wait cursor's frames; the last is loaded but never drawn.
+extern const char* const kWaitCursorPictures[kWaitCursorCount];

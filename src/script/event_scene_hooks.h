@@ -1,0 +1,45 @@
+// What the event engine needs of the scene whose event it runs. The scene base implements
+// this; the engine holds a pointer to it (never owns it) and calls nothing else of the scene.
+#pragma once
+#include <string>
+
+struct SceneEventFields;
+
+class EventSceneHooks {
+ public:
+  virtual ~EventSceneHooks() = default;
+
+  // The scene's event state (0 no event, 2 running, 3 waiting) with its previous value,
+  // and the auto-mode countdown that every ended wait resets to -1.
+  virtual SceneEventFields& EventFields() = 0;
+
+  // Records a checkpoint (while the scene's save-update flag is on).
+  virtual void UpdateCheckpoint() = 0;
+  // The save-update flag, and the flag that turns it on at the next return from a call.
+  virtual void SetSaveUpdate(bool on) = 0;
+  virtual bool SaveUpdateAtNextReturn() const = 0;
+  virtual void ClearSaveUpdateAtNextReturn() = 0;
+
+  // Set while a menu call is open over a waiting script; EndMenuEvent closes it (the
+  // scene clears the flag and enables its buttons again).
+  virtual bool MenuCallOpen() const = 0;
+  virtual void EndMenuEvent() = 0;
+
+  // The battle scene shows no date-and-place display.
+  virtual bool IsBattleScene() const = 0;
+  // The message speed settings, re-applied when the first script jumps on.
+  virtual void ApplyMessageSpeed() = 0;
+
+  // The date-and-place display: shown when a story scene file is loaded, and its three
+  // pictures (plain pictures 1 to 3) changed when the month, day or place changes.
+  virtual void ShowDatePlace() = 0;
+  virtual int PlainPictureCount() const = 0;
+  virtual void ChangePlainPicture(int index, const std::string& picture) = 0;
+
+  // Whether the key (a virtual-key code) is held down now.
+  virtual bool IsKeyDown(int key) const = 0;
+
+  // Stand-in until the window script functions exist: the text a script sets on a window
+  // (every text paragraph of an event file sets one on the default text target).
+  virtual void SetTextWindow(const std::string& type, int page, const std::string& text) = 0;
+};

@@ -1,0 +1,125 @@
+#include "script/script_functions.h"
+
+#include <string>
+
+#include "script/event_main.h"
+#include "script/event_scene_hooks.h"
+#include "script/flag_functions.h"
+#include "script/flag_store.h"
+#include "script/picture_gallery.h"
+#include "script/script_args.h"
+#include "script/sound_functions.h"
+#include "script/sub_quest.h"
+
+namespace {
+
+C_EventMain& Engine(lua_State* L) {
+  if (!g_EventMain) luaL_error(L, "no event engine");
+  return *g_EventMain;
+}
+
+// Names pass through buffers of 255 bytes in the data's conventions: longer ones are cut.
+std::string CheckName(lua_State* L, int index) {
+  size_t n = 0;
+  const char* s = luaL_checklstring(L, index, &n);
+  if (n > C_EventMain::kMaxNameBytes) n = C_EventMain::kMaxNameBytes;
+  return std::string(s, n);
+}
+
+std::string CheckText(lua_State* L, int index) {
+  size_t n = 0;
+  const char* s = luaL_checklstring(L, index, &n);
+  return std::string(s, n);
+}
+
+int PushZero(lua_State* L) {
+  lua_pushnumber(L, 0);
+  return 1;
+}
+
+int ScLoop(lua_State* L) {
+  int count = static_cast<int>(luaL_checkinteger(L, ArgFromLast(L, 1, 0)));
+  Engine(L).PushLoop(count);
+  return 0;
+}
+
+int ScEndLoop(lua_State* L) {
+  Engine(L).EndLoopCommand();
+  return 0;
+}
+
+// A number and a numeric text compare as numbers; two texts compare as texts.
+int ScCompJump(lua_State* L) {
+  int leftAt = ArgFromLast(L, 5, 0), opAt = ArgFromLast(L, 5, 1), rightAt = ArgFromLast(L, 5, 2);
+  std::string op = CheckText(L, opAt);
+  std::string labelTrue = CheckName(L, ArgFromLast(L, 5, 3));
+  std::string labelFalse = CheckName(L, ArgFromLast(L, 5, 4));
+  int lt = lua_type(L, leftAt), rt = lua_type(L, rightAt);
+  if (lt != LUA_TNUMBER && lt != LUA_TSTRING) luaL_typerror(L, 1, "number or string");
+  if (rt != LUA_TNUMBER && rt != LUA_TSTRING) luaL_typerror(L, 3, "number or string");
+  C_EventMain& engine = Engine(L);
+  if (lt == LUA_TSTRING && rt == LUA_TSTRING) {
+    engine.CompareJumpStr(CheckText(L, leftAt), CheckText(L, rightAt), op, labelTrue, labelFalse);
+  } else {
+    auto num = [L](int at) {
+      return lua_type(L, at) == LUA_TNUMBER ? lua_tonumber(L, at) : FlagTextToNum(CheckText(L, at));
+    };
+    engine.CompareJumpNum(num(leftAt), num(rightAt), op, labelTrue, labelFalse);
+  }
+  return PushZero(L);
+}
+
+int ScEventJump(lua_State* L) {
+  std::string file = CheckName(L, ArgFromLast(L, 2, 0));
+  std::string label = CheckName(L, ArgFromLast(L, 2, 1));
+  Engine(L).JumpToLabel(file, label);
+  return PushZero(L);
+}
+
+int ScEventCall(lua_State* L) {
+  std::string file = CheckName(L, ArgFromLast(L, 2, 0));
+  std::string label = CheckName(L, ArgFromLast(L, 2, 1));
+  Engine(L).CallLabel(label, file, false);
+  return PushZero(L);
+}
+
+int ScReturn(lua_State* L) {
+  Engine(L).ReturnFromCall();
+  return PushZero(L);
+}
+
+int ScSetTextWindow(lua_State* L) {
+  std::string type = CheckText(L, ArgFromLast(L, 3, 0));
+  int page = static_cast<int>(luaL_checkinteger(L, ArgFromLast(L, 3, 1)));
+  std::string text = CheckText(L, ArgFromLast(L, 3, 2));
+  if (g_EventMain && g_EventMain->Scene()) g_EventMain->Scene()->SetTextWindow(type, page, text);
+  return PushZero(L);
+}
+
+void RegisterAll(lua_State* L, const luaL_Reg* list) {
+  for (const luaL_Reg* r = list; r->name; ++r) lua_register(L, r->name, r->func);
+}
+
+}  // namespace
+
+const luaL_Reg kFlowScriptFunctions[] = {
+    {"ScEventJump", ScEventJump}, {"ScEventCall", ScEventCall}, {"ScReturn", ScReturn},
+    {"ScLoop", ScLoop},           {"ScEndLoop", ScEndLoop},     {"ScCompJump", ScCompJump},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kTextWindowStandInFunctions[] = {
+    {"ScSetTextWindow", ScSetTextWindow},
+    {nullptr, nullptr},
+};
+
+void RegisterScriptFunctions(lua_State* L) {
+  RegisterAll(L, kFlagScriptFunctions);
+  RegisterAll(L, kWaitScriptFunctions);
+  RegisterAll(L, kFlowScriptFunctions);
+  RegisterAll(L, kTextWindowStandInFunctions);
+  RegisterAll(L, kDebugScriptFunctions);
+  RegisterAll(L, kGalleryScriptFunctions);
+  RegisterAll(L, kSubQuestScriptFunctions);
+  RegisterAll(L, kSoundScriptFunctions);
+}

@@ -1,0 +1,70 @@
+// Shared set-up of the window tests: the screen and clock globals the window reads, put
+// back after each test, and a window made in the order the registry makes one.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "app/device.h"
+#include "app/globals.h"
+#include "gfx2d/window_layer.h"
+
+namespace wtest {
+
+inline const char* const kGothic = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
+
+// Saves and restores the globals a window depends on.
+struct GlobalsGuard {
+  gpu::Device* device = g_Device;
+  float scale = g_LayoutScale;
+  int sw = g_ScreenWidth, sh = g_ScreenHeight, dw = g_DesignWidth, dh = g_DesignHeight;
+  int frameMs = g_FrameMs, totalMs = g_TotalMs;
+  uint32_t nowMs = g_NowMs;
+  WindowSceneStandIn scene = g_WindowScene;
+  GlobalsGuard() {
+    g_LayoutScale = 1.0f;
+    g_ScreenWidth = g_DesignWidth = 1280;
+    g_ScreenHeight = g_DesignHeight = 720;
+    g_FrameMs = 17;
+    g_NowMs = 0;
+  }
+  ~GlobalsGuard() {
+    g_Device = device;
+    g_LayoutScale = scale;
+    g_ScreenWidth = sw;
+    g_ScreenHeight = sh;
+    g_DesignWidth = dw;
+    g_DesignHeight = dh;
+    g_FrameMs = frameMs;
+    g_TotalMs = totalMs;
+    g_NowMs = nowMs;
+    g_WindowScene = scene;
+  }
+};
+
+// Names the front page's picture without loading it (the frame layout reads the name).
+inline void NamePicture(C_WindowLayer& w, const char* name) {
+  std::strncpy(w.Front()->name, name, sizeof w.Front()->name - 1);
+}
+
+// A message window 800 x 200 at the screen centre, text area 20,20 .. 780,180, the
+// Gothic face at size 30, shown at once.
+inline std::unique_ptr<C_WindowLayer> MakeMessageWindow(float areaWidth = 760, int size = 30) {
+  auto w = std::make_unique<C_WindowLayer>();
+  NamePicture(*w, "win_h.png");
+  w->SetWindow(kWindowPlain, 800, 200, 0, 0, 0, 0);
+  w->SetTextArea(20, 20, 20 + areaWidth, 180);
+  w->SetFont(0, size, kGothic, 0);
+  w->Show(0);
+  return w;
+}
+
+// One character time on a frozen clock: the next due character (or break) and no more.
+inline void Step(C_WindowLayer& w) {
+  g_FrameMs = 0;
+  w.charClock = 0;
+  w.RenderPendingText();
+}
+
+}  // namespace wtest
