@@ -3,21 +3,22 @@
 #include <cmath>
 
 #include "app/globals.h"
+#include "script/event_main.h"
 
 // ---- hooks ----
 
-std::vector<std::string> g_StandInCommandLines;
+// Both go to the event engine while it runs; a layer used without one (tools, tests)
+// has nowhere to send them.
 std::function<void(const char*)> g_ExecCommandLineHook = [](const char* line) {
-  g_StandInCommandLines.emplace_back(line ? line : "");
+  if (g_EventMain && line) g_EventMain->ExecCommandLine(line);
 };
 
 void ExecLayerCommandLine(const char* line) {
   if (g_ExecCommandLineHook) g_ExecCommandLineHook(line);
 }
 
-std::vector<std::pair<std::string, double>> g_StandInTempFlags;
 std::function<void(const char*, double)> g_SetTempFlagNumHook = [](const char* name, double value) {
-  g_StandInTempFlags.emplace_back(name ? name : "", value);
+  if (g_EventMain && name) g_EventMain->flags.SetTempFlagNum(name, value);
 };
 
 std::vector<JumpEventCall> g_StandInJumpEvents;

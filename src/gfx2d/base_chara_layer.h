@@ -17,18 +17,14 @@ class C_BaseScene;
 //
 // Region-script lines go to the command dispatcher, a clicked region's number to a
 // temporary script variable, and click callbacks to a scene operation. Each is a hook so
-// the owners of those parts plug in and tests can watch.
+// that tests can watch what leaves the layer.
 
-// Runs one command line. Stand-in until the command dispatcher exists: records the line
-// in g_StandInCommandLines.
+// Runs one command line: C_EventMain::ExecCommandLine of the running event engine.
 extern std::function<void(const char* line)> g_ExecCommandLineHook;
-extern std::vector<std::string> g_StandInCommandLines;
 void ExecLayerCommandLine(const char* line);  // through the hook (nothing when it is empty)
 
-// Sets a temporary number variable. Stand-in until the event engine exists: records the
-// name and value in g_StandInTempFlags.
+// Sets a temporary number variable in the running event engine's flags.
 extern std::function<void(const char* name, double value)> g_SetTempFlagNumHook;
-extern std::vector<std::pair<std::string, double>> g_StandInTempFlags;
 
 // A scene operation a picture calls with the file and label of one of its event strings
 // (either may be null). Buttons and grid items bind the scene's jump or call.

@@ -227,7 +227,7 @@ void C_BaseLayer::SetPicture(const char* file, const int32_t* sourceRect, int ba
   p->width = static_cast<int16_t>(s.imageWidth);
   p->height = static_cast<int16_t>(s.imageHeight);
   std::string mapName;
-  if (!TouchMapNameFor(p->name, mapName) || !p->touchMap.Load(mapName.c_str())) p->touchMap.FreeBits();
+  if (!TouchMapNameFor(file, mapName) || !p->touchMap.Load(mapName.c_str())) p->touchMap.FreeBits();
   p->fromTextureCache = 1;
 }
 

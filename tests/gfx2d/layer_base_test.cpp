@@ -9,6 +9,8 @@
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/spline_path.h"
 #include "layer_fixture.h"
+#include "platform/gpu/null_device.h"
+#include "platform/sprite/sprite.h"
 
 namespace {
 
@@ -353,6 +355,15 @@ TEST_F(LayerPicture, TouchMapFollowsThePicture) {
   EXPECT_TRUE(l->Front()->touchMap.HasBits());
   l->SetPicture("noext", nullptr, 0);  // a name without '.' has no map
   EXPECT_FALSE(l->Front()->touchMap.HasBits());
+  // A map of a depth the reader does not take is refused: no regions at all.
+  std::vector<uint8_t> deep = layertest::RegionBmp({{1, 1, 1, 1}});
+  deep[28] = 24;
+  WritePicture("deep.png", 4, 4, 0xFFFFFFFF);
+  WriteBytes("deep_c.bmp", deep);
+  l->SetPicture("door.png", nullptr, 0);
+  l->SetPicture("deep.png", nullptr, 0);
+  EXPECT_FALSE(l->Front()->touchMap.HasBits());
+  EXPECT_NE(l->Front()->texture, nullptr);  // the picture itself shows
 }
 
 TEST_F(LayerPicture, PlacementOfTheScaledPage) {
@@ -418,6 +429,52 @@ TEST_F(LayerPicture, SerialsGrowAndDestructionGivesEverythingBack) {
   EXPECT_EQ(g_TextureFact->RefCount("s.png"), 0);
   C_BaseCharaLayer c;
   EXPECT_EQ(c.serial, before + 3);
+}
+
+// What each drawing path leaves out: the draws the null device counts.
+TEST_F(LayerPicture, PagesThatCannotBeSeenAreNotDrawn) {
+  WritePicture("d.png", 8, 8, 0xFFFFFFFF);
+  gpu::NullDevice* null = gpu::AsNullDevice(g_Device);
+  ASSERT_NE(null, nullptr);
+  gpu::Sprite sprite(g_Device);
+  g_Sprite = &sprite;
+  CreateQuadVertexBuffer();
+  struct Case {
+    const char* what;
+    void (*change)(C_BaseCharaLayer*);
+    int quadDraws, spriteDraws;
+  };
+  const Case cases[] = {
+      {"both pages", [](C_BaseCharaLayer*) {}, 2, 1},  // the batcher draws both in one go
+      {"layer hidden", [](C_BaseCharaLayer* l) { l->shown = 0; }, 0, 0},
+      {"front disabled", [](C_BaseCharaLayer* l) { l->Front()->enabled = 0; }, 1, 1},
+      {"front transparent", [](C_BaseCharaLayer* l) { l->Front()->colour = 0x00FFFFFF; }, 1, 1},
+      {"back without a picture", [](C_BaseCharaLayer* l) { l->ReleaseTexture(1); }, 1, 1},
+      {"no pictures", [](C_BaseCharaLayer* l) {
+         l->ReleaseTexture(0);
+         l->ReleaseTexture(1);
+       }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    C_BaseCharaLayer* l = MakeLayer("d.png", 0, 0);
+    l->SetPicture("d.png", nullptr, 1);
+    l->Back()->enabled = 1;
+    c.change(l);
+    Begin2D(0, 1);
+    null->ClearCalls();
+    const int before = null->DrawCount();
+    sprite.Begin(gpu::SpriteFlags::AlphaBlend);
+    l->DrawQuad();
+    sprite.End();
+    EXPECT_EQ(null->DrawCount() - before, c.quadDraws) << c.what << " (quads)";
+    const int between = null->DrawCount();
+    sprite.Begin(gpu::SpriteFlags::AlphaBlend);
+    l->DrawPages(0.5f);
+    sprite.End();
+    EXPECT_EQ(null->DrawCount() - between, c.spriteDraws) << c.what << " (sprite)";
+  }
+  ReleaseQuadVertexBuffer();
+  g_Sprite = nullptr;
 }
 
 }  // namespace

@@ -235,6 +235,99 @@ TEST_F(LayerGl, CrossFadeDrawsTheOldPictureOpaqueUnderTheNewOne) {
   EXPECT_ARGB_NEAR(drawn(), 0xFF0000E0u, 1);
 }
 
+// A picture whose size is no power of two is stretched over a larger texture; each of
+// the three drawing paths still puts it over the rectangle the hit test uses.
+TEST_F(LayerGl, EveryPathPlacesThePictureOverItsHitRectangle) {
+  WritePicture("odd.png", 40, 20, 0xFFE0A020);  // texture 64 x 32
+  C_BaseCharaLayer* l = MakeLayer("odd.png", 4, 2);
+  ASSERT_EQ(l->Front()->Size().textureWidth, 64);
+  // On the screen: x 16..55, y 16..35 (centred coordinates -16..23, -8..11).
+  ASSERT_TRUE(l->HitTest(-16, -8));
+  ASSERT_TRUE(l->HitTest(24, 12));
+  ASSERT_FALSE(l->HitTest(25, 12));
+  const uint32_t screen = 0xFF102030;
+  enum Path { kSprite, kPages, kQuad };
+  for (Path path : {kSprite, kPages, kQuad}) {
+    SCOPED_TRACE(path == kSprite ? "Draw" : path == kPages ? "DrawPages" : "DrawQuad");
+    g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, screen, 1.0f, 0);
+    g_Device->BeginScene();
+    Begin2D(0, 1);
+    g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
+    if (path == kSprite) l->Draw();
+    if (path == kPages) l->DrawPages(0.5f);
+    if (path == kQuad) l->DrawQuad();
+    g_Sprite->End();
+    g_Device->EndScene();
+    // Inside along every edge, and just outside it.
+    const int inside[][2] = {{17, 17}, {54, 17}, {17, 34}, {54, 34}, {35, 25}};
+    const int outside[][2] = {{14, 25}, {57, 25}, {35, 14}, {35, 37}};
+    for (const auto& p : inside) EXPECT_ARGB_NEAR(Read(nullptr, p[0], p[1]) | 0xFF000000u, 0xFFE0A020u, 2) << p[0] << "," << p[1];
+    for (const auto& p : outside) EXPECT_ARGB_NEAR(Read(nullptr, p[0], p[1]) | 0xFF000000u, screen, 2) << p[0] << "," << p[1];
+  }
+}
+
+// A page's texture-coordinate transform picks a part of its texture for the quad (the
+// right half here) and applies to that draw only.
+TEST_F(LayerGl, QuadPathAppliesThePagesTextureTransform) {
+  std::vector<uint32_t> px(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) px[y * 16 + x] = x < 8 ? 0xFFE00000u : 0xFF0000E0u;
+  WritePicturePixels("halves.png", 16, 16, px);
+  C_BaseCharaLayer* l = MakeLayer("halves.png", 0, 0);
+  l->Front()->scaleX = l->Front()->scaleY = 2;  // 32 x 32 over pixels 16..47, 8..39
+  auto draw = [&] {
+    g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
+    Begin2D(0, 1);
+    g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
+    l->DrawQuad();
+    g_Sprite->End();
+  };
+  draw();
+  EXPECT_ARGB_NEAR(Read(nullptr, 20, 24) | 0xFF000000u, 0xFFE00000u, 2);
+  EXPECT_ARGB_NEAR(Read(nullptr, 43, 24) | 0xFF000000u, 0xFF0000E0u, 2);
+  l->Front()->uvTransform = 1;
+  l->Front()->uvScaleU = 0.5f;
+  l->Front()->uvOffsetU = 0.5f;
+  draw();
+  EXPECT_ARGB_NEAR(Read(nullptr, 20, 24) | 0xFF000000u, 0xFF0000E0u, 2);
+  EXPECT_ARGB_NEAR(Read(nullptr, 43, 24) | 0xFF000000u, 0xFF0000E0u, 2);
+  EXPECT_EQ(g_Device->GetTextureStageState(0, gpu::StageState::TextureTransformFlags),
+            static_cast<uint32_t>(gpu::TextureTransform::Disable));
+}
+
+// Begin2D redirects into the target once: a second Begin2D before End2DTarget keeps the
+// device's own surfaces for the restore. The y-up space carries the eye's offset, the
+// y-down space none.
+TEST_F(LayerGl, BeginAndEndOfThe2DTarget) {
+  gpu::Surface* back = nullptr;
+  ASSERT_EQ(g_Device->GetBackBuffer(&back), gpu::kOk);
+  Begin2D(0, 0);
+  Begin2D(0, 0);
+  gpu::Surface* now = nullptr;
+  ASSERT_EQ(g_Device->GetRenderTarget(0, &now), gpu::kOk);
+  EXPECT_NE(now, back);
+  now->Release();
+  End2DTarget(0xFFFFFFFF);
+  ASSERT_EQ(g_Device->GetRenderTarget(0, &now), gpu::kOk);
+  EXPECT_EQ(now, back);
+  now->Release();
+  back->Release();
+
+  gpu::Matrix view, proj;
+  Begin2D(1, 1);
+  g_Device->GetTransform(gpu::TransformKind::View, &view);
+  g_Device->GetTransform(gpu::TransformKind::Projection, &proj);
+  EXPECT_FLOAT_EQ(view(3, 2), 10.0f);  // eye at z -10
+  EXPECT_FLOAT_EQ(proj(1, 1), 2.0f / kH);  // y up
+  Begin2D(0, 1);
+  g_Device->GetTransform(gpu::TransformKind::View, &view);
+  g_Device->GetTransform(gpu::TransformKind::Projection, &proj);
+  EXPECT_FLOAT_EQ(view(3, 2), 0.0f);
+  EXPECT_FLOAT_EQ(proj(1, 1), -2.0f / kH);  // y down
+  EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::SrcBlend), static_cast<uint32_t>(gpu::BlendMode::SrcAlpha));
+  EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::DestBlend), static_cast<uint32_t>(gpu::BlendMode::InvSrcAlpha));
+}
+
 // The shared target is a default-pool render target: a reset is refused while it lives,
 // the scene's release lets the reset through, and the restore makes a target that draws.
 TEST_F(LayerGl, SharedTargetAroundADeviceReset) {

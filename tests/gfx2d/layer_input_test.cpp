@@ -8,6 +8,7 @@
 
 #include "gfx2d/base_chara_layer.h"
 #include "layer_fixture.h"
+#include "script/event_main.h"
 
 namespace {
 
@@ -328,24 +329,40 @@ TEST_F(LayerRegions, CallbackArguments) {
   EXPECT_EQ(Take(), (Log{"line @[Enter3 a=1]", "line @[Enter3b]", "jump scene (null) (null)", "line @[Click3]"}));
 }
 
-// The default hooks are the stand-ins: they keep what reached them.
-TEST_F(LayerRegions, StandInsRecordWhatTheyWereGiven) {
+// By default the region lines go to the event engine's command dispatcher and the region
+// number into its temporary variables; the scene's event jump is a stand-in that keeps
+// what reached it.
+TEST_F(LayerRegions, DefaultHooksReachTheEventEngineAndTheJumpStandIn) {
   g_ExecCommandLineHook = savedLine_;
   g_SetTempFlagNumHook = savedFlag_;
   g_JumpEventHook = savedJump_;
   card_->SetClickCallback(kScene, SceneJumpEvent);
   card_->AddEventString("map.evt?gate");
   card_->regionVariable = "T_Hit";
+  // Without a running engine the lines have nowhere to go: nothing breaks.
   Mouse(-15, 5, kLeftDownBit);
   card_->HandleMouse(0);
-  EXPECT_EQ(g_StandInCommandLines, (std::vector<std::string>{"@[Enter3 a=1]", "@[Enter3b]", "@[Click3]"}));
-  ASSERT_EQ(g_StandInTempFlags.size(), 1u);
-  EXPECT_EQ(g_StandInTempFlags[0].first, "T_Hit");
-  EXPECT_EQ(g_StandInTempFlags[0].second, 3.0);
   ASSERT_EQ(g_StandInJumpEvents.size(), 1u);
-  EXPECT_EQ(g_StandInJumpEvents[0].owner, kScene);
-  EXPECT_EQ(g_StandInJumpEvents[0].file, "map.evt");
-  EXPECT_EQ(g_StandInJumpEvents[0].label, "gate");
+
+  C_EventMain engine;
+  std::vector<std::string> dispatched;
+  engine.SetCommandHandler([&](const std::string& line) {
+    dispatched.push_back(line);
+    return true;
+  });
+  C_EventMain* const saved = g_EventMain;
+  g_EventMain = &engine;
+  Mouse(60, 0);
+  card_->HandleMouse(0);  // off the picture: region 3's leave line
+  Mouse(-15, 5, kLeftDownBit);
+  card_->HandleMouse(0);
+  g_EventMain = saved;
+  EXPECT_EQ(dispatched, (std::vector<std::string>{"@[Leave3]", "@[Enter3 a=1]", "@[Enter3b]", "@[Click3]"}));
+  EXPECT_EQ(engine.flags.GetTempFlagNum("T_Hit"), 3.0);
+  ASSERT_EQ(g_StandInJumpEvents.size(), 2u);
+  EXPECT_EQ(g_StandInJumpEvents[1].owner, kScene);
+  EXPECT_EQ(g_StandInJumpEvents[1].file, "map.evt");
+  EXPECT_EQ(g_StandInJumpEvents[1].label, "gate");
 }
 
 // A press in no region may still start a drag; the layer below, told the mouse was
