@@ -18,18 +18,6 @@ const char* const kWaitCursorPictures[kWaitCursorCount] = {"cur0.png", "cur1.png
 
 namespace {
 
-// Rotation about z, then scaling, then translation (row vectors).
-gpu::Matrix RotateScaleTranslate(float rotation, float sx, float sy, float tx, float ty) {
-  const float c = std::cos(rotation), s = std::sin(rotation);
-  gpu::Matrix m = gpu::Matrix::Identity();
-  m(0, 0) = c * sx;
-  m(0, 1) = s * sy;
-  m(1, 0) = -s * sx;
-  m(1, 1) = c * sy;
-  m(3, 0) = tx;
-  m(3, 1) = ty;
-  return m;
-}
 
 // Stage 0 alpha = texture alpha x texture factor, for the draws that tint by the factor.
 void AlphaFromFactor(gpu::Device* d, uint32_t factor) {
