@@ -104,6 +104,9 @@ TEST_F(FlowCommands, JumpsAndCallsWithinAndAcrossFiles) {
       {"call in the file", "@[Call label=\"*here\"]", "here", true},
       {"call to another file", "@[Call file=\"other.evt\" label=\"*far\"]", "far", true},
       {"unknown label stays", "@[Jump label=\"*nowhere\"]", "", true},
+      // A file name too long for its field is refused whole, never cut to another name.
+      {"overlong file refused", "@[Jump file=\"" + std::string(300, 'a') + ".evt\" label=\"*far\"]", "", true},
+      {"overlong call refused", "@[Call file=\"other.evt\" label=\"*" + std::string(300, 'f') + "\"]", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
