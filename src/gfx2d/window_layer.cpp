@@ -56,6 +56,8 @@ C_WindowLayer::~C_WindowLayer() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent = nullptr;
   }
+  // A pop-up shown for this window must not outlive it.
+  if (g_WindowScene.popupTarget == this) g_WindowScene.popupTarget = nullptr;
   frameVertices.clear();
   if (glyphQuad) glyphQuad->Release();
   ReleaseGlyphTextures();
@@ -89,6 +91,9 @@ void C_WindowLayer::DeleteWaitCursors() {
 
 void C_WindowLayer::SetWindow(int32_t kindArg, float width, float height, float x, float y, uint8_t drag,
                               int32_t) {
+  // A window set up again follows no parent; it leaves the parent's list as well, so the
+  // parent holds no entry that could outlive the window.
+  if (parent) UnbindFromParent(this, parent);
   parent = nullptr;
   charIndex = -1;
   text.clear();
