@@ -17,6 +17,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -104,6 +105,7 @@ class GlDevice : public StatefulDevice {
   bool BindTarget();
   void ApplyRasterState();
   bool ApplyProgram();
+  bool SamplesAsNoTexture(int stage) const;
   void ApplySamplers(int units);
   void ApplyVertexLayout(GLuint buffer, uintptr_t offset, uint32_t stride);
   void Pace();
@@ -426,15 +428,38 @@ Result GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil)
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (depth_) {
-    if (flags & ClearFlags::ZBuffer) {
-      glDepthMask(GL_TRUE);
-      glClearDepth(z);
-      bits |= GL_DEPTH_BUFFER_BIT;
+    auto* ds = static_cast<GlSurface*>(depth_.get());
+    GlSurface::Known& known = ds->known();
+    const SurfaceDesc& dd = ds->desc();
+    SurfaceDesc td{};
+    target_->GetDesc(&td);
+    // Whether the clear reaches every pixel of the depth surface.
+    bool whole = vp.x == 0 && vp.y == 0 && vp.width >= dd.width && vp.height >= dd.height && td.width >= dd.width &&
+                 td.height >= dd.height;
+    bool hasStencil = dd.format == Format::D24S8;
+    float zc = std::clamp(z, 0.0f, 1.0f);
+    uint8_t sc = static_cast<uint8_t>(stencil & 0xFF);
+    bool depthBit = (flags & ClearFlags::ZBuffer) && !(known.depth && known.depthValue == zc);
+    bool stencilBit = hasStencil && (flags & ClearFlags::Stencil) && !(known.stencil && known.stencilValue == sc);
+    // Clearing depth alone is a masked write on a packed depth-stencil buffer; taking along
+    // a stencil that is known to hold one value everywhere changes nothing and is cheaper.
+    if (depthBit && hasStencil && !stencilBit && whole && known.stencil) {
+      stencilBit = true;
+      sc = known.stencilValue;
     }
-    if ((flags & ClearFlags::Stencil) && static_cast<GlSurface*>(depth_.get())->desc().format == Format::D24S8) {
+    if (depthBit) {
+      glDepthMask(GL_TRUE);
+      glClearDepth(zc);
+      bits |= GL_DEPTH_BUFFER_BIT;
+      if (whole) known.depth = true, known.depthValue = zc;
+      else if (!(known.depth && known.depthValue == zc)) known.depth = false;
+    }
+    if (stencilBit) {
       glStencilMask(0xFF);
-      glClearStencil(static_cast<GLint>(stencil & 0xFF));
+      glClearStencil(sc);
       bits |= GL_STENCIL_BUFFER_BIT;
+      if (whole) known.stencil = true, known.stencilValue = sc;
+      else if (!(known.stencil && known.stencilValue == sc)) known.stencil = false;
     }
   }
   if (bits) glClear(bits);
@@ -635,6 +660,16 @@ void GlDevice::ApplyRasterState() {
   } else {
     glDisable(GL_STENCIL_TEST);
   }
+  // What this draw may write to the depth surface is no longer known.
+  if (hasDepth) {
+    GlSurface::Known& known = static_cast<GlSurface*>(depth_.get())->known();
+    if (s.R(RenderState::ZEnable) && s.R(RenderState::ZWriteEnable)) known.depth = false;
+    auto keep = static_cast<uint32_t>(StencilOperation::Keep);
+    if (stencil && (s.R(RenderState::StencilWriteMask) & 0xFF) &&
+        (s.R(RenderState::StencilFail) != keep || s.R(RenderState::StencilZFail) != keep ||
+         s.R(RenderState::StencilPass) != keep))
+      known.stencil = false;
+  }
   if (s.R(RenderState::AlphaBlendEnable)) {
     glEnable(GL_BLEND);
     GLenum src = GlBlend(s.R(RenderState::SrcBlend)), dst = GlBlend(s.R(RenderState::DestBlend));
@@ -713,6 +748,34 @@ void GlDevice::ApplySamplers(int units) {
   }
 }
 
+// True when stage i's texture is all white and the stage only multiplies by it, so the
+// stage gives the same result without sampling (white times x is x exactly). The 2D layers
+// stretch such a texture over the whole screen for fades: sampling it is most of the cost.
+bool GlDevice::SamplesAsNoTexture(int i) const {
+  auto* t = static_cast<GlTexture*>(textures_[i].get());
+  if (!t || !t->AllWhite()) return false;
+  // Filtering at an edge with a border address mixes in the border colour.
+  for (SamplerState a : {SamplerState::AddressU, SamplerState::AddressV})
+    if (state_.Smp(i, a) == static_cast<uint32_t>(TextureAddress::Border) &&
+        state_.Smp(i, SamplerState::BorderColor) != 0xFFFFFFFFu)
+      return false;
+  auto isTex = [](uint32_t arg) { return (arg & TextureArg::SourceMask) == TextureArg::Texture; };
+  auto foldable = [&](StageState opS, StageState a1S, StageState a2S) {
+    uint32_t op = state_.S(i, opS), a1 = state_.S(i, a1S), a2 = state_.S(i, a2S);
+    switch (static_cast<TextureOp>(op)) {
+      case TextureOp::Disable: return true;
+      case TextureOp::SelectArg1: return !isTex(a1);
+      case TextureOp::SelectArg2: return !isTex(a2);
+      case TextureOp::Modulate:
+        // The complement of white is black, which does not fold away.
+        return !(isTex(a1) && (a1 & TextureArg::Complement)) && !(isTex(a2) && (a2 & TextureArg::Complement));
+      default: return false;
+    }
+  };
+  return foldable(StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2) &&
+         foldable(StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2);
+}
+
 bool GlDevice::ApplyProgram() {
   const Viewport& vp = state_.viewport;
   float fix[2] = {1.0f / static_cast<float>(vp.width), 1.0f / static_cast<float>(vp.height)};
@@ -725,7 +788,7 @@ bool GlDevice::ApplyProgram() {
   }
   uint32_t textured = 0;
   for (int i = 0; i < kMaxTextureStages; ++i)
-    if (textures_[i]) textured |= 1u << i;
+    if (textures_[i] && !SamplesAsNoTexture(i)) textured |= 1u << i;
   FixedKey key = MakeFixedKey(state_, textured);
   auto it = fixed_.find(key.bytes);
   if (it == fixed_.end()) {
