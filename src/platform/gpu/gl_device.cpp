@@ -248,9 +248,10 @@ void GlDevice::LeaveWindow() {
   }
 }
 
-// A hidden window whose surface suits the same contexts as the real one.
+// A hidden window whose surface suits the same contexts as the real one: the pixel sizes
+// are left as the real window was made with, so both get the same configuration.
 SDL_Window* CreateWorkWindow() {
-  PrepareGlWindowAttributes();
+  PrepareGlContextAttributes();
   return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
@@ -541,6 +542,12 @@ bool GlDevice::BindTarget() {
 Result GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   Current();
   if (Lost()) return kOk;
+  // A clear of nothing only makes the context current; it leaves the window free for the
+  // loading device's thread.
+  if (flags == 0 && ToWindow()) {
+    Build();
+    return kOk;
+  }
   if (!BindTarget()) return kInvalidCall;
   const Viewport& vp = state_.viewport;
   glEnable(GL_SCISSOR_TEST);
@@ -1161,11 +1168,15 @@ Result GlDevice::ReadPixels(Surface* surface, const Rect* rect, uint32_t* argb, 
 // ---------------------------------------------------------------------------------------
 // Entry points
 
-void PrepareGlWindowAttributes() {
+void PrepareGlContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+void PrepareGlWindowAttributes() {
+  PrepareGlContextAttributes();
   // What the window needs to be the back buffer itself (see the top of the file).
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
