@@ -310,6 +310,7 @@ bool GlDevice::CreateBackBuffer() {
 }
 
 void GlDevice::ReleaseBackBuffer() {
+  direct_ = false;
   target_.Reset();
   depth_.Reset();
   if (backBuffer_) backBuffer_->Release();
