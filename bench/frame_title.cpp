@@ -138,7 +138,7 @@ void BM_BareClearAndPresent(benchmark::State& state) {
   for (auto _ : state) gl.Frame(false);
   gl.Close();
 }
-BENCHMARK(BM_BareClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BareClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
 
 void BM_BareClearFadeQuadAndPresent(benchmark::State& state) {
   BareGl gl;
@@ -151,7 +151,7 @@ void BM_BareClearFadeQuadAndPresent(benchmark::State& state) {
   for (auto _ : state) gl.Frame(true);
   gl.Close();
 }
-BENCHMARK(BM_BareClearFadeQuadAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BareClearFadeQuadAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
 
 
 
@@ -181,7 +181,7 @@ void BM_EngineTitleWithFade(benchmark::State& state) {
 }
 // Argument 1: with the fade (the measured case); 0: the empty title alone, to show what
 // the fade layer costs.
-BENCHMARK(BM_EngineTitleWithFade)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_EngineTitleWithFade)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -3,26 +3,35 @@
 // Sections: creation and contexts; loss and reset; frame and pacing; resources; binding;
 // state translation; drawing; read-back.
 //
-// The back buffer is a renderbuffer of the device's own (with its own depth-stencil),
-// presented by a flipped blit to the window. That keeps the back-buffer size independent
-// of the window, as the engine expects, and makes every target store its top row first,
-// so textures, render targets and read-back share one row order.
+// Render targets and textures store their top row first, so textures, render targets and
+// read-back share one row order. The back buffer is, where it can be, the window's own
+// framebuffer (bottom row first): draws to it use the upper-left clip origin, which turns
+// the picture, its winding and its rasterisation rules over exactly as a target stored top
+// first has them, viewport and scissor are given from the bottom, read-back flips the rows,
+// and Present only swaps. Where the window cannot be the
+// back buffer (another size, another pixel format, the loading device, the back buffer or
+// its depth surface paired with a surface the window cannot hold), the back buffer is a
+// renderbuffer of the device's own, presented by a flipped blit; the device moves there
+// for good, copying what the window held, the first time such a pairing is drawn.
 //
 // Each device keeps its context current on a hidden 1x1 window of its own and takes the
-// real window's surface only while it presents: a surface may be current on one thread at
-// a time, and the loading device draws on its thread while the main device keeps working
-// on the main one.
+// real window's surface only while it draws to the window or presents: a surface may be
+// current on one thread at a time, and the loading device draws on its thread while the
+// main device keeps working on the main one. Building resources and Present give the
+// window's surface back.
 #include "platform/gpu/gl_device.h"
 
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/debug_out.h"
 #include "platform/gpu/device_state.h"
@@ -53,6 +62,7 @@ class GlDevice : public StatefulDevice {
   GlDevice(SDL_Window* window, SDL_Window* work, SDL_GLContext ctx, const PresentParams& params);
   ~GlDevice() override;
   bool Init();
+  void MakePrimary() { primary_ = true; }
 
   Result Reset(const PresentParams& params) override;
   int DefaultPoolResourceCount() const override { return counts_->defaultPool; }
@@ -99,11 +109,24 @@ class GlDevice : public StatefulDevice {
 
  private:
   void Current();
+  void Build();
+  bool CurrentOnWindow();
+  bool WindowFitsBackBuffer();
+  void LeaveWindow();
+  void SetClipOrigin(GLenum origin) {
+    if (clipOrigin_ != origin) glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+    clipOrigin_ = origin;
+  }
+  bool ToWindow() const { return direct_ && target_.get() == backBuffer_; }
+  GLint FlipY(int32_t top, int32_t height) const {
+    return static_cast<GLint>(params_.backBufferHeight) - top - height;
+  }
   bool CreateBackBuffer();
   void ReleaseBackBuffer();
   bool BindTarget();
   void ApplyRasterState();
   bool ApplyProgram();
+  bool SamplesAsNoTexture(int stage) const;
   void ApplySamplers(int units);
   void ApplyVertexLayout(GLuint buffer, uintptr_t offset, uint32_t stride);
   void Pace();
@@ -124,6 +147,10 @@ class GlDevice : public StatefulDevice {
   Ref<IndexBuffer> indices_;
   Ref<Program> program_;
   std::unordered_map<std::string, FixedProgram> fixed_;
+  bool primary_ = false;  // the device on the window; shared devices never draw into it
+  bool direct_ = false;   // the back buffer is the window's framebuffer
+  bool clipControl_ = false;   // the upper-left clip origin is available
+  GLenum clipOrigin_ = GL_LOWER_LEFT;
   bool inScene_ = false;
   bool pacing_ = true;
   bool selfPace_ = false;
@@ -146,18 +173,90 @@ GlDevice::GlDevice(SDL_Window* window, SDL_Window* work, SDL_GLContext ctx, cons
 // ---------------------------------------------------------------------------------------
 // Creation and contexts
 
+// The context, on whichever of its surfaces it already has on this thread.
 void GlDevice::Current() {
+  if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(work_, ctx_);
+}
+
+// The context on the hidden window: what building resources uses, so the window is free
+// for the loading device meanwhile.
+void GlDevice::Build() {
   if (SDL_GL_GetCurrentContext() != ctx_ || SDL_GL_GetCurrentWindow() != work_) SDL_GL_MakeCurrent(work_, ctx_);
 }
 
-// A hidden window whose surface suits the same contexts as the real one.
+bool GlDevice::CurrentOnWindow() {
+  if (SDL_GL_GetCurrentContext() == ctx_ && SDL_GL_GetCurrentWindow() == window_) return true;
+  if (SDL_GL_MakeCurrent(window_, ctx_) == 0) return true;
+  SDL_GL_MakeCurrent(work_, ctx_);
+  return false;
+}
+
+// The window can be the back buffer when it has the back buffer's size and pixel layout,
+// and the automatic depth surface's.
+bool GlDevice::WindowFitsBackBuffer() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (dw != static_cast<int>(params_.backBufferWidth) || dh != static_cast<int>(params_.backBufferHeight)) return false;
+  if (params_.autoDepthStencil && params_.autoDepthStencilFormat != Format::D24S8) return false;
+  if (!CurrentOnWindow()) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint drawBuffer = GL_BACK, samples = 0;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  GLenum colour = drawBuffer == GL_FRONT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+  auto get = [](GLenum attachment, GLenum what) {
+    GLint v = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &v);
+    return v;
+  };
+  bool fits = samples == 0 && get(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+              get(colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+              get(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+              (params_.backBufferFormat == Format::X8R8G8B8 || get(colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8);
+  if (params_.autoDepthStencil)
+    fits = fits && get(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+           get(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return fits;
+}
+
+// Moves the back buffer (and the automatic depth surface) from the window into the
+// device's own renderbuffers, rows turned to top first.
+void GlDevice::LeaveWindow() {
+  if (!direct_) return;
+  direct_ = false;
+  if (!CurrentOnWindow()) return;
+  GLint w = static_cast<GLint>(params_.backBufferWidth), h = static_cast<GLint>(params_.backBufferHeight);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo_);
+  backBuffer_->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (autoDepth_) {
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    autoDepth_->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    // A window whose depth layout the copy cannot take leaves the depth unknown.
+    if (glGetError() != GL_NO_ERROR) autoDepth_->known() = GlSurface::Known{};
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+// A hidden window whose surface suits the same contexts as the real one: the pixel sizes
+// are left as the real window was made with, so both get the same configuration.
 SDL_Window* CreateWorkWindow() {
-  PrepareGlWindowAttributes();
+  PrepareGlContextAttributes();
   return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
 bool GlDevice::Init() {
-  Current();
+  Build();
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &streamVbo_);
@@ -176,6 +275,9 @@ bool GlDevice::Init() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Flat shading takes a triangle's first vertex, as the engine's device did.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  // The window may report an sRGB encoding; colours are written as they are.
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
   // Interval one; where the display gives no vertical sync the device paces itself.
   SDL_GL_MakeCurrent(window_, ctx_);
   bool vsync = params_.interval == PresentInterval::One && SDL_GL_SetSwapInterval(1) == 0;
@@ -196,6 +298,7 @@ bool GlDevice::CreateBackBuffer() {
   backBuffer_ = new GlSurface(Pool::Default, nullptr, bd);
   if (!backBuffer_->ok()) return false;
   target_.Set(backBuffer_);
+  direct_ = primary_ && clipControl_ && WindowFitsBackBuffer();
   if (params_.autoDepthStencil) {
     SurfaceDesc dd{params_.autoDepthStencilFormat, Usage::DepthStencil, Pool::Default, bd.width, bd.height};
     autoDepth_ = new GlSurface(Pool::Default, nullptr, dd);
@@ -207,6 +310,7 @@ bool GlDevice::CreateBackBuffer() {
 }
 
 void GlDevice::ReleaseBackBuffer() {
+  direct_ = false;
   target_.Reset();
   depth_.Reset();
   if (backBuffer_) backBuffer_->Release();
@@ -215,7 +319,7 @@ void GlDevice::ReleaseBackBuffer() {
 }
 
 GlDevice::~GlDevice() {
-  Current();
+  Build();
   for (auto& t : textures_) t.Reset();
   stream_.Reset();
   indices_.Reset();
@@ -243,29 +347,29 @@ void GlDevice::DetachFromThread() {
 Result GlDevice::CreateSharedDevice(const PresentParams& params, Device** out) {
   if (!out) return kInvalidCall;
   *out = nullptr;
-  Current();
+  Build();
   SDL_Window* work = CreateWorkWindow();
   if (!work) return kNotAvailable;
-  Current();
+  Build();
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
   SDL_GLContext ctx = SDL_GL_CreateContext(work);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!ctx) {
     sys::WriteDebug(std::string("gpu: no shared context: ") + SDL_GetError() + "\n");
     SDL_DestroyWindow(work);
-    Current();
+    Build();
     return kNotAvailable;
   }
   auto* dev = new GlDevice(window_, work, ctx, params);
   bool ok = dev->Init();
   if (!ok) {
     delete dev;
-    Current();
+    Build();
     return kNotAvailable;
   }
   // The new context stays free for the thread that will draw with it.
   dev->DetachFromThread();
-  Current();
+  Build();
   *out = dev;
   return kOk;
 }
@@ -292,7 +396,7 @@ void GlDevice::TargetSize(uint32_t* width, uint32_t* height) const {
 // Loss and reset
 
 Result GlDevice::Reset(const PresentParams& in) {
-  Current();
+  Build();
   // Bindings go back to their defaults first, so only the caller's references count.
   for (auto& t : textures_) t.Reset();
   stream_.Reset();
@@ -360,10 +464,24 @@ Result GlDevice::Present() {
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  // The window's surface only for the blit and the swap (see the top of the file); the
-  // lock keeps two devices on one window from presenting at once.
+  if (direct_ && (dw != static_cast<int>(params_.backBufferWidth) || dh != static_cast<int>(params_.backBufferHeight)))
+    LeaveWindow();  // the window was resized under the back buffer
+  // The window's surface only for drawing, the blit and the swap (see the top of the
+  // file); the lock keeps two devices on one window from presenting at once.
   static std::mutex presentLock;
   std::lock_guard<std::mutex> hold(presentLock);
+  if (direct_) {
+    if (!CurrentOnWindow()) return kFail;
+    if (!intervalSet_) {
+      SDL_GL_SetSwapInterval(params_.interval == PresentInterval::One ? 1 : 0);
+      intervalSet_ = true;
+    }
+    SDL_GL_SwapWindow(window_);
+    // Between frames the window is free for the loading device's thread.
+    SDL_GL_MakeCurrent(work_, ctx_);
+    Pace();
+    return kOk;
+  }
   if (SDL_GL_MakeCurrent(window_, ctx_) != 0) {
     SDL_GL_MakeCurrent(work_, ctx_);
     return kFail;
@@ -387,10 +505,26 @@ Result GlDevice::Present() {
 }
 
 bool GlDevice::BindTarget() {
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   auto* t = static_cast<GlSurface*>(target_.get());
   auto* d = static_cast<GlSurface*>(depth_.get());
   if (!t) return false;
+  if (direct_) {
+    // The window holds the back buffer and the automatic depth surface only as a pair.
+    bool toBack = t == backBuffer_;
+    if ((toBack && d && d != autoDepth_) || (!toBack && d && d == autoDepth_)) LeaveWindow();
+  }
+  const Viewport& vp = state_.viewport;
+  if (ToWindow()) {
+    if (!CurrentOnWindow()) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SetClipOrigin(GL_UPPER_LEFT);
+    glViewport(static_cast<GLint>(vp.x), FlipY(static_cast<int32_t>(vp.y), static_cast<int32_t>(vp.height)),
+               static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+    glDepthRange(vp.minZ, vp.maxZ);
+    return true;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  SetClipOrigin(GL_LOWER_LEFT);
   t->Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
   if (d && d->desc().format == Format::D24S8) {
     d->Attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
@@ -399,7 +533,6 @@ bool GlDevice::BindTarget() {
     if (d) d->Attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
   }
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-  const Viewport& vp = state_.viewport;
   // Rows are stored top first, so the viewport's top is GL's y.
   glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
              static_cast<GLsizei>(vp.height));
@@ -410,11 +543,17 @@ bool GlDevice::BindTarget() {
 Result GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   Current();
   if (Lost()) return kOk;
+  // A clear of nothing only makes the context current; it leaves the window free for the
+  // loading device's thread.
+  if (flags == 0 && ToWindow()) {
+    Build();
+    return kOk;
+  }
   if (!BindTarget()) return kInvalidCall;
   const Viewport& vp = state_.viewport;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
-            static_cast<GLsizei>(vp.height));
+  GLint sy = ToWindow() ? FlipY(static_cast<int32_t>(vp.y), static_cast<int32_t>(vp.height)) : static_cast<GLint>(vp.y);
+  glScissor(static_cast<GLint>(vp.x), sy, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
   GLbitfield bits = 0;
   if (flags & ClearFlags::Target) {
     SurfaceDesc d{};
@@ -426,15 +565,38 @@ Result GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil)
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (depth_) {
-    if (flags & ClearFlags::ZBuffer) {
-      glDepthMask(GL_TRUE);
-      glClearDepth(z);
-      bits |= GL_DEPTH_BUFFER_BIT;
+    auto* ds = static_cast<GlSurface*>(depth_.get());
+    GlSurface::Known& known = ds->known();
+    const SurfaceDesc& dd = ds->desc();
+    SurfaceDesc td{};
+    target_->GetDesc(&td);
+    // Whether the clear reaches every pixel of the depth surface.
+    bool whole = vp.x == 0 && vp.y == 0 && vp.width >= dd.width && vp.height >= dd.height && td.width >= dd.width &&
+                 td.height >= dd.height;
+    bool hasStencil = dd.format == Format::D24S8;
+    float zc = std::clamp(z, 0.0f, 1.0f);
+    uint8_t sc = static_cast<uint8_t>(stencil & 0xFF);
+    bool depthBit = (flags & ClearFlags::ZBuffer) && !(known.depth && known.depthValue == zc);
+    bool stencilBit = hasStencil && (flags & ClearFlags::Stencil) && !(known.stencil && known.stencilValue == sc);
+    // Clearing depth alone is a masked write on a packed depth-stencil buffer; taking along
+    // a stencil that is known to hold one value everywhere changes nothing and is cheaper.
+    if (depthBit && hasStencil && !stencilBit && whole && known.stencil) {
+      stencilBit = true;
+      sc = known.stencilValue;
     }
-    if ((flags & ClearFlags::Stencil) && static_cast<GlSurface*>(depth_.get())->desc().format == Format::D24S8) {
+    if (depthBit) {
+      glDepthMask(GL_TRUE);
+      glClearDepth(zc);
+      bits |= GL_DEPTH_BUFFER_BIT;
+      if (whole) known.depth = true, known.depthValue = zc;
+      else if (!(known.depth && known.depthValue == zc)) known.depth = false;
+    }
+    if (stencilBit) {
       glStencilMask(0xFF);
-      glClearStencil(static_cast<GLint>(stencil & 0xFF));
+      glClearStencil(sc);
       bits |= GL_STENCIL_BUFFER_BIT;
+      if (whole) known.stencil = true, known.stencilValue = sc;
+      else if (!(known.stencil && known.stencilValue == sc)) known.stencil = false;
     }
   }
   if (bits) glClear(bits);
@@ -449,7 +611,7 @@ Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
                                Pool pool, Texture** out) {
   if (!out) return kInvalidCall;
   *out = nullptr;
-  Current();
+  Build();
   GLint maxTex = 4096;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
   GlFormat gf;
@@ -474,7 +636,7 @@ Result GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, Form
   if (!out) return kInvalidCall;
   *out = nullptr;
   if (width == 0 || height == 0 || (format != Format::D24S8 && format != Format::D16)) return kInvalidCall;
-  Current();
+  Build();
   auto* s = new GlSurface(Pool::Default, counts_, SurfaceDesc{format, Usage::DepthStencil, Pool::Default, width, height});
   if (!s->ok()) {
     s->Release();
@@ -488,7 +650,7 @@ Result GlDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, Pool pool, V
   if (!out) return kInvalidCall;
   *out = nullptr;
   if (bytes == 0 || bytes > (256u << 20)) return kInvalidCall;
-  Current();
+  Build();
   auto* b = new GlVertexBuffer(pool, counts_, bytes, usage & Usage::Dynamic);
   if (b->name() == 0) {
     b->Release();
@@ -502,7 +664,7 @@ Result GlDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat f
   if (!out) return kInvalidCall;
   *out = nullptr;
   if (bytes == 0 || bytes > (256u << 20)) return kInvalidCall;
-  Current();
+  Build();
   auto* b = new GlIndexBuffer(pool, counts_, bytes, format, usage & Usage::Dynamic);
   if (b->name() == 0) {
     b->Release();
@@ -523,7 +685,7 @@ static std::string WithoutVersion(const std::string& src) {
 Result GlDevice::CreateProgram(const std::string& vs, const std::string& fs, Program** out, std::string* log) {
   if (!out) return kInvalidCall;
   *out = nullptr;
-  Current();
+  Build();
   // The author's main runs first; its clip position is then adapted to the target.
   std::string vsrc = std::string("#version 330 core\n") + kClipFixGlsl +
                      "void orv_UserMain();\n#define main orv_UserMain\n#line 1\n" + WithoutVersion(vs) +
@@ -635,6 +797,16 @@ void GlDevice::ApplyRasterState() {
   } else {
     glDisable(GL_STENCIL_TEST);
   }
+  // What this draw may write to the depth surface is no longer known.
+  if (hasDepth) {
+    GlSurface::Known& known = static_cast<GlSurface*>(depth_.get())->known();
+    if (s.R(RenderState::ZEnable) && s.R(RenderState::ZWriteEnable)) known.depth = false;
+    auto keep = static_cast<uint32_t>(StencilOperation::Keep);
+    if (stencil && (s.R(RenderState::StencilWriteMask) & 0xFF) &&
+        (s.R(RenderState::StencilFail) != keep || s.R(RenderState::StencilZFail) != keep ||
+         s.R(RenderState::StencilPass) != keep))
+      known.stencil = false;
+  }
   if (s.R(RenderState::AlphaBlendEnable)) {
     glEnable(GL_BLEND);
     GLenum src = GlBlend(s.R(RenderState::SrcBlend)), dst = GlBlend(s.R(RenderState::DestBlend));
@@ -657,16 +829,18 @@ void GlDevice::ApplyRasterState() {
   // A target without alpha keeps its alpha at one, so destination alpha reads as opaque.
   bool alphaWrite = (mask & 8) && td.format != Format::X8R8G8B8;
   glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, alphaWrite);
-  // Rows are stored top first, so the screen's clockwise is GL's counter-clockwise.
+  // Rows are stored top first (the window's through the upper-left clip origin), so the
+  // screen's clockwise is GL's counter-clockwise.
+  const GLenum screenClockwise = GL_CCW;
   switch (static_cast<Cull>(s.R(RenderState::CullMode))) {
     case Cull::Clockwise:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      glFrontFace(screenClockwise);
       glCullFace(GL_FRONT);
       break;
     case Cull::CounterClockwise:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      glFrontFace(screenClockwise);
       glCullFace(GL_BACK);
       break;
     default: glDisable(GL_CULL_FACE); break;
@@ -678,8 +852,9 @@ void GlDevice::ApplyRasterState() {
   }
   if (s.R(RenderState::ScissorTestEnable)) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
-              std::max(0, s.scissor.bottom - s.scissor.top));
+    GLsizei sh = std::max(0, s.scissor.bottom - s.scissor.top);
+    glScissor(s.scissor.left, ToWindow() ? FlipY(s.scissor.top, sh) : s.scissor.top,
+              std::max(0, s.scissor.right - s.scissor.left), sh);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
@@ -713,6 +888,34 @@ void GlDevice::ApplySamplers(int units) {
   }
 }
 
+// True when stage i's texture is all white and the stage only multiplies by it, so the
+// stage gives the same result without sampling (white times x is x exactly). The 2D layers
+// stretch such a texture over the whole screen for fades: sampling it is most of the cost.
+bool GlDevice::SamplesAsNoTexture(int i) const {
+  auto* t = static_cast<GlTexture*>(textures_[i].get());
+  if (!t || !t->AllWhite()) return false;
+  // Filtering at an edge with a border address mixes in the border colour.
+  for (SamplerState a : {SamplerState::AddressU, SamplerState::AddressV})
+    if (state_.Smp(i, a) == static_cast<uint32_t>(TextureAddress::Border) &&
+        state_.Smp(i, SamplerState::BorderColor) != 0xFFFFFFFFu)
+      return false;
+  auto isTex = [](uint32_t arg) { return (arg & TextureArg::SourceMask) == TextureArg::Texture; };
+  auto foldable = [&](StageState opS, StageState a1S, StageState a2S) {
+    uint32_t op = state_.S(i, opS), a1 = state_.S(i, a1S), a2 = state_.S(i, a2S);
+    switch (static_cast<TextureOp>(op)) {
+      case TextureOp::Disable: return true;
+      case TextureOp::SelectArg1: return !isTex(a1);
+      case TextureOp::SelectArg2: return !isTex(a2);
+      case TextureOp::Modulate:
+        // The complement of white is black, which does not fold away.
+        return !(isTex(a1) && (a1 & TextureArg::Complement)) && !(isTex(a2) && (a2 & TextureArg::Complement));
+      default: return false;
+    }
+  };
+  return foldable(StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2) &&
+         foldable(StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2);
+}
+
 bool GlDevice::ApplyProgram() {
   const Viewport& vp = state_.viewport;
   float fix[2] = {1.0f / static_cast<float>(vp.width), 1.0f / static_cast<float>(vp.height)};
@@ -725,7 +928,7 @@ bool GlDevice::ApplyProgram() {
   }
   uint32_t textured = 0;
   for (int i = 0; i < kMaxTextureStages; ++i)
-    if (textures_[i]) textured |= 1u << i;
+    if (textures_[i] && !SamplesAsNoTexture(i)) textured |= 1u << i;
   FixedKey key = MakeFixedKey(state_, textured);
   auto it = fixed_.find(key.bytes);
   if (it == fixed_.end()) {
@@ -923,13 +1126,35 @@ Result GlDevice::ReadPixels(Surface* surface, const Rect* rect, uint32_t* argb, 
       r.bottom > static_cast<int32_t>(d.height) || pitch / 4 < r.right - r.left)
     return kInvalidCall;
   Current();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-  s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  if (direct_ && s == backBuffer_) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (dw != static_cast<int>(d.width) || dh != static_cast<int>(d.height)) LeaveWindow();
+  }
+  int32_t rw = r.right - r.left, rh = r.bottom - r.top;
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
-  // Rows are stored top first, so GL's y is the surface's row.
-  glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  if (direct_ && s == backBuffer_) {
+    if (!CurrentOnWindow()) return kFail;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(r.left, FlipY(r.top, rh), rw, rh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    // The window's rows run bottom first.
+    std::vector<uint32_t> swap(static_cast<size_t>(rw));
+    auto row = [&](int32_t y) {
+      return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitch);
+    };
+    for (int32_t y = 0; y < rh / 2; ++y) {
+      std::memcpy(swap.data(), row(y), swap.size() * 4);
+      std::memcpy(row(y), row(rh - 1 - y), swap.size() * 4);
+      std::memcpy(row(rh - 1 - y), swap.data(), swap.size() * 4);
+    }
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+    s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // Rows are stored top first, so GL's y is the surface's row.
+    glReadPixels(r.left, r.top, rw, rh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  }
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   if (d.format == Format::X8R8G8B8)
     for (int32_t y = 0; y < r.bottom - r.top; ++y) {
@@ -944,11 +1169,22 @@ Result GlDevice::ReadPixels(Surface* surface, const Rect* rect, uint32_t* argb, 
 // ---------------------------------------------------------------------------------------
 // Entry points
 
-void PrepareGlWindowAttributes() {
+void PrepareGlContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+void PrepareGlWindowAttributes() {
+  PrepareGlContextAttributes();
+  // What the window needs to be the back buffer itself (see the top of the file).
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
 Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** out) {
@@ -976,6 +1212,7 @@ Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** 
     return kNotAvailable;
   }
   auto* dev = new GlDevice(window, work, ctx, params);
+  dev->MakePrimary();
   if (!dev->Init()) {
     delete dev;
     return kNotAvailable;

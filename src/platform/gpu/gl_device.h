@@ -14,10 +14,14 @@ namespace gpu {
 inline NativeWindow* AsNativeWindow(SDL_Window* window) { return reinterpret_cast<NativeWindow*>(window); }
 inline SDL_Window* AsSdlWindow(NativeWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
 
-// Sets the context attributes (core profile 3.3, no depth in the window's own buffer: the
-// back buffer is the device's) that a window needs before SDL_CreateWindow. Windows made
-// with SDL_WINDOW_OPENGL after this call suit the device.
+// Sets the attributes a window needs before SDL_CreateWindow: the context's (core profile
+// 3.3) and the pixel layout that lets the window itself be the back buffer (8-bit red,
+// green, blue and alpha, 24-bit depth, 8-bit stencil), which spares a copy of every frame.
+// A window made with other pixel sizes still works: the device then draws into a back
+// buffer of its own and copies it to the window at Present.
 void PrepareGlWindowAttributes();
+// The context's attributes alone.
+void PrepareGlContextAttributes();
 
 // Creates the device: a core 3.3 context on the window, made current on this thread.
 Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** out);

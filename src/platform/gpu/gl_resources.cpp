@@ -47,6 +47,7 @@ GlTexture::GlTexture(Pool pool, std::shared_ptr<LiveCounts> counts, uint32_t w, 
   }
   for (uint32_t i = 0; i < levels; ++i) sizes_.emplace_back(std::max(1u, w >> i), std::max(1u, h >> i));
   locks_.resize(levels);
+  whiteLevels_.assign(levels, 0);
   glGenTextures(1, &tex_);
   glActiveTexture(kScratchUnit);
   glBindTexture(GL_TEXTURE_2D, tex_);
@@ -146,7 +147,35 @@ Result GlTexture::Update(uint32_t level, const Rect* rect, const void* pixels, i
   glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
                   gl_.format, gl_.type, pixels);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  NoteWhite(level, r, pixels, pitch);
   return kOk;
+}
+
+void GlTexture::NoteWhite(uint32_t level, const Rect& r, const void* pixels, int32_t pitch) {
+  // Only 32-bit colour formats are tracked; anything else never counts as white.
+  if (bpp_ != 4 || (usage_ & Usage::RenderTarget)) return;
+  const uint32_t white = format_ == Format::X8R8G8B8 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+  bool allWhite = true;
+  for (int32_t y = 0; allWhite && y < r.bottom - r.top; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
+    for (int32_t x = 0; x < r.right - r.left; ++x)
+      if ((row[x] & white) != white) {
+        allWhite = false;
+        break;
+      }
+  }
+  auto [w, h] = sizes_[level];
+  bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(w) && r.bottom == static_cast<int32_t>(h);
+  // A white patch keeps a white level white; a whole white level makes it white.
+  if (!allWhite) whiteLevels_[level] = 0;
+  else if (whole) whiteLevels_[level] = 1;
+  UpdateAllWhite();
+}
+
+void GlTexture::UpdateAllWhite() {
+  bool all = !whiteLevels_.empty();
+  for (char c : whiteLevels_) all = all && c;
+  allWhite_.store(all, std::memory_order_relaxed);
 }
 
 void GlTexture::GenerateMipSubLevels() {
@@ -154,6 +183,9 @@ void GlTexture::GenerateMipSubLevels() {
   glActiveTexture(kScratchUnit);
   glBindTexture(GL_TEXTURE_2D, tex_);
   glGenerateMipmap(GL_TEXTURE_2D);
+  // A box filter of white is white.
+  for (size_t i = 1; i < whiteLevels_.size(); ++i) whiteLevels_[i] = whiteLevels_[0];
+  UpdateAllWhite();
 }
 
 // ---------------------------------------------------------------------------------------

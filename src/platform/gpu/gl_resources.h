@@ -4,6 +4,7 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,15 @@ class GlTexture : public RefCounted<Texture> {
 
   GLuint name() const { return tex_; }
   Format format() const { return format_; }
+  // Every texel of every level is known to be opaque white (a plain "white" picture,
+  // which the 2D layers stretch over the screen): sampling it can be folded away.
+  bool AllWhite() const { return allWhite_.load(std::memory_order_relaxed); }
   uint32_t usage() const { return usage_; }
 
  private:
   bool ValidRect(uint32_t level, const Rect* rect, Rect* out) const;
+  void NoteWhite(uint32_t level, const Rect& r, const void* pixels, int32_t pitch);
+  void UpdateAllWhite();
 
   GLuint tex_ = 0;
   uint32_t usage_;
@@ -56,6 +62,8 @@ class GlTexture : public RefCounted<Texture> {
     std::vector<uint8_t> bytes;
   };
   std::vector<LockState> locks_;
+  std::vector<char> whiteLevels_;
+  std::atomic<bool> allWhite_{false};
 };
 
 // A texture level (owner set) or a renderbuffer (back buffer colour, depth surfaces).
@@ -73,6 +81,15 @@ class GlSurface : public RefCounted<Surface> {
   uint32_t level() const { return level_; }
   GLuint renderbuffer() const { return rb_; }
   const SurfaceDesc& desc() const { return desc_; }
+  // What a depth-stencil surface is known to hold everywhere, kept by the device's clears
+  // and draws so a clear that would change nothing is skipped, and a depth clear can take
+  // the unchanged stencil along (one whole-buffer clear instead of a masked one).
+  struct Known {
+    bool depth = false, stencil = false;
+    float depthValue = 0;
+    uint8_t stencilValue = 0;
+  };
+  Known& known() { return known_; }
   // Attaches this surface to the bound draw framebuffer.
   void Attach(GLenum target, GLenum attachment) const;
 
@@ -81,6 +98,7 @@ class GlSurface : public RefCounted<Surface> {
   uint32_t level_ = 0;
   GLuint rb_ = 0;
   SurfaceDesc desc_{};
+  Known known_{};
 };
 
 // Vertex and index buffers keep a copy in memory: locks hand that out, unlock uploads.
