@@ -46,9 +46,10 @@ void FillPresentParams(gpu::PresentParams* p) {
   *p = gpu::PresentParams{};
   p->backBufferWidth = static_cast<uint32_t>(g_ScreenWidth);
   p->backBufferHeight = static_cast<uint32_t>(g_ScreenHeight);
-  // Our back buffers are always 32-bit; the desktop format makes no difference here.
-  p->backBufferFormat = gpu::Format::A8R8G8B8;
+  // Windowed, the back buffer takes the desktop's format, which has no alpha: what is
+  // drawn never turns the window see-through, and destination alpha reads as opaque.
   p->windowed = g_WindowMode == 1;
+  p->backBufferFormat = p->windowed ? gpu::Format::X8R8G8B8 : gpu::Format::A8R8G8B8;
   p->autoDepthStencil = true;
   p->autoDepthStencilFormat = gpu::Format::D24S8;
   p->lockableBackBuffer = true;
@@ -291,7 +292,7 @@ void ApplyWindowMode() {
   g_PresentParams.backBufferWidth = static_cast<uint32_t>(g_ScreenWidth);
   g_PresentParams.backBufferHeight = static_cast<uint32_t>(g_ScreenHeight);
   g_PresentParams.windowed = g_WindowMode == 1;
-  g_PresentParams.backBufferFormat = gpu::Format::A8R8G8B8;
+  g_PresentParams.backBufferFormat = g_PresentParams.windowed ? gpu::Format::X8R8G8B8 : gpu::Format::A8R8G8B8;
   win::ApplyWindowStyle(g_WindowMode == 1, g_ScreenWidth, g_ScreenHeight);
   ResetDevice();
 }
