@@ -76,7 +76,7 @@ check second_wait '{"event": {"file": "0first.evt", "line": 28, "label": "*waits
   "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 2}]}'
 
 # After the waits: at rest, with every variable the script made and no other.
-final='{"event": {"file": "0first.evt", "line": 33, "label": "*rest"}, "call_stack": [], "all": true,
+final='{"event": {"file": "0first.evt", "line": 39, "label": "*rest"}, "call_stack": [], "all": true,
   "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 3}]}'
 run 100 at_rest --null-gpu
 check at_rest "$final"
