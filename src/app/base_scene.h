@@ -36,7 +36,7 @@ struct ButtonKeyEntry {
 };
 
 // Every scene window is a text window that reports its draws to the draw trace.
-using SceneWindow = SceneWindowLayer;
+using SceneWindow = SceneWindowStandIn;
 using SceneWindowList = std::list<SceneWindow*>;
 
 class C_BaseScene : public C_BaseObject, public EventSceneHooks {

@@ -46,10 +46,10 @@ void Set2DRenderStates() {
 }
 void SetBlendTextureStagesStandIn() { TraceSceneDraw("stages blend"); }
 void ResetTextureStagesStandIn() { TraceSceneDraw("stages reset"); }
-void DrawWindowBackdropStandIn(SceneWindowLayer* window) { TraceSceneDraw(window->Name() + " backdrop"); }
+void DrawWindowBackdropStandIn(SceneWindowStandIn* window) { TraceSceneDraw(window->Name() + " backdrop"); }
 void RestoreSceneConfStandIn() { TraceSceneDraw("sceneconf restore"); }
 
 PanelChildrenStandIn::~PanelChildrenStandIn() {
   for (auto* v : {&pln, &btn, &slide, &check})
-    for (SceneWindowLayer* w : *v) delete w;
+    for (SceneWindowStandIn* w : *v) delete w;
 }

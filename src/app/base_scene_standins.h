@@ -24,9 +24,9 @@ void TraceSceneDraw(const std::string& step);
 // history window and the pop-ups are plain windows of this class too, and every list
 // type makes a plain text window (selection, button, check, slider and grid windows
 // behave as plain windows until then).
-class SceneWindowLayer : public C_WindowLayer {
+class SceneWindowStandIn : public C_WindowLayer {
  public:
-  SceneWindowLayer(std::string type, int page) : type(std::move(type)), page(page) {}
+  SceneWindowStandIn(std::string type, int page) : type(std::move(type)), page(page) {}
 
   void RenderPendingText() override {
     TraceSceneDraw(Name() + " text");
@@ -57,12 +57,12 @@ class SceneWindowLayer : public C_WindowLayer {
   int page;
   std::vector<std::string> eventFiles, eventLabels;
 };
-using SceneWindowStandIn = SceneWindowLayer;
+
 
 // Stand-in until the multi-window panel exists: its four child vectors, addressed by
 // index; an entry may be empty. The panel owns what they hold.
 struct PanelChildrenStandIn {
-  std::vector<SceneWindowLayer*> pln, btn, slide, check;
+  std::vector<SceneWindowStandIn*> pln, btn, slide, check;
   ~PanelChildrenStandIn();
 };
 
@@ -104,5 +104,5 @@ void ClearDepthStandIn();
 void Set2DRenderStates();
 void SetBlendTextureStagesStandIn();
 void ResetTextureStagesStandIn();
-void DrawWindowBackdropStandIn(SceneWindowLayer* window);
+void DrawWindowBackdropStandIn(SceneWindowStandIn* window);
 void RestoreSceneConfStandIn();

@@ -7,6 +7,7 @@
 #include "commands/command_map.h"
 #include "commands/attributes.h"
 #include "commands/flag_reader.h"
+#include "commands/flow_commands.h"
 #include "commands/if_expression.h"
 #include "commands/sound_commands.h"
 #include "commands/window_commands.h"
@@ -55,6 +56,7 @@ void InstallCommandDispatcher(C_EventMain& engine) {
   FillCommandMap(g_CommandMap, [&vars, e](const CommandTableEntry& entry) -> CommandHandler {
     if (CommandHandler h = BindSoundCommand(entry.name, vars)) return h;
     if (CommandHandler h = BindBlockCommand(entry.name, vars, *e)) return h;
+    if (CommandHandler h = BindFlowCommand(entry.name, vars, *e)) return h;
     if (CommandHandler h = BindWindowCommand(entry.name, vars, *e)) return h;
     std::string name = entry.name;
     return [name](const CommandTokens&) {

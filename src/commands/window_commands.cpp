@@ -8,6 +8,7 @@
 #include "commands/attributes.h"
 #include "gfx2d/window_layer.h"
 #include "script/event_main.h"
+#include "script/window_functions.h"
 #include "script/window_registry.h"
 
 namespace {
@@ -109,14 +110,6 @@ bool SetWindowCommand(const CommandTokens& t, const VariableReader& vars, C_Even
   return true;
 }
 
-void ShowWithChildren(C_WindowLayer* w, bool show, int ms, int depth = 0) {
-  // Bindings form a tree in practice; the depth guard keeps a bound cycle from looping.
-  if (!w || depth > 16) return;
-  if (show) w->Show(ms);
-  else w->Hide(ms);
-  for (C_WindowLayer* c : w->children) ShowWithChildren(c, show, ms, depth + 1);
-}
-
 }  // namespace
 
 CommandHandler BindWindowCommand(const std::string& name, const VariableReader& vars, C_EventMain& engine) {
@@ -131,7 +124,8 @@ CommandHandler BindWindowCommand(const std::string& name, const VariableReader& 
       for (const Attribute& a : ReadAttributes(t, *v))
         if (!target.Read(name.c_str(), a) && a.key == "time") ms = ReadInt(a.value);
       if (!target.ok) return false;
-      ShowWithChildren(target.Find(*e), show, ms);
+      if (show) OpenWindowAndChildren(target.Find(*e), ms);
+      else CloseWindowAndChildren(target.Find(*e), ms);
       return true;
     };
   }

@@ -1,5 +1,7 @@
 #include "gfx2d/base_chara_layer.h"
 
+#include "app/base_scene.h"
+
 #include <cmath>
 
 #include "app/globals.h"
@@ -21,11 +23,10 @@ std::function<void(const char*, double)> g_SetTempFlagNumHook = [](const char* n
   if (g_EventMain && name) g_EventMain->flags.SetTempFlagNum(name, value);
 };
 
-std::vector<JumpEventCall> g_StandInJumpEvents;
 std::function<void(C_BaseScene*, const char*, const char*)> g_JumpEventHook = [](C_BaseScene* owner,
                                                                                  const char* file,
                                                                                  const char* label) {
-  g_StandInJumpEvents.push_back(JumpEventCall{owner, file ? file : "", label ? label : ""});
+  if (owner) owner->JumpEvent(file ? file : "", label ? label : "");
 };
 
 void SceneJumpEvent(C_BaseScene* owner, const char* file, const char* label) {

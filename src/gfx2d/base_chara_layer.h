@@ -34,16 +34,10 @@ struct ClickCallback {
   int32_t id = -1;
 };
 
-// The scene's jump to an event as a click operation. Stand-in until the scene core has
-// its event jump: calls g_JumpEventHook, whose default records the call in
-// g_StandInJumpEvents.
-struct JumpEventCall {
-  C_BaseScene* owner;
-  std::string file, label;  // "" for a null text
-};
+// The scene's jump to an event as a click operation: calls g_JumpEventHook, whose default
+// is the owner scene's JumpEvent (tests replace it to watch the clicks).
 void SceneJumpEvent(C_BaseScene* owner, const char* file, const char* label);
 extern std::function<void(C_BaseScene* owner, const char* file, const char* label)> g_JumpEventHook;
-extern std::vector<JumpEventCall> g_StandInJumpEvents;
 
 // Result bits of C_BaseCharaLayer::HandleMouse.
 constexpr int kMousePressed = 1;   // a press taken by this layer

@@ -14,7 +14,8 @@ namespace {
 
 int32_t g_layerSerial = 0;  // only grows over the whole run
 
-// Rotation about z, then scaling, then translation (row vectors).
+}  // namespace
+
 gpu::Matrix RotateScaleTranslate(float rotation, float sx, float sy, float tx, float ty, float tz) {
   const float c = std::cos(rotation), s = std::sin(rotation);
   gpu::Matrix m = gpu::Matrix::Identity();
@@ -28,7 +29,6 @@ gpu::Matrix RotateScaleTranslate(float rotation, float sx, float sy, float tx, f
   return m;
 }
 
-}  // namespace
 
 int32_t LayerSerialCount() { return g_layerSerial; }
 

@@ -61,6 +61,10 @@ struct LayerPage {
   PagePose Pose() { return PagePose{x, y, z, scaleX, scaleY, colour}; }
 };
 
+// The placement of a page's quad: rotation about z, then scaling, then translation (row
+// vectors). Every layer draws its unit quad through this.
+gpu::Matrix RotateScaleTranslate(float rotation, float sx, float sy, float tx, float ty, float tz = 0.0f);
+
 class C_BaseLayer : public C_BaseObject {
  public:
   C_BaseLayer();

@@ -18,18 +18,6 @@ const char* const kWaitCursorPictures[kWaitCursorCount] = {"cur0.png", "cur1.png
 
 namespace {
 
-// Rotation about z, then scaling, then translation (row vectors).
-gpu::Matrix RotateScaleTranslate(float rotation, float sx, float sy, float tx, float ty) {
-  const float c = std::cos(rotation), s = std::sin(rotation);
-  gpu::Matrix m = gpu::Matrix::Identity();
-  m(0, 0) = c * sx;
-  m(0, 1) = s * sy;
-  m(1, 0) = -s * sx;
-  m(1, 1) = c * sy;
-  m(3, 0) = tx;
-  m(3, 1) = ty;
-  return m;
-}
 
 // Stage 0 alpha = texture alpha x texture factor, for the draws that tint by the factor.
 void AlphaFromFactor(gpu::Device* d, uint32_t factor) {
@@ -68,6 +56,8 @@ C_WindowLayer::~C_WindowLayer() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent = nullptr;
   }
+  // A pop-up shown for this window must not outlive it.
+  if (g_WindowScene.popupTarget == this) g_WindowScene.popupTarget = nullptr;
   frameVertices.clear();
   if (glyphQuad) glyphQuad->Release();
   ReleaseGlyphTextures();
@@ -101,6 +91,9 @@ void C_WindowLayer::DeleteWaitCursors() {
 
 void C_WindowLayer::SetWindow(int32_t kindArg, float width, float height, float x, float y, uint8_t drag,
                               int32_t) {
+  // A window set up again follows no parent; it leaves the parent's list as well, so the
+  // parent holds no entry that could outlive the window.
+  if (parent) UnbindFromParent(this, parent);
   parent = nullptr;
   charIndex = -1;
   text.clear();

@@ -51,14 +51,25 @@ enum WindowKind : int32_t {
   kWindowSelButton = 9,  // "SELBTN"
 };
 
-// Stand-in until the scene core carries them: the two facts about its owning scene a
-// window reads when it draws (the scene's event state, 3 while it waits for a click,
-// and its menu-call flag, set while a menu event runs).
+// Stand-in until the scene core carries them: the facts about its owning scene a window
+// reads (the scene's event state, 3 while it waits for a click, and its menu-call flag,
+// set while a menu event runs), and the scene's pop-up: the layer whose hover pop-up
+// shows and what the text and picture pop-ups were last asked to show.
 struct WindowSceneStandIn {
   int32_t eventState = 0;
   uint8_t menuCall = 0;
+  C_BaseLayer* popupTarget = nullptr;  // not owned; cleared when that layer goes
+  std::string popupText;
+  std::string popupFrame, popupPictureText, popupPicture;
 };
 extern WindowSceneStandIn g_WindowScene;
+
+// Stand-ins until the scene's pop-ups exist: the scene's text pop-up and picture pop-up
+// beside a target. Each does nothing without a target or when the target already has
+// the pop-up (the picture pop-up also needs a frame picture); otherwise it makes the
+// target the pop-up target and records what it shows.
+void ShowTextPopup(const char* text, C_BaseLayer* target);
+void SetPicturePopup(const char* framePicture, C_BaseLayer* target, const char* text, const char* picture);
 
 // The nine-cell frame's border, screen pixels at every layout scale.
 constexpr float kFrameBorder = 24.0f;
@@ -74,9 +85,9 @@ class C_WindowLayer : public C_BaseCharaLayer {
 
   void Init() override {}
   void Clear() override {}
-  // Stand-in until the window update exists (hover, bindings, emptying a faded-out
-  // window): the picture layer's update, which runs the page fades and drags.
-  int Update(int ms) override { return C_BaseCharaLayer::Update(ms); }
+  // The page animations, emptying a window that has faded out, the wait cursor, the
+  // drag, then following the parent and moving the bound children (window_update.cpp).
+  int Update(int ms) override;
   int Tick() override { return Update(0); }
   void Draw() override;
   // 2 while the front page's colour fade runs (a patch fade does not count), 4 while its
@@ -99,13 +110,40 @@ class C_WindowLayer : public C_BaseCharaLayer {
   virtual void GetTextArea(float out[4]) const;
   virtual void GetFont(FontRecord* out) const;
   virtual int32_t GetResult() { return 0; }
-  // Stand-in until the window input exists (hover pop-up): does nothing.
-  virtual void HoverPopup() {}
+  // Counts the mouse's rest on the window and shows or takes down its pop-up.
+  virtual void HoverPopup();
   virtual void UnusedSlot(int32_t) {}
   virtual void TypeText(int32_t);
   virtual void DrawTextLayer(uint8_t backPage);
   virtual void SetEnabled(uint8_t flag) { enabled = flag; }
   virtual uint8_t IsEnabled() { return enabled; }
+
+  // The picture layer's mouse handling with the window's rules: only while enabled,
+  // touch regions only while the scene has no event running, click commands after a
+  // click in a region, and a region under the mouse takes it.
+  int HandleMouse(int pass) override;
+
+  // ---- bindings, click commands, pop-up data (window_update.cpp) ----
+  // Keeps the front page at the parent's front page plus the offsets SetWindow set.
+  void FollowParent();
+  // Puts every bound child at this window's position plus the child's offsets.
+  void MoveChildren();
+  // child follows parent from now on (it may be listed twice). A binding that would make
+  // a window follow itself, directly or round a loop, is refused; a child bound to
+  // another parent before leaves that parent's list.
+  static void BindToParent(C_WindowLayer* child, C_WindowLayer* parent);
+  // child no longer follows parent: its parent is cleared and every entry of it leaves
+  // the parent's list. Nothing unless child is bound to parent or listed there.
+  static void UnbindFromParent(C_WindowLayer* child, C_WindowLayer* parent);
+  void ClearChildren();
+  void AddClickCommand(const char* line);
+  void ClearClickCommands() { clickCommands.clear(); }
+  // Every click command, in order, to the event engine's command dispatcher.
+  void RunClickCommands();
+  // Nothing without a first text; a missing second or third is kept as "".
+  void AddPickupData(const char* first, const char* second, const char* third);
+  void ClearPickupData();
+  void SetPopupText(const char* t) { popupText = t ? t : ""; }
 
   // Replaces the alpha byte of a page's colour; red, green and blue stay.
   void SetAlpha(uint8_t alpha, int backPage);

@@ -120,14 +120,6 @@ void CloseHistoryWindow(C_WindowLayer* w) {
   w->Front()->colour &= 0x00FFFFFFu;
 }
 
-// Unbinds every child window that was bound to `w` (the window update owns the binding;
-// this is the part the set-up needs).
-void ClearChildren(C_WindowLayer* w) {
-  for (C_WindowLayer* c : w->children)
-    if (c && c->parent == w) c->parent = nullptr;
-  w->children.clear();
-}
-
 }  // namespace
 
 int WindowKindOf(const std::string& type) {
@@ -219,7 +211,7 @@ int SetupWindow(C_BaseScene& scene, const std::string& type, int page, const std
     return 0;  // "SLIDE" is made by the slider functions; anything else is no type
   }
   w->mouseEnabled = clickable ? 1 : 0;
-  ClearChildren(w);
+  w->ClearChildren();
   w->AttachScene(&scene);
   return 0;
 }

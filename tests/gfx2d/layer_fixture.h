@@ -72,7 +72,6 @@ class LayerTest : public ::testing::Test {
     g_NowMs = 10000;
     g_MouseX = g_MouseY = 0;
     g_MouseEvents = 0;
-    g_StandInJumpEvents.clear();
   }
 
   void TearDown() override {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base_scene.h"
 #include "gfx2d/base_chara_layer.h"
 #include "layer_fixture.h"
 #include "script/event_main.h"
@@ -332,17 +333,25 @@ TEST_F(LayerRegions, CallbackArguments) {
 // By default the region lines go to the event engine's command dispatcher and the region
 // number into its temporary variables; the scene's event jump is a stand-in that keeps
 // what reached it.
-TEST_F(LayerRegions, DefaultHooksReachTheEventEngineAndTheJumpStandIn) {
+// A scene that only records the jumps its layers ask for.
+struct JumpRecordingScene : C_BaseScene {
+  JumpRecordingScene() : C_BaseScene(kSceneTitle) {}
+  void JumpEvent(const std::string& file, const std::string& label) override { jumps.push_back(file + "?" + label); }
+  std::vector<std::string> jumps;
+};
+
+TEST_F(LayerRegions, DefaultHooksReachTheEventEngineAndTheOwnerScene) {
   g_ExecCommandLineHook = savedLine_;
   g_SetTempFlagNumHook = savedFlag_;
   g_JumpEventHook = savedJump_;
-  card_->SetClickCallback(kScene, SceneJumpEvent);
+  JumpRecordingScene scene;
+  card_->SetClickCallback(&scene, SceneJumpEvent);
   card_->AddEventString("map.evt?gate");
   card_->regionVariable = "T_Hit";
   // Without a running engine the lines have nowhere to go: nothing breaks.
   Mouse(-15, 5, kLeftDownBit);
   card_->HandleMouse(0);
-  ASSERT_EQ(g_StandInJumpEvents.size(), 1u);
+  ASSERT_EQ(scene.jumps.size(), 1u);
 
   C_EventMain engine;
   std::vector<std::string> dispatched;
@@ -359,10 +368,7 @@ TEST_F(LayerRegions, DefaultHooksReachTheEventEngineAndTheJumpStandIn) {
   g_EventMain = saved;
   EXPECT_EQ(dispatched, (std::vector<std::string>{"@[Leave3]", "@[Enter3 a=1]", "@[Enter3b]", "@[Click3]"}));
   EXPECT_EQ(engine.flags.GetTempFlagNum("T_Hit"), 3.0);
-  ASSERT_EQ(g_StandInJumpEvents.size(), 2u);
-  EXPECT_EQ(g_StandInJumpEvents[1].owner, kScene);
-  EXPECT_EQ(g_StandInJumpEvents[1].file, "map.evt");
-  EXPECT_EQ(g_StandInJumpEvents[1].label, "gate");
+  EXPECT_EQ(scene.jumps, (std::vector<std::string>{"map.evt?gate", "map.evt?gate"}));
 }
 
 // A press in no region may still start a drag; the layer below, told the mouse was

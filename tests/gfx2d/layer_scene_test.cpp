@@ -201,7 +201,11 @@ class LayerSceneTest : public gptest::GameProgTest {
   }
 
   std::vector<std::string> lines_;
-  std::vector<JumpEventCall> jumps_;
+  struct Jump {
+    C_BaseScene* owner;
+    std::string file, label;
+  };
+  std::vector<Jump> jumps_;
   std::vector<std::pair<std::string, double>> flags_;
   decltype(g_ExecCommandLineHook) savedLine_;
   decltype(g_JumpEventHook) savedJump_;
