@@ -9,6 +9,7 @@
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "platform/window.h"
+#include "script/window_registry.h"
 
 C_BaseScene* g_CurrentScene = nullptr;
 uint8_t g_ScriptSettingsLoaded = 0;
@@ -39,6 +40,8 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   dialog = new SceneWindow("DIALOG", 0);
   firstPanel = new SceneWindow("MULTI", 0);
   secondPanel = new SceneWindow("STATUS", 0);
+  dialogButtons[0] = new SceneWindow("D_BTN", 0);
+  dialogButtons[1] = new SceneWindow("D_BTN", 1);
   // The dialog and the panels stay hidden until a script opens them.
   dialog->shown = firstPanel->shown = secondPanel->shown = 0;
   engine = g_EventMain;
@@ -69,7 +72,8 @@ C_BaseScene::~C_BaseScene() {
   standCharCount = 0;
   DeleteAll(plainPictures);
   for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList, &slideList, &selBtnList}) DeleteAll(*l);
-  for (SceneWindow** w : {&textPopup, &dialog, &firstPanel, &secondPanel, &picturePopupFrame, &picturePopup, &history}) {
+  for (SceneWindow** w : {&textPopup, &dialog, &firstPanel, &secondPanel, &picturePopupFrame, &picturePopup, &history,
+                          &dialogButtons[0], &dialogButtons[1]}) {
     delete *w;
     *w = nullptr;
   }
@@ -235,10 +239,11 @@ void C_BaseScene::ChangePlainPicture(int index, const std::string& picture) {
 
 bool C_BaseScene::IsKeyDown(int key) const { return win::IsKeyHeld(key); }
 
-// Stand-in until the window script functions exist: the text goes to the window of that
-// type and page when the scene has one.
+// The text goes through the registry: variables embedded, the voice played and the
+// history kept by the engine whose event writes it.
 void C_BaseScene::SetTextWindow(const std::string& type, int page, const std::string& text) {
-  if (SceneWindow* w = FindWindow(type, page)) w->text = text;
+  C_EventMain* e = engine ? engine : g_EventMain;
+  if (e) SetWindowText(*e, *this, type, page, text);
 }
 
 // ---- the per-frame step ----

@@ -35,7 +35,7 @@ struct ButtonKeyEntry {
   SceneWindowStandIn* button = nullptr;
 };
 
-// Stand-ins until the window layers exist: every scene window is a SceneWindowStandIn.
+// Every scene window is a text window that reports its draws to the draw trace.
 using SceneWindow = SceneWindowStandIn;
 using SceneWindowList = std::list<SceneWindow*>;
 
@@ -156,6 +156,10 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   SceneWindow* dialog = nullptr;       // "DIALOG" and "D_BTN"
   SceneWindow* firstPanel = nullptr;   // "MULTI"
   SceneWindow* secondPanel = nullptr;  // "STATUS"
+  // Stand-ins until the dialog and the panels exist: the dialog's two buttons ("D_BTN"
+  // pages 0 and 1) and the panels' child vectors ("MULTI_PLN", "STATUS_BTN", ...).
+  SceneWindow* dialogButtons[2] = {nullptr, nullptr};
+  PanelChildrenStandIn firstPanelChildren, secondPanelChildren;
   uint8_t messageShown = 1;
   uint8_t messageHideAllowed = 1;
   uint8_t spaceLatch = 0;

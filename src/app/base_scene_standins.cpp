@@ -1,6 +1,7 @@
 #include "app/base_scene_standins.h"
 
 #include "app/device.h"
+#include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/sprite/sprite.h"
 
@@ -15,6 +16,10 @@ void TraceSceneDraw(const std::string& step) {
 
 void Begin2DStandIn(int redirect, int yUp) {
   TraceSceneDraw("begin2d " + std::to_string(redirect) + " " + std::to_string(yUp));
+  // A begin that keeps the current target needs no hand-over afterwards, so it is the
+  // real one already: the windows' text layers are drawn through the 2D view and
+  // projection it sets, and without it they land outside the depth range.
+  if (yUp) Begin2D(static_cast<uint8_t>(redirect), 1);
 }
 void End2DTargetStandIn(uint32_t) { TraceSceneDraw("end2d"); }
 
@@ -43,3 +48,8 @@ void SetBlendTextureStagesStandIn() { TraceSceneDraw("stages blend"); }
 void ResetTextureStagesStandIn() { TraceSceneDraw("stages reset"); }
 void DrawWindowBackdropStandIn(SceneWindowStandIn* window) { TraceSceneDraw(window->Name() + " backdrop"); }
 void RestoreSceneConfStandIn() { TraceSceneDraw("sceneconf restore"); }
+
+PanelChildrenStandIn::~PanelChildrenStandIn() {
+  for (auto* v : {&pln, &btn, &slide, &check})
+    for (SceneWindowStandIn* w : *v) delete w;
+}

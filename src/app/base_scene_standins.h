@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx2d/base_chara_layer.h"
+#include "gfx2d/window_layer.h"
 
 // Receives one line per draw step ("MES 0 draw", "begin2d 0 1", ...); empty: nothing is
 // reported. Tests install it to record the order.
@@ -16,22 +17,37 @@ using SceneDrawTrace = std::function<void(const std::string& step)>;
 void SetSceneDrawTrace(SceneDrawTrace trace);
 void TraceSceneDraw(const std::string& step);
 
-// Stand-in until the text window exists: a window of one of the scene's lists (or the
-// dialog, a panel, the history window, a pop-up), named by its list and page.
-class SceneWindowStandIn : public C_BaseCharaLayer {
+// A window of the scene: the real text window, named by its list and page, which also
+// reports each draw step to the draw trace so the scene's fixed draw order stays
+// checkable. The scene's lists (MES, SEL, PLN, BTN, CHECK, SLIDE, SELBTN) hold these.
+// Stand-ins until their own classes exist: the dialog, its two buttons, the panels, the
+// history window and the pop-ups are plain windows of this class too, and every list
+// type makes a plain text window (selection, button, check, slider and grid windows
+// behave as plain windows until then).
+class SceneWindowStandIn : public C_WindowLayer {
  public:
   SceneWindowStandIn(std::string type, int page) : type(std::move(type)), page(page) {}
 
-  // The typewriter renders newly due glyphs here.
-  virtual void RenderPendingText() { TraceSceneDraw(Name() + " text"); }
-  // The layer's own draw (pages through the shared sprite).
-  virtual void Draw() { TraceSceneDraw(Name() + " draw"); }
+  void RenderPendingText() override {
+    TraceSceneDraw(Name() + " text");
+    C_WindowLayer::RenderPendingText();
+  }
+  void Draw() override {
+    TraceSceneDraw(Name() + " draw");
+    C_WindowLayer::Draw();
+  }
+  // Stand-in until the panels exist: a panel's draw of its pages draws nothing.
   void DrawPages(float z) override { TraceSceneDraw(Name() + " pages"); }
-  virtual void ReleaseDeviceObjects() { TraceSceneDraw(Name() + " release"); }
-  virtual void RestoreDeviceObjects() { TraceSceneDraw(Name() + " restore"); }
-  void SetEnabled(bool on) { enabled = on; }
-  bool IsEnabled() const { return enabled; }
-  // The event strings of a selection window: line i of the window starts event i.
+  void ReleaseDeviceObjects() override {
+    TraceSceneDraw(Name() + " release");
+    C_WindowLayer::ReleaseDeviceObjects();
+  }
+  void RestoreDeviceObjects() override {
+    TraceSceneDraw(Name() + " restore");
+    C_WindowLayer::RestoreDeviceObjects();
+  }
+  // Stand-in until the selection window exists: the event strings of a selection window,
+  // line i of the window starts event i.
   std::string GetEventFile(int i) const { return i >= 0 && i < int(eventFiles.size()) ? eventFiles[i] : ""; }
   std::string GetEventLabel(int i) const { return i >= 0 && i < int(eventLabels.size()) ? eventLabels[i] : ""; }
 
@@ -39,10 +55,15 @@ class SceneWindowStandIn : public C_BaseCharaLayer {
 
   std::string type;
   int page;
-  uint8_t upper = 0;  // drawn above the message windows
-  bool enabled = true;
-  std::string text;   // the last text a script set
   std::vector<std::string> eventFiles, eventLabels;
+};
+
+
+// Stand-in until the multi-window panel exists: its four child vectors, addressed by
+// index; an entry may be empty. The panel owns what they hold.
+struct PanelChildrenStandIn {
+  std::vector<SceneWindowStandIn*> pln, btn, slide, check;
+  ~PanelChildrenStandIn();
 };
 
 // Stand-in until the deformable stand characters exist: one stand character slot.

@@ -10,6 +10,7 @@
 #include "commands/flow_commands.h"
 #include "commands/if_expression.h"
 #include "commands/sound_commands.h"
+#include "commands/window_commands.h"
 #include "script/event_main.h"
 
 namespace {
@@ -56,6 +57,7 @@ void InstallCommandDispatcher(C_EventMain& engine) {
     if (CommandHandler h = BindSoundCommand(entry.name, vars)) return h;
     if (CommandHandler h = BindBlockCommand(entry.name, vars, *e)) return h;
     if (CommandHandler h = BindFlowCommand(entry.name, vars, *e)) return h;
+    if (CommandHandler h = BindWindowCommand(entry.name, vars, *e)) return h;
     std::string name = entry.name;
     return [name](const CommandTokens&) {
       DebugPrintf("command %s: not available yet\n", name.c_str());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/base_scene.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 #include "script/flag_functions.h"
@@ -10,6 +11,7 @@
 #include "script/script_args.h"
 #include "script/sound_functions.h"
 #include "script/sub_quest.h"
+#include "script/window_registry.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ std::string CheckText(lua_State* L, int index) {
   const char* s = luaL_checklstring(L, index, &n);
   return std::string(s, n);
 }
+
+constexpr size_t kMaxMessageBytes = 1999;
 
 int PushZero(lua_State* L) {
   lua_pushnumber(L, 0);
@@ -88,11 +92,33 @@ int ScReturn(lua_State* L) {
   return PushZero(L);
 }
 
+// A text line of a script: the scene writes it into the window of (type, page) with its
+// variables, voice and history.
 int ScSetTextWindow(lua_State* L) {
-  std::string type = CheckText(L, ArgFromLast(L, 3, 0));
+  std::string type = CheckName(L, ArgFromLast(L, 3, 0));
   int page = static_cast<int>(luaL_checkinteger(L, ArgFromLast(L, 3, 1)));
   std::string text = CheckText(L, ArgFromLast(L, 3, 2));
+  // A message passes through a 2000-byte buffer: longer ones are cut there rather than
+  // written past it.
+  if (text.size() > kMaxMessageBytes) text.resize(kMaxMessageBytes);
   if (g_EventMain && g_EventMain->Scene()) g_EventMain->Scene()->SetTextWindow(type, page, text);
+  return PushZero(L);
+}
+
+// ScSetWindow (type, page, picture, width, height, x, y, draggable, clickable).
+int ScSetWindow(lua_State* L) {
+  std::string type = CheckName(L, 1);
+  int page = static_cast<int>(luaL_checkinteger(L, 2));
+  std::string picture = CheckName(L, 3);
+  int width = static_cast<int>(luaL_checkinteger(L, 4));
+  int height = static_cast<int>(luaL_checkinteger(L, 5));
+  float x = static_cast<float>(luaL_checknumber(L, 6));
+  float y = static_cast<float>(luaL_checknumber(L, 7));
+  bool draggable = luaL_checkinteger(L, 8) != 0;
+  bool clickable = luaL_checkinteger(L, 9) != 0;
+  if (g_EventMain)
+    if (auto* scene = dynamic_cast<C_BaseScene*>(g_EventMain->Scene()))
+      SetupWindow(*scene, type, page, picture, width, height, x, y, draggable, clickable);
   return PushZero(L);
 }
 
@@ -109,7 +135,7 @@ const luaL_Reg kFlowScriptFunctions[] = {
 };
 
 const luaL_Reg kTextWindowStandInFunctions[] = {
-    {"ScSetTextWindow", ScSetTextWindow},
+    {"ScSetTextWindow", ScSetTextWindow}, {"ScSetWindow", ScSetWindow},
     {nullptr, nullptr},
 };
 

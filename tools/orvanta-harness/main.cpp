@@ -152,6 +152,37 @@ void WriteScriptState(std::ostream& out) {
   out << "]";
 }
 
+// The current scene's windows and the engine's history: `"windows": [{type, page, shown,
+// text}]` in list order (MES, SEL, PLN, BTN, CHECK, SELBTN, SLIDE, then the history
+// window), `text` being what the typewriter has put on screen so far, and `"history":
+// [{text, voice}]`, oldest first.
+void WriteWindowState(std::ostream& out) {
+  out << ", \"windows\": [";
+  bool first = true;
+  auto one = [&](const SceneWindow* w) {
+    std::string typed;
+    if (w->typingFinished) typed = w->text;
+    else if (w->charIndex > 0) typed = w->text.substr(0, std::min<size_t>(w->text.size(), w->charIndex));
+    out << (first ? "" : ", ") << "{\"type\": " << JsonEngineText(w->type) << ", \"page\": " << w->page
+        << ", \"shown\": " << (w->shown ? "true" : "false") << ", \"text\": " << JsonEngineText(typed) << "}";
+    first = false;
+  };
+  if (C_BaseScene* s = g_CurrentScene) {
+    for (const SceneWindowList* l : {&s->mesList, &s->selList, &s->plnList, &s->btnList, &s->checkList,
+                                     &s->selBtnList, &s->slideList})
+      for (const SceneWindow* w : *l) one(w);
+    if (s->history) one(s->history);
+  }
+  out << "], \"history\": [";
+  if (const C_EventMain* e = g_EventMain) {
+    const MessageHistory& h = e->history;
+    for (size_t i = 0; i < h.texts.size(); ++i)
+      out << (i ? ", " : "") << "{\"text\": " << JsonEngineText(h.texts[i])
+          << ", \"voice\": " << JsonEngineText(i < h.voices.size() ? h.voices[i] : std::string()) << "}";
+  }
+  out << "]";
+}
+
 win::InputEvent ToInputEvent(const JournalEvent& j, int* lastX, int* lastY) {
   using win::MouseButton;
   win::InputEvent e;
@@ -355,6 +386,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < messages.size(); ++i) out << (i ? ", " : "") << JsonText(messages[i]);
     out << "]";
     WriteScriptState(out);
+    WriteWindowState(out);
     out << ", \"save_folder\": " << JsonEngineText(g_SaveFolder);
     out << ", \"sound\": " << SoundStateJson(sound);
     out << "}\n";

@@ -76,13 +76,34 @@ check second_wait '{"event": {"file": "0first.evt", "line": 28, "label": "*waits
   "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 2}]}'
 
 # After the waits: at rest, with every variable the script made and no other.
-final='{"event": {"file": "0first.evt", "line": 33, "label": "*rest"}, "call_stack": [], "all": true,
+final='{"event": {"file": "0first.evt", "line": 39, "label": "*rest"}, "call_stack": [], "all": true,
   "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 3}]}'
 run 100 at_rest --null-gpu
 check at_rest "$final"
 # The drawing device does not change what the script does.
 run 100 at_rest_gl
 check at_rest_gl "$final"
+# At rest the message window is open and types the script's line, the count embedded in
+# full-width digits: part of it after 100 frames, all of it a second later.
+run 160 typed --null-gpu
+for name in at_rest at_rest_gl typed; do
+  python3 - "$work/$name.json" "$name" <<'PY' || fails=$((fails + 1))
+import json, sys
+got = json.load(open(sys.argv[1]))
+name = sys.argv[2]
+line = "オルヴァンタへようこそ。カウントは３回でした。<n>"
+wins = got.get("windows")
+ok = isinstance(wins, list) and len(wins) == 1
+if ok:
+    w = wins[0]
+    typed = w.get("text", "")
+    ok = (w.get("type"), w.get("page"), w.get("shown")) == ("MES", 0, True) and \
+        (typed == line if name == "typed" else 0 < len(typed) and line.startswith(typed))
+if not ok:
+    print("FAIL: %s: windows %r" % (name, wins))
+    sys.exit(1)
+PY
+done
 
 [ $fails -eq 0 ] && echo "demo_first_script: all passed"
 exit $((fails > 0))

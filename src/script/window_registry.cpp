@@ -1,0 +1,267 @@
+#include "script/window_registry.h"
+
+#include <iterator>
+#include <list>
+#include <vector>
+
+#include "app/base_scene.h"
+#include "app/common_helpers.h"
+#include "app/globals.h"
+#include "audio/sound_player.h"
+#include "gfx2d/window_layer.h"
+#include "script/event_main.h"
+#include "script/message_text.h"
+
+std::function<void(const std::string& tag)> g_VoicePlayer = PlayVoice;
+
+namespace {
+
+struct TypeRow {
+  const char* name;
+  int kind;
+};
+
+constexpr TypeRow kTypes[] = {
+    {"MES", kWindowMessage},        {"SEL", kWindowSelect},          {"PLN", kWindowPlain},
+    {"BTN", kWindowButton},         {"CHECK", kWindowCheck},         {"SLIDE", kWindowSlider},
+    {"SELBTN", kWindowSelButton},   {"HIST", kWindowHistory},        {"DIALOG", kWindowDialog},
+    {"D_BTN", kWindowDialog},       {"MULTI", kWindowPlain},         {"MULTI_PLN", kWindowPlain},
+    {"MULTI_BTN", kWindowButton},   {"MULTI_SLIDE", kWindowSlider},  {"MULTI_CHECK", kWindowCheck},
+    {"STATUS", kWindowPlain},       {"STATUS_PLN", kWindowPlain},    {"STATUS_BTN", kWindowButton},
+    {"STATUS_SLIDE", kWindowSlider}, {"STATUS_CHECK", kWindowCheck},
+};
+
+// The panel and the child vector a panel type name addresses; null panel for other names.
+struct PanelSlot {
+  SceneWindow* panel = nullptr;
+  std::vector<SceneWindow*>* children = nullptr;  // null: the panel itself
+  bool growsWhole = true;                         // MULTI fills every entry up to the page
+};
+
+PanelSlot PanelOf(C_BaseScene& scene, const std::string& type) {
+  PanelSlot s;
+  std::string suffix;
+  PanelChildrenStandIn* kids = nullptr;
+  if (type.rfind("MULTI", 0) == 0) {
+    s.panel = scene.firstPanel;
+    kids = &scene.firstPanelChildren;
+    suffix = type.substr(5);
+  } else if (type.rfind("STATUS", 0) == 0) {
+    s.panel = scene.secondPanel;
+    kids = &scene.secondPanelChildren;
+    suffix = type.substr(6);
+    s.growsWhole = false;
+  } else {
+    return s;
+  }
+  if (suffix.empty()) return s;
+  if (suffix == "_PLN") s.children = &kids->pln;
+  else if (suffix == "_BTN") s.children = &kids->btn;
+  else if (suffix == "_SLIDE") s.children = &kids->slide;
+  else if (suffix == "_CHECK") s.children = &kids->check;
+  else s.panel = nullptr;  // "MULTI_X" and the like are no type
+  return s;
+}
+
+bool IsPanelFamily(const std::string& type) {
+  return type.find("MULTI") != std::string::npos || type.find("STATUS") != std::string::npos;
+}
+
+SceneWindow* AtPosition(SceneWindowList& list, int page) {
+  if (list.empty() || page >= static_cast<int>(list.size())) return nullptr;
+  return page <= 0 ? list.front() : *std::next(list.begin(), page);
+}
+
+SceneWindow* FindSceneWindow(C_BaseScene& scene, const std::string& type, int page) {
+  if (IsPanelFamily(type)) {
+    PanelSlot s = PanelOf(scene, type);
+    // A name that holds both words, or a family word not at the start, is no type.
+    if (!s.panel || WindowKindOf(type) < 0) return nullptr;
+    if (!s.children) return s.panel;
+    if (page < 0 || page >= static_cast<int>(s.children->size())) return nullptr;
+    return (*s.children)[page];
+  }
+  if (SceneWindowList* list = scene.WindowList(type)) return AtPosition(*list, page);
+  if (type == "HIST") return scene.history;
+  if (type == "DIALOG") return scene.dialog;
+  if (type == "D_BTN") return page == 0 || page == 1 ? scene.dialogButtons[page] : nullptr;
+  return nullptr;
+}
+
+// Appends new windows until the list holds page + 1 of them; each new one is made
+// inactive when `enabled` is false.
+void GrowTo(SceneWindowList& list, const std::string& type, int page, bool enabledWhenNew = true) {
+  while (static_cast<int>(list.size()) < page + 1) {
+    auto* w = new SceneWindow(type, static_cast<int>(list.size()));
+    if (!enabledWhenNew) w->SetEnabled(0);
+    list.push_back(w);
+  }
+}
+
+// A non-empty name replaces the picture; an empty one keeps it, or with `emptyReleases`
+// takes it away.
+void SetPictureOf(C_WindowLayer* w, const std::string& picture, bool emptyReleases) {
+  if (picture.empty()) {
+    if (emptyReleases) w->ReleaseTexture(0);
+    return;
+  }
+  w->ReleaseTexture(0);
+  w->SetPicture(picture.c_str(), nullptr, 0);
+}
+
+void Configure(C_WindowLayer* w, int kind, int width, int height, float x, float y, bool draggable) {
+  w->SetWindow(kind, static_cast<float>(width), static_cast<float>(height), x, y, draggable ? 1 : 0, 0);
+}
+
+// Stand-in until the history window exists: its open flag is its shown byte, and closing
+// it with its children is hiding it at once.
+void CloseHistoryWindow(C_WindowLayer* w) {
+  w->shown = 0;
+  w->Front()->colour &= 0x00FFFFFFu;
+}
+
+}  // namespace
+
+int WindowKindOf(const std::string& type) {
+  for (const TypeRow& r : kTypes)
+    if (type == r.name) return r.kind;
+  return -1;
+}
+
+C_WindowLayer* FindWindow(C_BaseScene& scene, const std::string& type, int page) {
+  return FindSceneWindow(scene, type, page);
+}
+
+int SetupWindow(C_BaseScene& scene, const std::string& type, int page, const std::string& picture, int width,
+                int height, float x, float y, bool draggable, bool clickable) {
+  const int kind = WindowKindOf(type);
+  SceneWindow* w = nullptr;
+  if (type == "MES") {
+    // Only one window is added whatever the page: it takes the next position.
+    if (static_cast<int>(scene.mesList.size()) < page + 1) {
+      w = new SceneWindow(type, static_cast<int>(scene.mesList.size()));
+      scene.mesList.push_back(w);
+    } else {
+      w = AtPosition(scene.mesList, page);
+    }
+    if (!w) return 0;
+    SetPictureOf(w, picture, false);
+    Configure(w, kind, width, height, x, y, draggable);
+  } else if (type == "SEL") {
+    GrowTo(scene.selList, type, page, false);
+    w = AtPosition(scene.selList, page);
+    if (!w) return 0;
+    // Stand-in until the selection window and the choice functions exist: the choice
+    // handler is the scene's layer event, and emptying the choices empties the window's
+    // event strings.
+    w->eventFiles.clear();
+    w->eventLabels.clear();
+    SetPictureOf(w, picture, true);
+    Configure(w, kind, width, height, x, y, draggable);
+  } else if (type == "PLN") {
+    GrowTo(scene.plnList, type, page);
+    w = AtPosition(scene.plnList, page);
+    if (!w) return 0;
+    SetPictureOf(w, picture, true);
+    Configure(w, kind, width, height, x, y, draggable);
+  } else if (type == "BTN" || type == "CHECK" || type == "SELBTN") {
+    SceneWindowList& list = *scene.WindowList(type);
+    GrowTo(list, type, page);
+    w = AtPosition(list, page);
+    if (!w) return 0;
+    SetPictureOf(w, picture, false);
+    Configure(w, kind, width, height, x, y, draggable);
+    // Buttons take input at once; check buttons and grids wait for their own set-up.
+    w->SetEnabled(type == "BTN" ? 1 : 0);
+  } else if (type == "HIST") {
+    if (scene.history) return 0;
+    w = scene.history = new SceneWindow(type, 0);
+    w->SetPicture(picture.c_str(), nullptr, 0);
+    Configure(w, kind, width < 0 ? g_DesignWidth : width, height < 0 ? g_DesignHeight : height, x, y, draggable);
+    w->mouseEnabled = clickable ? 1 : 0;
+    CloseHistoryWindow(w);
+  } else if (type == "DIALOG" || type == "D_BTN") {
+    w = FindSceneWindow(scene, type, page);
+    if (!w) return 0;
+    SetPictureOf(w, picture, false);
+    Configure(w, kind, width, height, x, y, draggable);
+    if (type == "D_BTN") w->SetEnabled(1);
+  } else if (IsPanelFamily(type) && kind >= 0) {
+    PanelSlot s = PanelOf(scene, type);
+    if (!s.panel) return 0;
+    if (!s.children) {
+      w = s.panel;
+    } else {
+      std::vector<SceneWindow*>& v = *s.children;
+      if (page < 0) return 0;
+      if (static_cast<int>(v.size()) < page + 1) {
+        // The first panel fills every new entry; the second leaves the entries below the
+        // page empty and fills only the page.
+        size_t from = v.size();
+        v.resize(page + 1, nullptr);
+        for (size_t i = s.growsWhole ? from : page; i < v.size(); ++i) v[i] = new SceneWindow(type, static_cast<int>(i));
+      }
+      w = v[page];
+    }
+    if (!w) return 0;
+    SetPictureOf(w, picture, false);
+    Configure(w, kind, width, height, x, y, draggable);
+    w->SetEnabled(1);
+  } else {
+    return 0;  // "SLIDE" is made by the slider functions; anything else is no type
+  }
+  w->mouseEnabled = clickable ? 1 : 0;
+  w->ClearChildren();
+  w->AttachScene(&scene);
+  return 0;
+}
+
+int ResetWindow(C_BaseScene& scene, const std::string& type, int page, const std::string& picture, int width,
+                int height, float x, float y) {
+  SceneWindow* w = FindSceneWindow(scene, type, page);
+  if (!w) return 0;
+  const int kind = WindowKindOf(type);
+  if (type == "HIST") {
+    w->SetPicture(picture.c_str(), nullptr, 0);
+    Configure(w, kind, width, height, x, y, false);
+    CloseHistoryWindow(w);
+    return 0;
+  }
+  if (type == "SEL") {
+    w->eventFiles.clear();
+    w->eventLabels.clear();
+  }
+  if (type == "CHECK" || type == "SELBTN" || type == "DIALOG" || type == "D_BTN") {
+    SetPictureOf(w, picture, false);
+  } else {
+    w->ReleaseTexture(0);
+    if (!picture.empty()) w->SetPicture(picture.c_str(), nullptr, 0);
+  }
+  Configure(w, kind, width, height, x, y, false);
+  return 0;
+}
+
+int SetWindowText(C_EventMain& engine, C_BaseScene& scene, const std::string& type, int page,
+                  const std::string& text) {
+  C_WindowLayer* w = FindWindow(scene, type, page);
+  if (!w) return 0;
+  auto fullWidth = [](const std::string& s) { return std::string(ToFullWidth(s.c_str())); };
+  auto voice = [](const std::string& tag) {
+    if (g_VoicePlayer) g_VoicePlayer(tag);
+  };
+  std::string out = PrepareWindowText(type, page, text, engine.flags, fullWidth, engine.history, voice);
+  w->SetText(out.c_str(), static_cast<int32_t>(out.size() + 1));
+  return 0;
+}
+
+void PlayVoice(const std::string& tag) {
+  if (tag.empty()) return;
+  VoiceTag v = VoiceTag::Parse(tag);
+  // Slots beyond the effect slots name no channel: nothing stops and nothing plays.
+  if (v.slot < 0 || v.slot >= kSeSlotCount || !g_SoundPlayer) return;
+  g_SoundPlayer->StopSeRange();
+  if (g_SoundPlayer->SeVolume(v.slot).master <= 0) return;
+  g_SoundPlayer->LoadSe(v.slot, v.file.c_str());
+  g_SoundPlayer->SetSeVolume(v.slot, 100);
+  g_SoundPlayer->RestartSe(v.slot);
+}
