@@ -16,9 +16,6 @@ namespace {
 const char* const kGothic = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";
 }
 
-// fontconfig keeps its configuration for the whole process: not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static gpu::Device* device = gpu::CreateNullDevice(gpu::PresentParams{});
   g_Device = device;
