@@ -112,6 +112,7 @@ class GlDevice : public StatefulDevice {
   void Build();
   bool CurrentOnWindow();
   bool WindowFitsBackBuffer();
+  bool directAllowed_ = false;  // the window may serve as the back buffer
   void LeaveWindow();
   void SetClipOrigin(GLenum origin) {
     if (clipOrigin_ != origin) glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
@@ -287,6 +288,10 @@ bool GlDevice::Init() {
   const char* driver = SDL_GetCurrentVideoDriver();
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   selfPace_ = !vsync || headless || SoftwareRenderer();
+  // Drawing straight into the window is proven only on the headless EGL surface; on a
+  // desktop's window system the window's own buffer came out wrong (not cleared, blended
+  // over white), so there the device keeps its back buffer and copies it at present.
+  directAllowed_ = headless;
   if (!CreateBackBuffer()) return false;
   return glGetError() == GL_NO_ERROR;
 }
@@ -298,7 +303,7 @@ bool GlDevice::CreateBackBuffer() {
   backBuffer_ = new GlSurface(Pool::Default, nullptr, bd);
   if (!backBuffer_->ok()) return false;
   target_.Set(backBuffer_);
-  direct_ = primary_ && clipControl_ && WindowFitsBackBuffer();
+  direct_ = primary_ && clipControl_ && directAllowed_ && WindowFitsBackBuffer();
   if (params_.autoDepthStencil) {
     SurfaceDesc dd{params_.autoDepthStencilFormat, Usage::DepthStencil, Pool::Default, bd.width, bd.height};
     autoDepth_ = new GlSurface(Pool::Default, nullptr, dd);
