@@ -199,6 +199,12 @@ int C_BaseCharaLayer::HandleMouse(int pass) {
     leftGrabX = leftGrabY = 0;
     if (HitTest(g_MouseX, g_MouseY) && reportsHits == 1) result = kMouseReleased;
   }
+  HandleRightButton(mayTakePress, result);
+  return result;
+}
+
+bool C_BaseCharaLayer::HandleRightButton(bool mayTakePress, int& result) {
+  const LayerPage* front = Front();
   if (g_MouseEvents & kRightDownBit) {
     if (mayTakePress && draggable == 1 && HitTest(g_MouseX, g_MouseY)) {
       rightDragging = 1;
@@ -206,11 +212,14 @@ int C_BaseCharaLayer::HandleMouse(int pass) {
       rightGrabY = g_MouseY - static_cast<int32_t>(front->y);
       if (reportsHits == 1) result |= kMousePressed;
     }
-  } else if (g_MouseEvents & kRightUpBit) {
+    return true;
+  }
+  if (g_MouseEvents & kRightUpBit) {
     rightDragging = 0;
     rightGrabX = rightGrabY = 0;
+    return true;
   }
-  return result;
+  return false;
 }
 
 // ---- groups ----

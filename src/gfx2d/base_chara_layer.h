@@ -68,6 +68,9 @@ class C_BaseCharaLayer : public C_BaseLayer {
   // the mouse; 1: another layer of the group has taken it, so this one follows the hover
   // and releases but takes no press. Returns kMousePressed / kMouseReleased bits.
   virtual int HandleMouse(int pass);
+  // The right button's part of the mouse step: a press on a draggable picture starts a
+  // drag, a release ends it. True when the right button did something this frame.
+  bool HandleRightButton(bool mayTakePress, int& result);
 
   // The new picture fades in on the front page over timeMs while the old one, moved to
   // the back page, fades out under it; the old one is given back when the fade ends.

@@ -146,17 +146,7 @@ int C_WindowLayer::HandleMouse(int pass) {
     leftGrabX = leftGrabY = 0;
     if (HitTest(g_MouseX, g_MouseY) && reportsHits == 1) result = kMouseReleased;
   }
-  if (g_MouseEvents & kRightDownBit) {
-    if (mayTakePress && draggable == 1 && HitTest(g_MouseX, g_MouseY)) {
-      rightDragging = 1;
-      rightGrabX = g_MouseX - static_cast<int32_t>(front->x);
-      rightGrabY = g_MouseY - static_cast<int32_t>(front->y);
-      if (reportsHits == 1) result |= kMousePressed;
-    }
-  } else if (g_MouseEvents & kRightUpBit) {
-    rightDragging = 0;
-    rightGrabX = rightGrabY = 0;
-  } else if (current > 0) {
+  if (!HandleRightButton(mayTakePress, result) && current > 0) {
     // Wherever its touch map has a region, the window takes the mouse from the layers
     // under it.
     result |= kMousePressed;
