@@ -52,7 +52,7 @@ int MaxChannelDiff(uint32_t a, uint32_t b) {
 TEST(ImageDecode, PngColourTypesBecomeArgb) {
   struct Case {
     const char* name;
-    fixtures::PngSpec spec;
+    fixtures::PngSpec layout;
     Pixels want;
     SourceFormat format;
   };
@@ -80,17 +80,17 @@ TEST(ImageDecode, PngColourTypesBecomeArgb) {
        {0x00010203, 0xFF010204}, SourceFormat::Xrgb8888},
   };
   for (const auto& c : cases) {
-    Bytes file = fixtures::WritePng(c.spec);
+    Bytes file = fixtures::WritePng(c.layout);
     Image im;
     ImageInfo info;
     std::string err;
     ASSERT_TRUE(img::Decode(file.data(), file.size(), im, &info, &err)) << c.name << ": " << err;
-    EXPECT_EQ(im.width, c.spec.width) << c.name;
-    EXPECT_EQ(im.height, c.spec.height) << c.name;
+    EXPECT_EQ(im.width, c.layout.width) << c.name;
+    EXPECT_EQ(im.height, c.layout.height) << c.name;
     EXPECT_EQ(Hex(im.pixels), Hex(c.want)) << c.name;
     EXPECT_EQ(info.format, c.format) << c.name;
     EXPECT_EQ(info.fileFormat, FileFormat::Png) << c.name;
-    EXPECT_EQ(info.width, c.spec.width);
+    EXPECT_EQ(info.width, c.layout.width);
     EXPECT_EQ(info.depth, 1u);
     EXPECT_EQ(info.mipLevels, 1u);
   }
@@ -98,15 +98,15 @@ TEST(ImageDecode, PngColourTypesBecomeArgb) {
 
 TEST(ImageDecode, InterlacedPngComesOutInRowOrder) {
   // 9 x 7 touches every pass of the interlace, including partial blocks at the edges.
-  fixtures::PngSpec spec{9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, {}, {}, true};
+  fixtures::PngSpec layout{9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, {}, {}, true};
   Pixels want;
   for (uint32_t y = 0; y < 7; ++y)
     for (uint32_t x = 0; x < 9; ++x) {
       uint8_t r = uint8_t(x * 20), g = uint8_t(y * 30), b = uint8_t(x + y), a = uint8_t(255 - x);
-      spec.rows.insert(spec.rows.end(), {r, g, b, a});
+      layout.rows.insert(layout.rows.end(), {r, g, b, a});
       want.push_back(uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b);
     }
-  Bytes file = fixtures::WritePng(spec);
+  Bytes file = fixtures::WritePng(layout);
   Image im;
   ASSERT_TRUE(img::Decode(file.data(), file.size(), im));
   EXPECT_EQ(Hex(im.pixels), Hex(want));
@@ -144,7 +144,7 @@ TEST(ImageDecode, BmpVariantsBecomeArgb) {
   const std::vector<uint32_t> pal = {0x000000, 0xFF8040, 0x10A0C0};
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpSpec layout;
     Pixels want;  // top row first
     SourceFormat format;
   };
@@ -179,17 +179,17 @@ TEST(ImageDecode, BmpVariantsBecomeArgb) {
       {"OS/2 header", {2, 1, 8, 0, 12, {}, FullPalette(pal), {2, 1, 0, 0}}, {0xFF10A0C0, 0xFFFF8040}, SourceFormat::Palette8},
   };
   for (const auto& c : cases) {
-    Bytes file = fixtures::WriteBmp(c.spec);
+    Bytes file = fixtures::WriteBmp(c.layout);
     Image im;
     ImageInfo info;
     std::string err;
     ASSERT_TRUE(img::Decode(file.data(), file.size(), im, &info, &err)) << c.name << ": " << err;
-    EXPECT_EQ(im.width, uint32_t(c.spec.width)) << c.name;
-    EXPECT_EQ(im.height, uint32_t(std::abs(c.spec.height))) << c.name;
+    EXPECT_EQ(im.width, uint32_t(c.layout.width)) << c.name;
+    EXPECT_EQ(im.height, uint32_t(std::abs(c.layout.height))) << c.name;
     EXPECT_EQ(Hex(im.pixels), Hex(c.want)) << c.name;
     EXPECT_EQ(info.format, c.format) << c.name;
     EXPECT_EQ(info.fileFormat, FileFormat::Bmp) << c.name;
-    EXPECT_EQ(info.height, uint32_t(std::abs(c.spec.height))) << c.name;
+    EXPECT_EQ(info.height, uint32_t(std::abs(c.layout.height))) << c.name;
   }
 }
 
@@ -217,9 +217,9 @@ TEST(ImageDecode, FormatComesFromTheContent) {
 }
 
 TEST(ImageDecode, BrokenFilesFailCleanly) {
-  fixtures::PngSpec spec{4, 4, PNG_COLOR_TYPE_RGB, 8, {}};
-  for (int i = 0; i < 48; ++i) spec.rows.push_back(uint8_t(i * 37));
-  const Bytes png = fixtures::WritePng(spec);
+  fixtures::PngSpec layout{4, 4, PNG_COLOR_TYPE_RGB, 8, {}};
+  for (int i = 0; i < 48; ++i) layout.rows.push_back(uint8_t(i * 37));
+  const Bytes png = fixtures::WritePng(layout);
   Pixels jpgSrc(32 * 32);
   for (size_t i = 0; i < jpgSrc.size(); ++i) jpgSrc[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
   const Bytes jpg = fixtures::WriteJpeg(32, 32, jpgSrc, false);

@@ -18,7 +18,7 @@ struct PngSpec {
   Bytes trns;  // palette alphas, or a grey / RGB key as 16-bit big-endian samples
   bool interlaced = false;
 };
-Bytes WritePng(const PngSpec& spec);
+Bytes WritePng(const PngSpec& layout);
 
 // pixels as 0xAARRGGBB (alpha ignored); quality 100, no chroma subsampling.
 Bytes WriteJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels, bool grey);
@@ -32,6 +32,6 @@ struct BmpSpec {
   std::vector<uint32_t> palette;  // 0x00RRGGBB
   Bytes pixels;  // the pixel data as stored
 };
-Bytes WriteBmp(const BmpSpec& spec);
+Bytes WriteBmp(const BmpSpec& layout);
 
 }  // namespace fixtures

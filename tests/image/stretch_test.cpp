@@ -85,11 +85,11 @@ TEST(ImageStretch, BilinearWeightsWorkedByHand) {
 
 TEST(ImageStretch, TextureFromAFileFillsThePowerOfTwoSize) {
   // 300 x 200, red on the left half and blue on the right.
-  fixtures::PngSpec spec{300, 200, PNG_COLOR_TYPE_RGB, 8, {}};
+  fixtures::PngSpec layout{300, 200, PNG_COLOR_TYPE_RGB, 8, {}};
   for (uint32_t y = 0; y < 200; ++y)
     for (uint32_t x = 0; x < 300; ++x)
-      spec.rows.insert(spec.rows.end(), {uint8_t(x < 150 ? 255 : 0), 0, uint8_t(x < 150 ? 0 : 255)});
-  fixtures::Bytes file = fixtures::WritePng(spec);
+      layout.rows.insert(layout.rows.end(), {uint8_t(x < 150 ? 255 : 0), 0, uint8_t(x < 150 ? 0 : 255)});
+  fixtures::Bytes file = fixtures::WritePng(layout);
   Image tex;
   img::ImageInfo info;
   std::string err;
@@ -158,8 +158,8 @@ TEST(ImageStretch, StreamedTextureMatchesDecodeThenStretch) {
       {"width only, height kept", 5, 3, false, 8, 0},
   };
   for (const auto& c : cases) {
-    fixtures::PngSpec spec{c.w, c.h, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba(c.w, c.h), {}, {}, c.interlaced};
-    fixtures::Bytes file = fixtures::WritePng(spec);
+    fixtures::PngSpec layout{c.w, c.h, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba(c.w, c.h), {}, {}, c.interlaced};
+    fixtures::Bytes file = fixtures::WritePng(layout);
     Image picture, tex;
     ASSERT_TRUE(img::Decode(file.data(), file.size(), picture)) << c.name;
     ASSERT_TRUE(img::DecodeTexture(file.data(), file.size(), c.texW, c.texH, tex)) << c.name;
@@ -172,8 +172,8 @@ TEST(ImageStretch, StreamedTextureMatchesDecodeThenStretch) {
     EXPECT_EQ(Hex(tex.pixels), Hex(want.pixels)) << c.name;
   }
   // A file that breaks off in its pixel data gives nothing, not a half-written texture.
-  fixtures::PngSpec spec{13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba(13, 7)};
-  fixtures::Bytes file = fixtures::WritePng(spec);
+  fixtures::PngSpec layout{13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba(13, 7)};
+  fixtures::Bytes file = fixtures::WritePng(layout);
   Image tex;
   std::string err;
   EXPECT_FALSE(img::DecodeTexture(file.data(), file.size() - 30, 0, 0, tex, nullptr, &err));
