@@ -448,6 +448,13 @@ TEST_F(GlDeviceTest, ChangedOrBorderedWhiteTexturesSampleTheirTexels) {
   const uint32_t patch = 0xFF3366CC, border = 0xFF00FF00;
   const gpu::Rect patchRect{1, 2, 3, 4};
   Screen2D(dev());
+  // Colour and alpha both multiply texture and diffuse: the case that may skip sampling.
+  dev()->SetTextureStageState(0, gpu::StageState::ColorOp, static_cast<uint32_t>(gpu::TextureOp::Modulate));
+  dev()->SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::TextureArg::Texture);
+  dev()->SetTextureStageState(0, gpu::StageState::ColorArg2, gpu::TextureArg::Diffuse);
+  dev()->SetTextureStageState(0, gpu::StageState::AlphaOp, static_cast<uint32_t>(gpu::TextureOp::Modulate));
+  dev()->SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::TextureArg::Texture);
+  dev()->SetTextureStageState(0, gpu::StageState::AlphaArg2, gpu::TextureArg::Diffuse);
   dev()->SetSamplerState(0, gpu::SamplerState::MinFilter, gpu::TextureFilter::Point);
   dev()->SetSamplerState(0, gpu::SamplerState::MagFilter, gpu::TextureFilter::Point);
   for (const auto& c : cases) {
@@ -459,6 +466,10 @@ TEST_F(GlDeviceTest, ChangedOrBorderedWhiteTexturesSampleTheirTexels) {
     if (chain) {
       ASSERT_EQ(t->Update(1, nullptr, white.data(), 8), gpu::kOk);
     }
+    // Drawn once while still white and left bound, so the change below must reach a
+    // texture the device has already seen.
+    dev()->SetTexture(0, t);
+    Quad(dev(), {0, 0, 2, 2}, 0xFFFFFFFF);
     // Expected texel of level 0.
     std::vector<uint32_t> texels = white;
     switch (c.change) {
@@ -498,18 +509,10 @@ TEST_F(GlDeviceTest, ChangedOrBorderedWhiteTexturesSampleTheirTexels) {
     dev()->SetSamplerState(0, gpu::SamplerState::AddressV, address);
     dev()->SetSamplerState(0, gpu::SamplerState::BorderColor, borderColour);
     dev()->SetSamplerState(0, gpu::SamplerState::MipFilter, chain ? gpu::TextureFilter::Point : gpu::TextureFilter::None);
-    dev()->SetTexture(0, t);
-    // Colour and alpha both multiply texture and diffuse: the case that may skip sampling.
-    dev()->SetTextureStageState(0, gpu::StageState::ColorOp, static_cast<uint32_t>(gpu::TextureOp::Modulate));
-    dev()->SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::TextureArg::Texture);
-    dev()->SetTextureStageState(0, gpu::StageState::ColorArg2, gpu::TextureArg::Diffuse);
-    dev()->SetTextureStageState(0, gpu::StageState::AlphaOp, static_cast<uint32_t>(gpu::TextureOp::Modulate));
-    dev()->SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::TextureArg::Texture);
-    dev()->SetTextureStageState(0, gpu::StageState::AlphaArg2, gpu::TextureArg::Diffuse);
     dev()->Clear(gpu::ClearFlags::Target, kBlack, 1, 0);
     std::string label = c.name;
     if (chain) {
-      // Eight pixels over a 4x4 texture minify by two: level 1 is sampled.
+      // Two pixels across four texels minify by two: level 1 is sampled.
       Quad(dev(), {0, 0, 2, 2}, 0xFFFFFFFF);
       for (uint32_t y = 0; y < 2; ++y)
         for (uint32_t x = 0; x < 2; ++x) EXPECT_EQ(Pixel(x, y), patch) << label << " " << x << "," << y;
