@@ -442,10 +442,10 @@ TEST_F(GlDeviceTest, ChangedOrBorderedWhiteTexturesSampleTheirTexels) {
     Change change;
   } cases[] = {{"untouched", Change::None},          {"patch updated", Change::PatchUpdate},
                {"patch through a lock", Change::PatchLocked}, {"whole level replaced", Change::WholeLevel},
-               {"lower level not white", Change::LowerLevel}, {"green border", Change::Border},
+               {"lower level not white", Change::LowerLevel}, {"blue border", Change::Border},
                {"white border", Change::WhiteBorder},        {"patched then white again", Change::WhiteAgain}};
-  // The border is green: red and blue equal, so it reads the same in either byte order.
-  const uint32_t patch = 0xFF3366CC, border = 0xFF00FF00;
+  // The border is blue, so a border given in the wrong byte order reads red.
+  const uint32_t patch = 0xFF3366CC, border = 0xFF0000FF;
   const gpu::Rect patchRect{1, 2, 3, 4};
   Screen2D(dev());
   // Colour and alpha both multiply texture and diffuse: the case that may skip sampling.

@@ -888,6 +888,8 @@ void GlDevice::ApplySamplers(int units) {
     glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(GlAddress(state_.Smp(i, SamplerState::AddressU))));
     glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(GlAddress(state_.Smp(i, SamplerState::AddressV))));
     Color4 b = ColorFromArgb(state_.Smp(i, SamplerState::BorderColor));
+    // The sampling swizzle applies to the border colour as well.
+    if (t && t->SwapsRedAndBlue()) std::swap(b.r, b.b);
     float border[4] = {b.r, b.g, b.b, b.a};
     glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
   }

@@ -39,6 +39,9 @@ class GlTexture : public RefCounted<Texture> {
 
   GLuint name() const { return tex_; }
   Format format() const { return format_; }
+  // True when red and blue are swapped as the texture is sampled (see the constructor);
+  // the sampler's border colour must then be given swapped too.
+  bool SwapsRedAndBlue() const { return gl_.swizzle[0] == GL_BLUE; }
   // Every texel of every level is known to be opaque white (a plain "white" picture,
   // which the 2D layers stretch over the screen): sampling it can be folded away.
   bool AllWhite() const { return allWhite_.load(std::memory_order_relaxed); }
