@@ -118,30 +118,29 @@ bool C_EventMain::PushCall(int returnLine) {
   return false;
 }
 
-int C_EventMain::CallLabel(const std::string& label, const std::string& file, bool noSave) {
-  if (!PushCall(currentLine + 1)) return -1;
-  if (noSave && scene_) scene_->SetSaveUpdate(false);
+// A jump or call goes to another file, which starts at its label, or to a label of this
+// file, where the runner's next step lands on the label line.
+void C_EventMain::GoToTarget(const std::string& file, const std::string& label) {
   if (!file.empty()) {
     ResetScript();
     StartEvent(file, label, scene_);
     lineMoved = 1;
-  } else {
-    int at = FindLabel(label);
-    if (at >= 0) currentLine = at - 1;
+    return;
   }
+  int at = FindLabel(label);
+  if (at >= 0) currentLine = at - 1;
+}
+
+int C_EventMain::CallLabel(const std::string& label, const std::string& file, bool noSave) {
+  if (!PushCall(currentLine + 1)) return -1;
+  if (noSave && scene_) scene_->SetSaveUpdate(false);
+  GoToTarget(file, label);
   return 0;
 }
 
 int C_EventMain::CallMenuLabel(const std::string& label, const std::string& file) {
   if (!PushCall(currentLine - 1)) return -1;
-  if (!file.empty()) {
-    ResetScript();
-    StartEvent(file, label, scene_);
-    lineMoved = 1;
-  } else {
-    int at = FindLabel(label);
-    if (at >= 0) currentLine = at - 1;
-  }
+  GoToTarget(file, label);
   return 0;
 }
 
@@ -163,14 +162,7 @@ int C_EventMain::BeginMenuCall(const std::string& file, const std::string& label
 
 int C_EventMain::JumpToLabel(const std::string& file, const std::string& label) {
   if (scene_ && fileName_.find("0first.evt") != std::string::npos) scene_->ApplyMessageSpeed();
-  if (!file.empty()) {
-    ResetScript();
-    StartEvent(file, label, scene_);
-    lineMoved = 1;
-  } else {
-    int at = FindLabel(label);
-    if (at >= 0) currentLine = at - 1;
-  }
+  GoToTarget(file, label);
   if (callStack.menuDepth < 0) ClearIfStack();
   return 0;
 }

@@ -326,6 +326,7 @@ class C_EventMain : public ScriptWaitHost {
   char mapEventNames[32][kMapNameBytes] = {};
 
  private:
+  void GoToTarget(const std::string& file, const std::string& label);
   void ExecuteLines();
   void RunLuaLine(const std::string& line, int slot);
   void ReportLine(const std::string& line, const std::string& error);
