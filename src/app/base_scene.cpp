@@ -402,8 +402,6 @@ gpu::Result C_BaseScene::RestoreDeviceObjects() {
 
 // ---- the history settings over a battle ----
 
-uint8_t g_HistoryLockStandIn = 0;
-
 namespace {
 struct HistoryKeep {
   bool kept = false;
@@ -417,7 +415,7 @@ void SaveSceneStateForHistory(C_EventMain* engine) {
   if (!engine || !engine->Scene()) return;
   auto* scene = dynamic_cast<C_BaseScene*>(engine->Scene());
   g_historyKeep.add = engine->history.add;
-  g_historyKeep.lock = g_HistoryLockStandIn;
+  g_historyKeep.lock = engine->historyLock;
   g_historyKeep.saveUpdate = scene ? scene->saveUpdate : 0;
   g_historyKeep.kept = true;
 }
@@ -425,7 +423,7 @@ void SaveSceneStateForHistory(C_EventMain* engine) {
 void RestoreSceneStateAfterHistory(C_EventMain* engine) {
   if (!engine || !engine->Scene() || !g_historyKeep.kept) return;
   engine->history.add = g_historyKeep.add;
-  g_HistoryLockStandIn = g_historyKeep.lock;
+  engine->historyLock = g_historyKeep.lock;
   auto* scene = dynamic_cast<C_BaseScene*>(engine->Scene());
   if (scene) scene->saveUpdate = g_historyKeep.saveUpdate;
   g_historyKeep.kept = false;

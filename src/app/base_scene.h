@@ -204,6 +204,3 @@ extern uint8_t g_ScriptSettingsLoaded;
 // battle, put back when the battle switches back.
 void SaveSceneStateForHistory(C_EventMain* engine);
 void RestoreSceneStateAfterHistory(C_EventMain* engine);
-// Stand-in until the engine holds the history lock flag (set by the history settings
-// command): the flag the history settings carry over a battle.
-extern uint8_t g_HistoryLockStandIn;

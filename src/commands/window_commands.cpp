@@ -198,8 +198,7 @@ CommandHandler BindWindowCommand(const std::string& name, const VariableReader& 
     return [e, v](const CommandTokens& t) {
       for (const Attribute& a : ReadAttributes(t, *v)) {
         if (a.key == "add") e->history.add = ReadBool(a.value);
-        // Stand-in until the engine holds the history lock flag.
-        else if (a.key == "lock") g_HistoryLockStandIn = ReadBool(a.value) ? 1 : 0;
+        else if (a.key == "lock") e->historyLock = ReadBool(a.value) ? 1 : 0;
       }
       return true;
     };

@@ -317,6 +317,11 @@ class C_EventMain : public ScriptWaitHost {
   PictureGallery gallery;
   MessageHistory history;
   uint8_t historyFlags[4] = {0, 1, 0, 0};
+  // While set, the scene gives the history window neither input nor its frame update, so
+  // the wheel cannot open the backlog (the history settings command sets it).
+  uint8_t historyLock = 0;
+  // The texts of message windows 0 and 1 kept by the capture command for its resume.
+  std::string savedMessages[2];
   std::string textTargetType = "MES";  // the default text target of text paragraphs
   int textTargetPage = 0;
   std::string saveName;

@@ -317,7 +317,7 @@ TEST_F(SceneEventTest, HistorySettingsComeBackAfterTheBattle) {
     auto adventure = std::make_unique<C_BaseScene>(kSceneSandBox);
     engine->SetScene(adventure.get());
     engine->history.add = true;
-    g_HistoryLockStandIn = 1;
+    engine->historyLock = 1;
     adventure->saveUpdate = 1;
     if (c.saved) SaveSceneStateForHistory(engine.get());
     // The battle changes them.
@@ -325,7 +325,7 @@ TEST_F(SceneEventTest, HistorySettingsComeBackAfterTheBattle) {
     auto battle = std::make_unique<C_BaseScene>(kSceneGame);
     engine->SetScene(battle.get());
     engine->history.add = false;
-    g_HistoryLockStandIn = 0;
+    engine->historyLock = 0;
     battle.reset();
     auto back = std::make_unique<C_BaseScene>(kSceneSandBox);
     if (c.withHistory) {
@@ -335,7 +335,7 @@ TEST_F(SceneEventTest, HistorySettingsComeBackAfterTheBattle) {
     engine->SetScene(back.get());
     RestoreSceneStateAfterHistory(engine.get());
     EXPECT_EQ(engine->history.add, c.saved);
-    EXPECT_EQ(g_HistoryLockStandIn, c.saved ? 1 : 0);
+    EXPECT_EQ(engine->historyLock, c.saved ? 1 : 0);
     EXPECT_EQ(back->saveUpdate, c.saved ? 1 : 0);
     if (c.withHistory) {
       EXPECT_EQ(back->history->shown, c.saved ? 0 : 1);
@@ -345,7 +345,7 @@ TEST_F(SceneEventTest, HistorySettingsComeBackAfterTheBattle) {
     engine->history.add = false;
     RestoreSceneStateAfterHistory(engine.get());
     EXPECT_FALSE(engine->history.add);
-    g_HistoryLockStandIn = 0;
+    engine->historyLock = 0;
   }
 }
 

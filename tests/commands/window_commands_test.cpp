@@ -126,8 +126,7 @@ TEST_F(WindowCommandsTest, TextTargetAndHistoryFlags) {
     EXPECT_TRUE(Run(c.line));
     EXPECT_EQ(engine.history.add, c.add) << c.line;
   }
-  EXPECT_EQ(g_HistoryLockStandIn, 1);
-  g_HistoryLockStandIn = 0;
+  EXPECT_EQ(engine.historyLock, 1);
 }
 
 }  // namespace
