@@ -216,6 +216,16 @@ SceneWindow* C_BaseScene::FindWindow(const std::string& type, int page) const {
   return nullptr;
 }
 
+void C_BaseScene::FadeOutAllLayers() {
+  constexpr uint32_t kClearWhite = 0x00FFFFFFu;
+  constexpr int kFadeMs = 100;
+  if (background) background->FadeColour(kClearWhite, kFadeMs, 0);
+  for (int i = 0; i < standCharCount; ++i) standChars[i].FadeColour(kClearWhite, kFadeMs, 0);
+  for (PlainPictureStandIn* p : plainPictures) p->FadeColour(kClearWhite, kFadeMs, 0);
+  for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList, &slideList})
+    for (SceneWindow* w : *l) w->Hide(kFadeMs);
+}
+
 // ---- what the engine needs of the scene ----
 
 // The message window's character interval joins this when the text window exists.

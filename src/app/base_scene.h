@@ -97,6 +97,11 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   // fade, ends a wait on a click or Enter, and runs one engine step while a script runs.
   int UpdateUI(const PadInput& input);
 
+  // Fades every layer of the scene out: background, stand characters and plain pictures
+  // to transparent white, the windows of the list types hidden. The grids, the history
+  // window, the dialog and the panels stay, so a menu over the story keeps working.
+  void FadeOutAllLayers();
+
   // The window of a list by page, or null.
   SceneWindow* FindWindow(const std::string& type, int page) const;
   // The list of a type ("BTN", "MES", ...), or null.
