@@ -84,14 +84,14 @@ check at_rest "$final"
 run 100 at_rest_gl
 check at_rest_gl "$final"
 # At rest the message window is open and types the script's line, the count embedded in
-# full-width digits: part of it after 100 frames, all of it a second later.
-run 160 typed --null-gpu
+# full-width digits: part of it after 100 frames, all of it two seconds later.
+run 220 typed --null-gpu
 for name in at_rest at_rest_gl typed; do
   python3 - "$work/$name.json" "$name" <<'PY' || fails=$((fails + 1))
 import json, sys
 got = json.load(open(sys.argv[1]))
 name = sys.argv[2]
-line = "オルヴァンタへようこそ。カウントは３回でした。<n>"
+line = "オルヴァンタへようこそ。カウントは３回でした。<n>クリックすると物語が始まります。<n>"
 wins = got.get("windows")
 ok = isinstance(wins, list) and len(wins) == 1
 if ok:
