@@ -1,6 +1,8 @@
 #include "app/base_scene_standins.h"
 
+#include "app/base_scene.h"
 #include "app/device.h"
+#include "app/globals.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/sprite/sprite.h"
@@ -52,4 +54,14 @@ void RestoreSceneConfStandIn() { TraceSceneDraw("sceneconf restore"); }
 PanelChildrenStandIn::~PanelChildrenStandIn() {
   for (auto* v : {&pln, &btn, &slide, &check})
     for (SceneWindowStandIn* w : *v) delete w;
+}
+
+void SetWindowScreenStandIn(C_BaseScene& scene, uint8_t windowed) {
+  if (!g_FullScreenAllowed) windowed = 1;
+  windowed = windowed ? 1 : 0;
+  if (g_WindowMode != windowed) {
+    g_WindowMode = windowed;
+    g_WindowModeRequest = 1;
+  }
+  scene.windowed = windowed;
 }

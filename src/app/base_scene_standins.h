@@ -3,7 +3,9 @@
 // report the call to the draw trace, so the scene's fixed draw order can be checked now;
 // the layer code replaces each when it lands.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +54,25 @@ class SceneWindowStandIn : public C_WindowLayer {
   std::string GetEventLabel(int i) const { return i >= 0 && i < int(eventLabels.size()) ? eventLabels[i] : ""; }
 
   std::string Name() const { return type + " " + std::to_string(page); }
+
+  // Stand-ins until the history window exists, for the "HIST" window: its open flag (set
+  // by its update once it has faded in completely, cleared when the view closes), the
+  // entry its first row shows, and its four rows as texts. FillRows puts the entries
+  // from scrollPos on into the rows (a position past the newest takes the newest; with
+  // no entries or a negative position the rows stay); rows past the last entry empty.
+  uint8_t opened = 0;
+  int scrollPos = 0;
+  std::string rows[4];
+  void FillRows(const std::deque<std::string>& texts) {
+    if (texts.empty() || scrollPos < 0) return;
+    size_t at = std::min(static_cast<size_t>(scrollPos), texts.size() - 1);
+    for (std::string& row : rows) row = at < texts.size() ? texts[at++] : "";
+  }
+  int Update(int ms) override {
+    int flags = C_WindowLayer::Update(ms);
+    if (type == "HIST" && !opened && Front()->motion.fadeRunning != 1 && Front()->Alpha() == 0xFF) opened = 1;
+    return flags;
+  }
 
   std::string type;
   int page;
@@ -106,3 +127,9 @@ void SetBlendTextureStagesStandIn();
 void ResetTextureStagesStandIn();
 void DrawWindowBackdropStandIn(SceneWindowStandIn* window);
 void RestoreSceneConfStandIn();
+
+class C_BaseScene;
+// Stand-in until the settings exist (C_BaseScene::SetWindowScreen): a change of mode sets
+// g_WindowMode and asks the next render to apply it (which also stores the setting);
+// where full screen is not allowed the game stays windowed. The scene keeps the choice.
+void SetWindowScreenStandIn(C_BaseScene& scene, uint8_t windowed);

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "commands/attributes.h"
 #include "commands/if_expression.h"
+#include "platform/url_launcher.h"
 #include "script/event_main.h"
 
 namespace {
@@ -19,10 +20,6 @@ DialogAnswerSource& DialogAnswer() {
 }
 ExitConfirmOpener& ExitConfirmHook() {
   static ExitConfirmOpener opener;
-  return opener;
-}
-UrlOpener& UrlHook() {
-  static UrlOpener opener;
   return opener;
 }
 
@@ -271,42 +268,19 @@ bool JumpURL(const CommandTokens& t, const VariableReader& vars, C_EventMain& e)
   bool given = false;
   for (const Attribute& a : ReadAttributes(t, vars))
     if (a.key == "url") url = a.value, given = true;
-  if (!given || !SceneOf(e)) return false;
-  if (!IsWebAddress(url)) {
-    DebugPrintf("JumpURL: only http and https addresses are opened\n");
-    return false;
-  }
-  // Stand-in until the scene's window-mode change exists: a full-screen game does not
-  // switch to a window before the browser opens.
-  if (UrlHook())
-    UrlHook()(url);
-  else
-    DebugPrintf("JumpURL: opening web addresses is not available yet\n");
-  return true;
+  C_BaseScene* scene = SceneOf(e);
+  if (!given || !scene) return false;
+  // Checked before the screen mode changes: a refused address leaves the game as it is.
+  if (!sys::IsOpenableWebAddress(url)) return false;
+  // The browser opens beside the game, which cannot stay over it in full screen.
+  if (g_WindowMode == 0) SetWindowScreenStandIn(*scene, 1);
+  return sys::OpenWebAddress(url);
 }
 
 }  // namespace
 
 void SetDialogAnswerSource(DialogAnswerSource source) { DialogAnswer() = std::move(source); }
 void SetExitConfirmOpener(ExitConfirmOpener opener) { ExitConfirmHook() = std::move(opener); }
-void SetUrlOpener(UrlOpener opener) { UrlHook() = std::move(opener); }
-
-bool IsWebAddress(const std::string& url) {
-  auto startsWith = [&](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return url.size() > prefix.size();
-  };
-  if (!startsWith("http://") && !startsWith("https://")) return false;
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7F) return false;
-  return true;
-}
-
 CommandHandler BindFlowCommand(const std::string& name, const VariableReader& vars, C_EventMain& engine) {
   C_EventMain* e = &engine;
   const VariableReader* v = &vars;

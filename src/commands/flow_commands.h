@@ -26,7 +26,8 @@
 //   RClickEvent            file, label, call (false)
 //   ChangeScene            type, map, return_file, return_label, gameover (true),
 //                          randomFloor (0)
-//   JumpURL                url (http:// or https:// only)
+//   JumpURL                url (http:// or https:// only): a full-screen game becomes a
+//                          window first, then the browser opens the address
 //
 // Texts longer than their 256-byte field and window types longer than 12 bytes refuse the
 // command with a debug line, so a cut name never reaches another file, label or window.
@@ -53,13 +54,3 @@ void SetDialogAnswerSource(DialogAnswerSource source);
 // The default writes a debug line.
 using ExitConfirmOpener = std::function<void(SceneWindowStandIn* dialog)>;
 void SetExitConfirmOpener(ExitConfirmOpener opener);
-
-// Stand-in until the platform layer opens web addresses: receives the address JumpURL
-// opens (already checked to be http or https). The default writes a debug line.
-using UrlOpener = std::function<void(const std::string& url)>;
-void SetUrlOpener(UrlOpener opener);
-
-// Whether JumpURL may open the address: it begins with "http://" or "https://" (either in
-// any case) and holds no control character, so a script can never make the shell run a
-// program or open a local file.
-bool IsWebAddress(const std::string& url);

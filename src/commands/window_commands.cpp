@@ -6,6 +6,7 @@
 
 #include "app/base_scene.h"
 #include "commands/attributes.h"
+#include "commands/command_tokens.h"
 #include "gfx2d/window_layer.h"
 #include "script/event_main.h"
 #include "script/window_functions.h"
@@ -110,6 +111,90 @@ bool SetWindowCommand(const CommandTokens& t, const VariableReader& vars, C_Even
   return true;
 }
 
+// OpenAllWindow and CloseAllWindow: a range of one type's windows, the panel or the
+// dialog. False for an empty range.
+bool ShowRange(const char* command, const CommandTokens& t, const VariableReader& vars, C_EventMain& engine,
+               bool show) {
+  Target target;
+  int low = -1, high = -1, ms = 0;
+  for (const Attribute& a : ReadAttributes(t, vars)) {
+    if (target.Read(command, a)) continue;
+    if (a.key == "low_page") low = ReadInt(a.value);
+    else if (a.key == "high_page") high = ReadInt(a.value);
+    else if (a.key == "time") ms = ReadInt(a.value);
+  }
+  if (!target.ok) return false;
+  if (high >= 0 && high < low) return false;
+  C_BaseScene* scene = SceneOf(engine);
+  if (!scene) return true;
+  auto showOrHide = [show, ms](C_WindowLayer* w) {
+    if (!w) return;
+    if (show) w->Show(ms);
+    else w->Hide(ms);
+  };
+  // Stand-ins until the panel and the dialog exist: they show and hide as one window.
+  if (target.type == "MULTI") {
+    showOrHide(scene->firstPanel);
+    return true;
+  }
+  if (target.type == "DIALOG") {
+    showOrHide(scene->dialog);
+    return true;
+  }
+  static const char* const kListTypes[] = {"MES", "SEL", "PLN", "BTN", "SLIDE", "CHECK"};
+  SceneWindowList* list = nullptr;
+  for (const char* name : kListTypes)
+    if (target.type == name) list = scene->WindowList(target.type);
+  if (!list) return true;
+  if (low < 0) low = 0;
+  if (high < 0) high = static_cast<int>(list->size()) - 1;
+  int i = 0;
+  for (SceneWindow* w : *list) {
+    if (i >= low && i <= high) showOrHide(w);
+    ++i;
+  }
+  return true;
+}
+
+// BindWindow and ResetBindWindow: the window and its parent window, both existing.
+bool Bind(const char* command, const CommandTokens& t, const VariableReader& vars, C_EventMain& engine, bool bind) {
+  Target target, parent;
+  for (const Attribute& a : ReadAttributes(t, vars)) {
+    if (target.Read(command, a)) continue;
+    if (a.key == "parent_type" && !StoreField(a.value, kTypeFieldBytes, parent.type)) {
+      ReportOverlongValue(command, a.key, kTypeFieldBytes);
+      return false;
+    }
+    if (a.key == "parent_page") parent.page = ReadInt(a.value);
+  }
+  if (!target.ok) return false;
+  C_WindowLayer* w = target.Find(engine);
+  C_WindowLayer* p = parent.Find(engine);
+  if (!w || !p) return true;
+  if (bind) C_WindowLayer::BindToParent(w, p);
+  else C_WindowLayer::UnbindFromParent(w, p);
+  return true;
+}
+
+// The speaker name: cut before its first full-width opening bracket (the reading or a
+// note that follows the name), written into the message window that "T_NameWinNo" names.
+bool DrawName(const CommandTokens& t, const VariableReader& vars, C_EventMain& engine) {
+  std::string name;
+  for (const Attribute& a : ReadAttributes(t, vars))
+    if (a.key == "name" && !StoreField(a.value, kTextFieldBytes, name)) {
+      ReportOverlongValue("DrawName", a.key, kTextFieldBytes);
+      return false;
+    }
+  // "（" in code page 932, found only where a character starts.
+  if (size_t cut = FindCp932(name, "\x81\x69"); cut != std::string::npos) name.resize(cut);
+  const double pageValue = engine.GetFlagNum("T_NameWinNo");
+  // A page beyond any int names no window (and is never converted out of range).
+  if (!(pageValue > -2147483648.0 && pageValue < 2147483648.0)) return true;
+  C_BaseScene* scene = SceneOf(engine);
+  if (scene) SetWindowText(engine, *scene, "MES", static_cast<int>(pageValue), name);
+  return true;
+}
+
 }  // namespace
 
 CommandHandler BindWindowCommand(const std::string& name, const VariableReader& vars, C_EventMain& engine) {
@@ -192,6 +277,81 @@ CommandHandler BindWindowCommand(const std::string& name, const VariableReader& 
         int i = 0;
         for (SceneWindow* w : s->mesList) w->SetCurrentWindow(i++ == target.page ? 1 : 0);
       }
+      return true;
+    };
+  if (name == "SetWindowColor")
+    return [e, v](const CommandTokens& t) {
+      Target target;
+      uint32_t colour = 0x00FFFFFFu;
+      for (const Attribute& a : ReadAttributes(t, *v))
+        if (!target.Read("SetWindowColor", a) && a.key == "color") colour = ReadColour(a.value);
+      if (C_WindowLayer* w = target.Find(*e)) w->Front()->colour = colour & 0x00FFFFFFu;
+      return target.ok;
+    };
+  if (name == "ShowWindow")
+    return [e, v](const CommandTokens& t) {
+      Target target;
+      bool visible = true;
+      for (const Attribute& a : ReadAttributes(t, *v))
+        if (!target.Read("ShowWindow", a) && a.key == "visible") visible = ReadBool(a.value, BoolSpelling::kTrueOnly);
+      if (!target.ok) return false;
+      SetWindowVisible(target.Find(*e), visible ? 1 : 0);
+      return true;
+    };
+  if (name == "OpenAllWindow" || name == "CloseAllWindow") {
+    bool show = name == "OpenAllWindow";
+    return [e, v, show](const CommandTokens& t) {
+      return ShowRange(show ? "OpenAllWindow" : "CloseAllWindow", t, *v, *e, show);
+    };
+  }
+  if (name == "BindWindow" || name == "ResetBindWindow") {
+    bool bind = name == "BindWindow";
+    return [e, v, bind](const CommandTokens& t) {
+      return Bind(bind ? "BindWindow" : "ResetBindWindow", t, *v, *e, bind);
+    };
+  }
+  if (name == "SetActiveTextColor")
+    return [e, v](const CommandTokens& t) {
+      uint32_t colour = 0xFFFFFFFFu;
+      for (const Attribute& a : ReadAttributes(t, *v))
+        if (a.key == "color") colour = ReadColour(a.value);
+      C_BaseScene* s = SceneOf(*e);
+      if (C_WindowLayer* w = s ? FindWindow(*s, e->textTargetType, e->textTargetPage) : nullptr) w->textColour = colour;
+      return true;
+    };
+  if (name == "DrawName") return [e, v](const CommandTokens& t) { return DrawName(t, *v, *e); };
+  if (name == "CaptureMessage")
+    return [e](const CommandTokens&) {
+      C_BaseScene* s = SceneOf(*e);
+      for (int i = 0; i < 2; ++i) {
+        C_WindowLayer* w = s ? FindWindow(*s, "MES", i) : nullptr;
+        e->savedMessages[i] = w ? w->text : std::string();
+      }
+      return true;
+    };
+  if (name == "ResumeMessage")
+    return [e](const CommandTokens&) {
+      C_BaseScene* s = SceneOf(*e);
+      for (int i = 0; i < 2; ++i)
+        if (C_WindowLayer* w = s ? FindWindow(*s, "MES", i) : nullptr) {
+          const std::string& saved = e->savedMessages[i];
+          w->SetText(saved.c_str(), static_cast<int32_t>(saved.size() + 1));
+        }
+      return true;
+    };
+  if (name == "AllDispClose")
+    return [e](const CommandTokens&) {
+      if (C_BaseScene* s = SceneOf(*e)) s->FadeOutAllLayers();
+      return true;
+    };
+  if (name == "ToggleDispMessage")
+    return [e](const CommandTokens&) {
+      if (C_BaseScene* s = SceneOf(*e)) s->messageShown = s->messageShown ? 0 : 1;
+      return true;
+    };
+  if (name == "DispHistory")
+    return [e](const CommandTokens&) {
+      e->OpenHistory();
       return true;
     };
   if (name == "HistorySetting")

@@ -287,6 +287,17 @@ class C_EventMain : public ScriptWaitHost {
   void SetFlagNum(const std::string& name, double value) { flags.SetFlagNum(name, value); }
   void SetFlagStr(const std::string& name, const std::string& value) { flags.SetFlagStr(name, value); }
 
+  // The history view ------------------------------------------------------------------------
+  // Opens the backlog of the scene the engine runs its event on (else the current scene):
+  // only while no script runs (event state 0) or the script waits (3), and only when the
+  // scene has a history window that is not open yet. The scene's event state becomes 1
+  // (the previous one kept), the first row shows the newest entry and the window fades in
+  // over 200 ms with the windows bound to it. 0.
+  int OpenHistory();
+  // Closes an open view: the event state goes back to the kept one and the window fades
+  // out over 200 ms with its bound windows. Nothing unless the view is open. 0.
+  int CloseHistory();
+
   // Named calls (the battle scene): 0, or -1 after a Lua error.
   int CallLuaFunction(const std::string& name) { return threads_.CallLuaFunction(name); }
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/base_scene.h"
+#include "app/globals.h"
+#include "platform/url_launcher.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 #include "script/flag_functions.h"
@@ -122,6 +124,59 @@ int ScSetWindow(lua_State* L) {
   return PushZero(L);
 }
 
+// The scene the engine runs its event on, when it is a full scene.
+C_BaseScene* EngineScene() { return g_EventMain ? dynamic_cast<C_BaseScene*>(g_EventMain->Scene()) : nullptr; }
+
+// ScSetNextScene (name): the scene the switch goes to after this frame. Names are
+// compared whole and case-sensitively; any other name is -1, which cancels a request not
+// taken yet.
+int ScSetNextScene(lua_State* L) {
+  std::string name = CheckText(L, ArgFromLast(L, 1, 0));
+  static const struct {
+    const char* name;
+    int kind;
+  } kScenes[] = {
+      {"SCENE_NONE", kSceneNone}, {"SCENE_SANDBOX", kSceneSandBox}, {"SCENE_TITLE", kSceneTitle}, {"SCENE_GAME", kSceneGame}};
+  int kind = kSceneNone;
+  for (const auto& s : kScenes)
+    if (name == s.name) kind = s.kind;
+  if (C_BaseScene* scene = EngineScene()) scene->requestedNextScene = kind;
+  return PushZero(L);
+}
+
+// ScSendMessage (text) -> text: a message the scene answers after this frame's script
+// step.
+int ScSendMessage(lua_State* L) {
+  int at = ArgFromLast(L, 1, 0);
+  std::string text = CheckText(L, at);
+  if (C_BaseScene* scene = EngineScene()) scene->messageQueue.push_back(text);
+  lua_pushvalue(L, at);
+  return 1;
+}
+
+// ScJumpURL (address) -> address: opens a web page in the browser, leaving full screen
+// first. Only http and https addresses open.
+int ScJumpURL(lua_State* L) {
+  int at = ArgFromLast(L, 1, 0);
+  std::string url = CheckText(L, at);
+  if (C_BaseScene* scene = EngineScene(); scene && sys::IsOpenableWebAddress(url)) {
+    if (g_WindowMode == 0) SetWindowScreenStandIn(*scene, 1);
+    sys::OpenWebAddress(url);
+  }
+  lua_pushvalue(L, at);
+  return 1;
+}
+
+int ScOpenHistory(lua_State* L) {
+  if (g_EventMain) g_EventMain->OpenHistory();
+  return PushZero(L);
+}
+
+int ScCloseHistory(lua_State* L) {
+  if (g_EventMain) g_EventMain->CloseHistory();
+  return PushZero(L);
+}
+
 void RegisterAll(lua_State* L, const luaL_Reg* list) {
   for (const luaL_Reg* r = list; r->name; ++r) lua_register(L, r->name, r->func);
 }
@@ -139,11 +194,23 @@ const luaL_Reg kTextWindowStandInFunctions[] = {
     {nullptr, nullptr},
 };
 
+const luaL_Reg kSceneScriptFunctions[] = {
+    {"ScSendMessage", ScSendMessage}, {"ScJumpURL", ScJumpURL}, {"ScSetNextScene", ScSetNextScene},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kHistoryScriptFunctions[] = {
+    {"ScOpenHistory", ScOpenHistory}, {"ScCloseHistory", ScCloseHistory},
+    {nullptr, nullptr},
+};
+
 void RegisterScriptFunctions(lua_State* L) {
+  RegisterAll(L, kSceneScriptFunctions);
   RegisterAll(L, kFlagScriptFunctions);
   RegisterAll(L, kWaitScriptFunctions);
   RegisterAll(L, kFlowScriptFunctions);
   RegisterAll(L, kTextWindowStandInFunctions);
+  RegisterAll(L, kHistoryScriptFunctions);
   RegisterAll(L, kDebugScriptFunctions);
   RegisterAll(L, kGalleryScriptFunctions);
   RegisterAll(L, kSubQuestScriptFunctions);

@@ -12,6 +12,17 @@ extern const luaL_Reg kFlowScriptFunctions[];
 // hands the text to the engine's scene (EventSceneHooks::SetTextWindow); 0.
 extern const luaL_Reg kTextWindowStandInFunctions[];
 
+// ScSendMessage (text) -> text: appended to the message queue of the engine's scene.
+// ScJumpURL (address) -> address: an http or https address opened in the browser, a
+// full-screen game made a window first. ScSetNextScene (name): "SCENE_NONE", "SCENE_SANDBOX",
+// "SCENE_TITLE" or "SCENE_GAME" requests -1, 0, 1 or 2; any other name -1. Without a scene
+// they do nothing else.
+extern const luaL_Reg kSceneScriptFunctions[];
+
+// ScOpenHistory (), ScCloseHistory (): the engine's history view opened or closed; 0.
+extern const luaL_Reg kHistoryScriptFunctions[];
+
 // Registers every script function built so far as a global of the state: variables,
-// waits, debug output, flow, the gallery, side quests and the text stand-in.
+// waits, debug output, flow, scene messages and requests, the history view, the gallery,
+// side quests, sound and the text stand-in.
 void RegisterScriptFunctions(lua_State* L);

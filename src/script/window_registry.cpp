@@ -113,9 +113,11 @@ void Configure(C_WindowLayer* w, int kind, int width, int height, float x, float
   w->SetWindow(kind, static_cast<float>(width), static_cast<float>(height), x, y, draggable ? 1 : 0, 0);
 }
 
-// Stand-in until the history window exists: its open flag is its shown byte, and closing
-// it with its children is hiding it at once.
-void CloseHistoryWindow(C_WindowLayer* w) {
+// A history window set up (again) starts closed: its open flag cleared, its current page
+// transparent. Stand-in until the history window exists: closing it with its children is
+// hiding it at once.
+void CloseHistoryWindow(SceneWindow* w) {
+  w->opened = 0;
   w->shown = 0;
   w->Front()->colour &= 0x00FFFFFFu;
 }

@@ -1,10 +1,15 @@
 // The message-window commands on a scene without a device: set-up, colour, drawing
-// group, binding, opening, text settings, the text target and the history flags.
+// group, binding, showing and opening (one window or a range), text settings, the text
+// target and its colour, the speaker name, kept messages, the scene's display flags, the
+// history flags and the history view.
 #include "commands/window_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "app/globals.h"
 
 #include "app/base_scene.h"
 #include "commands/flag_reader.h"
@@ -27,11 +32,37 @@ class WindowCommandsTest : public ::testing::Test {
     return h ? h(t) : false;
   }
   C_WindowLayer* W(const char* type, int page = 0) { return FindWindow(scene, type, page); }
+  // Windows 0 .. count-1 of a list type, shown and opaque.
+  void MakeShown(const char* type, int count) {
+    for (int i = 0; i < count; ++i) {
+      SetupWindow(scene, type, i, "", 100, 50, 0, 0, false, true);
+      W(type, i)->Show(0);
+    }
+  }
+  // The front alphas of windows 0 .. count-1 once their fades of 0 ms have run.
+  std::vector<uint32_t> Alphas(const char* type, int count) {
+    std::vector<uint32_t> out;
+    for (int i = 0; i < count; ++i) {
+      W(type, i)->Update(0);
+      out.push_back(W(type, i)->Front()->Alpha());
+    }
+    return out;
+  }
 
   C_BaseScene scene;
   C_EventMain engine;
   ScriptFlagsReader reader{engine.flags};
 };
+
+TEST_F(WindowCommandsTest, EveryWindowCommandHasAHandler) {
+  for (const char* name : {"HistorySetting", "DispHistory", "ToggleDispMessage", "AllDispClose", "DrawWindow",
+                           "SetActiveTextColor", "SetWindow", "SetTextArea", "SetFont", "SetFontMargin",
+                           "SetFontSpeed", "OpenAllWindow", "CloseAllWindow", "OpenWindow", "CloseWindow",
+                           "ShowWindow", "DrawName", "BindWindow", "ResetBindWindow", "SetWindowColor",
+                           "CaptureMessage", "ResumeMessage"})
+    EXPECT_TRUE(BindWindowCommand(name, reader, engine)) << name;
+  EXPECT_FALSE(BindWindowCommand("showwindow", reader, engine));
+}
 
 TEST_F(WindowCommandsTest, SetWindowColourAndDrawingGroup) {
   struct Case {
@@ -127,6 +158,258 @@ TEST_F(WindowCommandsTest, TextTargetAndHistoryFlags) {
     EXPECT_EQ(engine.history.add, c.add) << c.line;
   }
   EXPECT_EQ(engine.historyLock, 1);
+}
+
+TEST_F(WindowCommandsTest, WindowColourAndVisibility) {
+  Run("@[SetWindow type=\"MES\" page=\"0\"]");
+  Run("@[SetWindow type=\"PLN\" page=\"0\" parent_type=\"MES\"]");
+  C_WindowLayer* mes = W("MES");
+  C_WindowLayer* pln = W("PLN");
+  // The colour's alpha is dropped: the window opens with OpenWindow.
+  EXPECT_TRUE(Run("@[SetWindowColor color=\"FF102030\"]"));
+  EXPECT_EQ(mes->Front()->colour, 0x00102030u);
+  EXPECT_TRUE(Run("@[SetWindowColor]"));
+  EXPECT_EQ(mes->Front()->colour, 0x00FFFFFFu);
+
+  struct Case {
+    const char* line;
+    uint8_t shown;
+  } cases[] = {
+      {"@[ShowWindow visible=\"True\"]", 0},  // only exactly "true" shows
+      {"@[ShowWindow visible=\"true\"]", 1},
+      {"@[ShowWindow visible=\"TRUE\"]", 0},
+      {"@[ShowWindow]", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Run(c.line));
+    EXPECT_EQ(mes->shown, c.shown) << c.line;
+    EXPECT_EQ(pln->shown, c.shown) << c.line;  // the bound child follows
+  }
+}
+
+TEST_F(WindowCommandsTest, OpenAndCloseARangeOfWindows) {
+  struct Case {
+    const char* line;
+    bool ok;
+    std::vector<uint32_t> alphas;  // of buttons 0 .. 4 afterwards, all shown before
+  } cases[] = {
+      {"@[CloseAllWindow type=\"BTN\" low_page=\"2\"]", true, {255, 255, 0, 0, 0}},
+      {"@[CloseAllWindow type=\"BTN\" low_page=\"3\" high_page=\"1\"]", false, {255, 255, 255, 255, 255}},
+      {"@[CloseAllWindow type=\"BTN\" high_page=\"1\"]", true, {0, 0, 255, 255, 255}},
+      {"@[CloseAllWindow type=\"BTN\" low_page=\"1\" high_page=\"1\"]", true, {255, 0, 255, 255, 255}},
+      {"@[CloseAllWindow type=\"BTN\" low_page=\"3\" high_page=\"99\"]", true, {255, 255, 255, 0, 0}},
+      {"@[CloseAllWindow type=\"BTN\"]", true, {0, 0, 0, 0, 0}},
+      {"@[CloseAllWindow type=\"MES\"]", true, {255, 255, 255, 255, 255}},  // another type
+      {"@[CloseAllWindow type=\"SELBTN\"]", true, {255, 255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    MakeShown("BTN", 5);
+    EXPECT_EQ(Run(c.line), c.ok) << c.line;
+    EXPECT_EQ(Alphas("BTN", 5), c.alphas) << c.line;
+  }
+
+  // Opening: the range shows, a bound child does not come with it.
+  SetupWindow(scene, "PLN", 0, "", 100, 50, 0, 0, false, true);
+  for (int i = 0; i < 5; ++i) W("BTN", i)->Hide(0);
+  Alphas("BTN", 5);
+  C_WindowLayer::BindToParent(W("PLN"), W("BTN", 1));
+  W("PLN")->shown = 0;
+  EXPECT_TRUE(Run("@[OpenAllWindow type=\"BTN\" low_page=\"1\" high_page=\"2\"]"));
+  EXPECT_EQ(Alphas("BTN", 5), (std::vector<uint32_t>{0, 255, 255, 0, 0}));
+  EXPECT_EQ(W("PLN")->shown, 0);
+  EXPECT_FALSE(Run("@[OpenAllWindow type=\"BTN\" low_page=\"2\" high_page=\"0\"]"));
+
+  // The panel and the dialog ignore the range.
+  EXPECT_TRUE(Run("@[OpenAllWindow type=\"MULTI\" low_page=\"7\"]"));
+  EXPECT_TRUE(Run("@[OpenAllWindow type=\"DIALOG\"]"));
+  EXPECT_EQ(scene.firstPanel->shown, 1);
+  EXPECT_EQ(scene.dialog->shown, 1);
+  EXPECT_EQ(scene.secondPanel->shown, 0);
+  EXPECT_TRUE(Run("@[CloseAllWindow type=\"DIALOG\"]"));
+  scene.dialog->Update(0);
+  EXPECT_EQ(scene.dialog->Front()->Alpha(), 0u);
+}
+
+TEST_F(WindowCommandsTest, BindAndResetBind) {
+  Run("@[SetWindow type=\"MES\" page=\"0\"]");
+  Run("@[SetWindow type=\"PLN\" page=\"1\"]");
+  C_WindowLayer* mes = W("MES");
+  C_WindowLayer* pln = W("PLN", 1);
+  // The parent defaults to message window 0; binding twice lists the child twice.
+  EXPECT_TRUE(Run("@[BindWindow type=\"PLN\" page=\"1\"]"));
+  EXPECT_TRUE(Run("@[BindWindow type=\"PLN\" page=\"1\" parent_type=\"MES\" parent_page=\"0\"]"));
+  EXPECT_EQ(pln->parent, mes);
+  EXPECT_EQ(mes->children, (std::vector<C_WindowLayer*>{pln, pln}));
+  // A parent that does not exist changes nothing.
+  EXPECT_TRUE(Run("@[ResetBindWindow type=\"PLN\" page=\"1\" parent_type=\"SEL\"]"));
+  EXPECT_EQ(pln->parent, mes);
+  EXPECT_TRUE(Run("@[ResetBindWindow type=\"PLN\" page=\"1\"]"));
+  EXPECT_EQ(pln->parent, nullptr);
+  EXPECT_TRUE(mes->children.empty());
+  // A parent type too long for its field is refused.
+  EXPECT_FALSE(Run("@[BindWindow type=\"PLN\" page=\"1\" parent_type=\"STATUS_CHECKS\"]"));
+}
+
+TEST_F(WindowCommandsTest, ActiveTextColourFollowsTheTextTarget) {
+  Run("@[SetWindow type=\"MES\" page=\"0\"]");
+  Run("@[SetWindow type=\"MES\" page=\"1\"]");
+  Run("@[DrawWindow type=\"MES\" page=\"1\"]");
+  EXPECT_TRUE(Run("@[SetActiveTextColor color=\"80112233\"]"));
+  EXPECT_EQ(W("MES", 1)->textColour, 0x80112233u);  // alpha included
+  EXPECT_EQ(W("MES", 0)->textColour, 0xFFFFFFFFu);
+  // Only "color" is read: a type names no other window.
+  EXPECT_TRUE(Run("@[SetActiveTextColor type=\"MES\" page=\"0\"]"));
+  EXPECT_EQ(W("MES", 1)->textColour, 0xFFFFFFFFu);
+  EXPECT_EQ(W("MES", 0)->textColour, 0xFFFFFFFFu);
+}
+
+#define ME "\x83\x81"        // a character whose second byte is the first of "（"
+#define PAREN "\x81\x69"     // "（"
+#define TARO "\x91\xbe\x98\x59"
+
+TEST_F(WindowCommandsTest, SpeakerNameIsCutBeforeTheFullWidthBracket) {
+  Run("@[SetWindow type=\"MES\" page=\"0\"]");
+  Run("@[SetWindow type=\"MES\" page=\"1\"]");
+  engine.SetFlagNum("T_NameWinNo", 1);
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {TARO PAREN "\x82\xbd\x82\xeb\x82\xa4" "\x81\x6a", TARO},
+      {TARO, TARO},
+      {PAREN "x", ""},
+      {"Taro(x)", "Taro(x)"},  // a half-width bracket stays
+      {ME "ia", ME "ia"},      // bytes 0x81 0x69 across two characters are no bracket
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Run("@[DrawName name=\"" + c.name + "\"]")) << c.name;
+    EXPECT_EQ(W("MES", 1)->text, c.shown) << c.name;
+  }
+  EXPECT_EQ(W("MES", 0)->text, "");
+  // The page is the variable's value truncated; one beyond any window writes nothing.
+  engine.SetFlagNum("T_NameWinNo", 0.9);
+  Run("@[DrawName name=\"Hana\"]");
+  EXPECT_EQ(W("MES", 0)->text, "Hana");
+  engine.SetFlagNum("T_NameWinNo", 1e300);
+  EXPECT_TRUE(Run("@[DrawName name=\"Ken\"]"));
+  EXPECT_EQ(W("MES", 0)->text, "Hana");
+  EXPECT_FALSE(Run("@[DrawName name=\"" + std::string(256, 'n') + "\"]"));
+}
+
+TEST_F(WindowCommandsTest, CapturedMessagesComeBack) {
+  Run("@[SetWindow type=\"MES\" page=\"0\"]");
+  C_WindowLayer* first = W("MES", 0);
+  first->SetText("one", 4);
+  // A missing window keeps an empty text.
+  engine.savedMessages[1] = "stale";
+  EXPECT_TRUE(Run("@[CaptureMessage]"));
+  EXPECT_EQ(engine.savedMessages[0], "one");
+  EXPECT_EQ(engine.savedMessages[1], "");
+
+  Run("@[SetWindow type=\"MES\" page=\"1\"]");
+  W("MES", 1)->SetText("two", 4);
+  EXPECT_TRUE(Run("@[CaptureMessage]"));
+  first->SetText("menu", 5);
+  W("MES", 1)->SetText("", 1);
+  EXPECT_TRUE(Run("@[ResumeMessage]"));
+  EXPECT_EQ(first->text, "one");
+  EXPECT_EQ(W("MES", 1)->text, "two");
+}
+
+TEST_F(WindowCommandsTest, SceneDisplayCommands) {
+  MakeShown("MES", 1);
+  EXPECT_TRUE(Run("@[ToggleDispMessage]"));
+  EXPECT_EQ(scene.messageShown, 0);
+  EXPECT_TRUE(Run("@[ToggleDispMessage]"));
+  EXPECT_EQ(scene.messageShown, 1);
+  EXPECT_TRUE(Run("@[AllDispClose]"));
+  EXPECT_EQ(W("MES")->Front()->motion.fadeRunning, 1);  // fading out
+}
+
+class HistoryViewTest : public WindowCommandsTest {
+ protected:
+  void SetUp() override {
+    WindowCommandsTest::SetUp();
+    savedNow_ = g_NowMs;
+    SetupWindow(scene, "HIST", 0, "", -1, -1, 0, 0, false, true);
+    for (const char* t : {"a", "b", "c"}) engine.history.texts.push_back(t);
+  }
+  void TearDown() override {
+    g_NowMs = savedNow_;
+    WindowCommandsTest::TearDown();
+  }
+  // Lets the history window's fade run to its end (its first step takes the start time).
+  void FadeDone() {
+    scene.history->Update(0);
+    g_NowMs += 1000;
+    scene.history->Update(0);
+  }
+
+ private:
+  uint32_t savedNow_ = 0;
+};
+
+TEST_F(HistoryViewTest, OpensOnlyWithoutARunningScriptAndWhenClosed) {
+  struct Case {
+    int state;
+    bool alreadyOpen;
+    bool opens;
+  } cases[] = {{0, false, true}, {3, false, true}, {2, false, false}, {1, false, false}, {0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    scene.history->opened = c.alreadyOpen ? 1 : 0;
+    scene.history->shown = 0;
+    scene.eventFields.eventState = c.state;
+    scene.eventFields.prevEventState = 9;
+    EXPECT_TRUE(Run("@[DispHistory]"));
+    EXPECT_EQ(scene.eventFields.eventState, c.opens ? 1 : c.state);
+    EXPECT_EQ(scene.eventFields.prevEventState, c.opens ? c.state : 9);
+    EXPECT_EQ(scene.history->shown, c.opens ? 1 : 0);
+  }
+}
+
+TEST_F(HistoryViewTest, OpenShowsTheNewestEntryAndCloseRestoresTheState) {
+  scene.history->rows[3] = "old";
+  scene.eventFields.eventState = 3;
+  EXPECT_EQ(engine.OpenHistory(), 0);
+  EXPECT_EQ(scene.history->scrollPos, 2);
+  EXPECT_EQ(scene.history->rows[0], "c");
+  EXPECT_EQ(scene.history->rows[1], "");
+  EXPECT_EQ(scene.history->rows[3], "");
+  // Still fading in: not open yet, so a close does nothing.
+  EXPECT_EQ(engine.CloseHistory(), 0);
+  EXPECT_EQ(scene.eventFields.eventState, 1);
+  FadeDone();
+  EXPECT_EQ(scene.history->opened, 1);
+  EXPECT_EQ(engine.OpenHistory(), 0);  // open already: nothing
+  EXPECT_EQ(scene.eventFields.prevEventState, 3);
+
+  EXPECT_EQ(engine.CloseHistory(), 0);
+  EXPECT_EQ(scene.eventFields.eventState, 3);
+  EXPECT_EQ(scene.history->opened, 0);
+  FadeDone();
+  EXPECT_EQ(scene.history->Front()->Alpha(), 0u);
+  EXPECT_EQ(scene.history->opened, 0);  // faded out, not open again
+  EXPECT_EQ(engine.CloseHistory(), 0);
+  EXPECT_EQ(scene.eventFields.eventState, 3);
+
+  // Rows from an older position, and a position past the newest takes the newest.
+  struct Case {
+    int pos;
+    const char* rows[4];
+  } cases[] = {{0, {"a", "b", "c", ""}}, {1, {"b", "c", "", ""}}, {7, {"c", "", "", ""}}};
+  for (const Case& c : cases) {
+    scene.history->scrollPos = c.pos;
+    scene.history->FillRows(engine.history.texts);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.history->rows[i], c.rows[i]) << c.pos << " row " << i;
+  }
+}
+
+TEST_F(HistoryViewTest, WithoutAHistoryWindowNothingOpens) {
+  C_BaseScene bare;
+  engine.SetScene(&bare);
+  EXPECT_EQ(engine.OpenHistory(), 0);
+  EXPECT_EQ(bare.eventFields.eventState, 0);
+  engine.SetScene(&scene);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/base_scene.h"
+#include "app/device.h"
+#include "app/globals.h"
 #include "app/startup.h"
 #include "commands/command_binding.h"
 #include "commands/flow_commands.h"
+#include "platform/url_launcher.h"
 #include "script/event_main_fixture.h"
 
 namespace {
@@ -28,7 +31,7 @@ class FlowCommands : public EngineTest {
   void TearDown() override {
     SetDialogAnswerSource(nullptr);
     SetExitConfirmOpener(nullptr);
-    SetUrlOpener(nullptr);
+    sys::SetUrlOpener(nullptr);
     base.reset();
     EngineTest::TearDown();
   }
@@ -428,7 +431,11 @@ TEST_F(FlowCommands, ExitGameEndsTheMainLoop) {
 
 TEST_F(FlowCommands, JumpURLOpensOnlyWebAddresses) {
   std::vector<std::string> opened;
-  SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+  sys::SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  const uint8_t savedMode = g_WindowMode, savedRequest = g_WindowModeRequest;
   struct Case { const char* url; bool opens; };
   const Case cases[] = {
       {"https://example.com/page?a=1", true},
@@ -442,11 +449,18 @@ TEST_F(FlowCommands, JumpURLOpensOnlyWebAddresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     opened.clear();
+    // Full screen: an address that opens makes the game a window first; a refused one
+    // leaves the screen as it is.
+    g_WindowMode = 0;
+    g_WindowModeRequest = 0;
     WriteLines("url.evt", {"*s", std::string("@[JumpURL url=\"") + c.url + "\"]", "@[WaitClick]"});
     Run("url.evt", "*s");
     EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+    EXPECT_EQ(g_WindowMode, c.opens ? 1 : 0);
+    EXPECT_EQ(g_WindowModeRequest, c.opens ? 1 : 0);
   }
-  EXPECT_FALSE(IsWebAddress("http://a\nb"));
+  g_WindowMode = savedMode;
+  g_WindowModeRequest = savedRequest;
 }
 
 TEST_F(FlowCommands, IfLevelsNestToSevenAndAnEighthReusesTheSeventh) {

@@ -1,0 +1,42 @@
+// The engine's side of the history view: it is a mode of the scene (event state 1) that
+// the backlog window's wheel and right click, the command DispHistory and the script
+// functions enter and leave.
+#include "app/base_scene.h"
+#include "script/event_main.h"
+#include "script/window_functions.h"
+
+namespace {
+
+constexpr int kHistoryFadeMs = 200;
+
+C_BaseScene* HistoryScene(const C_EventMain& engine) {
+  if (auto* s = dynamic_cast<C_BaseScene*>(engine.Scene())) return s;
+  return g_CurrentScene;
+}
+
+}  // namespace
+
+int C_EventMain::OpenHistory() {
+  C_BaseScene* scene = HistoryScene(*this);
+  if (!scene || !scene->history) return 0;
+  SceneEventFields& fields = scene->EventFields();
+  // A running script line must finish first: the view would stop it in the middle.
+  if (fields.eventState != 0 && fields.eventState != 3) return 0;
+  SceneWindow* window = scene->history;
+  if (window->opened) return 0;
+  fields.SetEventState(1);
+  window->scrollPos = static_cast<int>(history.texts.size()) - 1;
+  window->FillRows(history.texts);
+  OpenWindowAndChildren(window, kHistoryFadeMs);
+  return 0;
+}
+
+int C_EventMain::CloseHistory() {
+  C_BaseScene* scene = HistoryScene(*this);
+  if (!scene || !scene->history || !scene->history->opened) return 0;
+  SceneEventFields& fields = scene->EventFields();
+  fields.eventState = fields.prevEventState;
+  scene->history->opened = 0;
+  CloseWindowAndChildren(scene->history, kHistoryFadeMs);
+  return 0;
+}
