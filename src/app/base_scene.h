@@ -183,6 +183,26 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   int slipDamageTime = 2000;
   uint8_t checkpointRequest = 0;
 
+  // ---- The player's settings and the skip-one-draw flag (title and adventure) ----
+  // The settings live in the system variables ("S_..."); each load copies one into the
+  // scene or the sound player and returns it, each set stores, applies and writes it.
+  // Bodies in base_scene_settings.cpp.
+  void LoadScriptSettings();
+  uint8_t LoadSkipOnlyAlready();
+  uint8_t LoadSkipEffect();
+  uint8_t LoadSkipVoice();
+  uint8_t LoadShake();
+  uint8_t LoadWindowScreen();
+  int LoadBgmVolume();
+  int LoadSeVolume();
+  int LoadVoiceVolume(int channel);
+  void SetBgmVolume(int volume);
+  void SetVoiceVolume(int channel, int volume);
+  // Set by a game load: the next adventure draw leaves the layers out once, so the
+  // rebuilt scene never shows half-built.
+  uint8_t skipOneDraw = 0;
+  // ---- end of the settings block ----
+
  protected:
   // Stand-in until the pop-ups exist: sets up the text pop-up window.
   void CreatePopup();

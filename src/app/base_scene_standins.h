@@ -77,6 +77,8 @@ class SceneWindowStandIn : public C_WindowLayer {
   std::string type;
   int page;
   std::vector<std::string> eventFiles, eventLabels;
+  // Stand-in until the slider exists: where a slider's knob stands, 0..1.
+  float slideRate = 0.0f;
 };
 
 

@@ -13,6 +13,8 @@
 #include "app/fade.h"
 #include "app/game_prog_standins.h"
 #include "app/globals.h"
+#include "app/scene_sand_box.h"
+#include "app/scene_standins.h"
 #include "app/scene_title.h"
 #include "commands/command_binding.h"
 #include "app/startup.h"
@@ -149,7 +151,7 @@ void SetCreateSoundPlayer(bool create) { g_createSoundPlayer = create; }
 C_BaseScene* CreateSceneOfKind(int kind) {
   if (g_sceneFactory) return g_sceneFactory(kind);
   switch (kind) {
-    case kSceneSandBox: return new C_SceneSandBoxStandIn();
+    case kSceneSandBox: return new C_SceneSandBox();
     case kSceneTitle: {
       auto* s = new C_SceneTitle();
       s->titleField = 0;

@@ -5,3 +5,9 @@ C_AnimeCharaFactoryStandIn* g_AnimeCharaFactory = nullptr;
 C_OtherCharaStandIn* g_BallProp = nullptr;
 
 void FreeAllyTables() {}
+
+MoviePlayerStandIn::~MoviePlayerStandIn() {
+  Stop();
+  if (movieTexture) movieTexture->Release();
+  movieTexture = nullptr;
+}

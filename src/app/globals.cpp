@@ -23,6 +23,7 @@ uint8_t g_KeyArmed[kKeyTriggerCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 uint8_t g_FileDropped = 0;
 char g_DroppedFileName[255] = {};
 uint16_t g_CursorId = 103;
+uint8_t g_MouseOnControl = 0;
 int g_IdleLoopCount = 0;
 
 uint32_t g_NowMs = 0;
@@ -33,6 +34,11 @@ float g_FrameFactor = 1.0f;
 float g_FrameFactorCopy = 1.0f;
 
 char g_SaveFolder[16] = "savedata";
+
+uint8_t g_TitleMoviePlaying = 0, g_SandBoxMoviePlaying = 0;
+std::atomic<uint8_t> g_MovieFrameReady{1};
+char g_PendingEventFile[kPendingEventBytes] = {};
+char g_PendingEventLabel[kPendingEventBytes] = {};
 DateRow g_Calendar[kCalendarDays] = {};
 
 void SetScreenSize(int width, int height) {

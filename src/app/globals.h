@@ -1,6 +1,7 @@
 // Globals of the process shell: screen, input and the frame clock. The window code
 // writes the input ones; C_GameProg clears the one-frame ones after each update.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Screen
@@ -31,6 +32,8 @@ extern uint8_t g_KeyArmed[kKeyTriggerCount];
 extern uint8_t g_FileDropped;
 extern char g_DroppedFileName[255];
 extern uint16_t g_CursorId;
+// Set by a control that takes the mouse this frame; the scene clears it before its step.
+extern uint8_t g_MouseOnControl;
 extern int g_IdleLoopCount;
 
 // Frame clock, in milliseconds
@@ -42,6 +45,19 @@ extern float g_FrameFactor;
 extern float g_FrameFactorCopy;
 
 extern char g_SaveFolder[16];  // "savedata"
+
+// Movies: the scene's update found the movie player playing this frame, so its draw shows
+// the movie instead of the layers.
+extern uint8_t g_TitleMoviePlaying, g_SandBoxMoviePlaying;
+// 1 when the movie's decode thread has put a new frame into the movie texture [1]; the
+// scenes present a movie frame only then.
+extern std::atomic<uint8_t> g_MovieFrameReady;
+
+// An event for the next adventure scene to run after its first event file (the battle's
+// result, written when the battle ends). Empty when there is none.
+constexpr int kPendingEventBytes = 255;
+extern char g_PendingEventFile[kPendingEventBytes];
+extern char g_PendingEventLabel[kPendingEventBytes];
 
 // The story calendar: one row per day, day 0 first, filled from datesTable.lua.
 struct DateRow {

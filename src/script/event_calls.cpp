@@ -127,12 +127,18 @@ void C_EventMain::GoToTarget(const std::string& file, const std::string& label) 
     lineMoved = 1;
     return;
   }
+  // The runner advances past the line it has just run, so from inside it the target is
+  // the line before the label; a jump made between frames starts at the label itself.
   int at = FindLabel(label);
-  if (at >= 0) currentLine = at - 1;
+  if (at >= 0) currentLine = inUpdate_ ? at - 1 : at;
 }
 
 int C_EventMain::CallLabel(const std::string& label, const std::string& file, bool noSave) {
-  if (!PushCall(currentLine + 1)) return -1;
+  // Inside the line runner the current line is the calling line, and the return comes
+  // back after it. Outside it (a scene's start, a control's command line) the script has
+  // stopped and its current line is already the next one to run: the return must come
+  // back to that line, not pass over it.
+  if (!PushCall(inUpdate_ ? currentLine + 1 : currentLine)) return -1;
   if (noSave && scene_) scene_->SetSaveUpdate(false);
   GoToTarget(file, label);
   return 0;

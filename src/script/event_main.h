@@ -270,6 +270,10 @@ class C_EventMain : public ScriptWaitHost {
   void ExecCommandLine(const std::string& line);
   void SetCommandHandler(CommandLineHandler handler) { commandHandler_ = std::move(handler); }
 
+  // The rate (0..1) of the slider at list position `page` of the scene's "SLIDE" windows;
+  // 0 when there is no such slider. Lives with the window registry.
+  float GetSlideRate(int page) const;
+
   // Waits -----------------------------------------------------------------------------------
   void SetTimeWait(int ms) override;
   void SetKeyWait(int key) override;

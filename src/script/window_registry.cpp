@@ -267,3 +267,10 @@ void PlayVoice(const std::string& tag) {
   g_SoundPlayer->SetSeVolume(v.slot, 100);
   g_SoundPlayer->RestartSe(v.slot);
 }
+
+float C_EventMain::GetSlideRate(int page) const {
+  auto* scene = dynamic_cast<C_BaseScene*>(Scene());
+  if (!scene || page < 0) return 0.0f;
+  SceneWindow* w = AtPosition(scene->slideList, page);
+  return w ? w->slideRate : 0.0f;
+}

@@ -9,6 +9,7 @@
 #include "app/base_scene.h"
 #include "app/fade.h"
 #include "app/globals.h"
+#include "app/scene_sand_box.h"
 #include "app/scene_title.h"
 #include "platform/window.h"
 
@@ -269,9 +270,10 @@ TEST_F(SceneEventTest, FrameStepTakesBackSkipAndAutoAsThePlayerActs) {
 
 TEST_F(SceneEventTest, AdventureStartsItsFirstScript) {
   WriteLines("2dfirst.evt", {"g_story = 1"});
-  C_SceneSandBoxStandIn adventure;
+  C_SceneSandBox adventure;
   adventure.Init();
   EXPECT_EQ(Global("g_story"), "1");
+  g_LeftDoubleClickEnabled = 1;
 }
 
 TEST_F(SceneEventTest, FastVarsStartEmptyAndResetEverySlot) {

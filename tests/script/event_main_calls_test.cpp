@@ -24,6 +24,38 @@ TEST_F(Calls, CallsAndReturnsWithinAndAcrossFiles) {
   EXPECT_EQ(Global("g_loads"), "4");
 }
 
+TEST_F(Calls, CallFromOutsideTheRunnerComesBackToTheLineTheScriptStoppedAt) {
+  WriteLines("main.evt", {"g_log = 'a'", "@[WaitClick]", "g_log = g_log .. 'b'", "@[WaitClick]",
+                          "g_log = g_log .. 'c'"});
+  WriteLines("macro.evt", {"*m", "g_log = g_log .. 'M'", "@[Return]"});
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"into another file", "macro.evt", "m"},
+      {"to a label of the same file", "", "here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!*c.file) {
+      WriteLines("main.evt", {"g_log = 'a'", "@[WaitClick]", "g_log = g_log .. 'b'", "@[WaitClick]",
+                              "g_log = g_log .. 'c'", "ScEnd()", "*here", "g_log = g_log .. 'M'", "@[Return]"});
+    }
+    Start("main.evt");
+    ASSERT_EQ(Global("g_log"), "a");
+    // As a scene or a control does it, between two frames.
+    ASSERT_EQ(engine->CallLabel(c.label, c.file, false), 0);
+    engine->ClearWaits();
+    engine->Update();
+    EXPECT_EQ(Global("g_log"), "aMb");
+    EXPECT_EQ(engine->FileName(), "main.evt");
+    EXPECT_EQ(engine->callStack.callDepth, 0);
+    engine->ResetScript();
+  }
+}
+
 TEST_F(Calls, JumpsKeepTheCallStackAndClearTheIfStack) {
   WriteLines("a.evt", {"ScEventCall('b.evt', '')", "g_back = 1"});
   WriteLines("b.evt", {"@[If true]", "ScEventJump('', 'there')", "g_skipped = 1", "*there", "@[Probe]",

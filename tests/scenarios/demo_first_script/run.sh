@@ -75,9 +75,24 @@ run 60 second_wait --null-gpu
 check second_wait '{"event": {"file": "0first.evt", "line": 28, "label": "*waits"}, "call_stack": [],
   "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 2}]}'
 
-# After the waits: at rest, with every variable the script made and no other.
+# The player's settings the first start of a run creates, at their first-start values.
+settings='{"store": "system", "name": "S_IsSkipOnlyAlready", "text": "t"},
+          {"store": "system", "name": "S_MessageSpeed", "num": 50},
+          {"store": "system", "name": "S_MessageAutoSpeed", "num": 50},
+          {"store": "system", "name": "S_IsSkipEffect", "text": "f"},
+          {"store": "system", "name": "S_IsSkipVoice", "text": "f"},
+          {"store": "system", "name": "S_IsShake", "text": "t"},
+          {"store": "system", "name": "S_IsWindowScreen", "text": "t"},
+          {"store": "system", "name": "S_Volume_BGM", "num": 100},
+          {"store": "system", "name": "S_Volume_SE", "num": 100}'
+for c in 0 1 2 3 4 5 6 7 8 9 10 11; do
+  settings="$settings"', {"store": "system", "name": "S_Volume_Voice_'$c'", "num": 100}'
+done
+
+# After the waits: at rest, with every variable the script and the first start made and
+# no other.
 final='{"event": {"file": "0first.evt", "line": 39, "label": "*rest"}, "call_stack": [], "all": true,
-  "vars": ['"$common"', {"store": "event", "name": "E_demo_step", "num": 3}]}'
+  "vars": ['"$common"', '"$settings"', {"store": "event", "name": "E_demo_step", "num": 3}]}'
 run 100 at_rest --null-gpu
 check at_rest "$final"
 # The drawing device does not change what the script does.
