@@ -23,6 +23,7 @@ uint8_t g_KeyArmed[kKeyTriggerCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 uint8_t g_FileDropped = 0;
 char g_DroppedFileName[255] = {};
 uint16_t g_CursorId = 103;
+uint8_t g_MouseOnControl = 0;
 int g_IdleLoopCount = 0;
 
 uint32_t g_NowMs = 0;

@@ -31,6 +31,8 @@ extern uint8_t g_KeyArmed[kKeyTriggerCount];
 extern uint8_t g_FileDropped;
 extern char g_DroppedFileName[255];
 extern uint16_t g_CursorId;
+// Set by a control that has the mouse over it this frame; the scene clears it each frame.
+extern uint8_t g_MouseOnControl;
 extern int g_IdleLoopCount;
 
 // Frame clock, in milliseconds
