@@ -470,8 +470,8 @@ void C_BaseScene::ShowTextPopup(const char* text, C_BaseLayer* target) {
   textPopup->Show(0);
   // Both pop-ups draw while the target is set: the picture pop-up of an earlier target
   // must not show beside this one.
-  if (picturePopupFrame) picturePopupFrame->Hide(0);
-  if (picturePopup) picturePopup->Hide(0);
+  if (picturePopupFrame) picturePopupFrame->SetAlpha(0, 0);
+  if (picturePopup) picturePopup->SetAlpha(0, 0);
 }
 
 void C_BaseScene::SetPicturePopup(const char* framePicture, C_BaseLayer* target, const char* text,
@@ -514,7 +514,7 @@ void C_BaseScene::SetPicturePopup(const char* framePicture, C_BaseLayer* target,
     picturePopup->Hide(0);
   }
   // The text pop-up of an earlier target must not show beside this one.
-  if (textPopup) textPopup->Hide(0);
+  if (textPopup) textPopup->SetAlpha(0, 0);
 }
 
 void C_BaseScene::UpdatePicturePopup() {
