@@ -58,6 +58,9 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   fastVars.Reset();
   if (g_Device) g_Device->GetBackBuffer(&backBuffer);
   CreatePopup();
+  // The scene turns its pages in auto mode at its default speed until the settings are
+  // applied; without it auto mode would wait for ever.
+  ApplyMessageSpeed();
 }
 
 C_BaseScene::~C_BaseScene() {

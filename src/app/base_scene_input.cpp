@@ -432,8 +432,6 @@ void C_BaseScene::ApplyMessageSpeed() {
 void C_BaseScene::CreatePopup() {
   popupTarget = nullptr;
   popupFontSize = 17;
-  // A scene made before the first speed settings still turns its pages in auto mode.
-  autoWait = AutoWaitFor(autoSpeed);
   SceneWindow* w = textPopup;
   if (!w) return;
   if (w->Front()->texture || w->Front()->name[0]) w->ReleaseTexture(0);

@@ -678,6 +678,8 @@ TEST_F(SceneInputTest, KeysMoveAlongTheKeyboardButtonsAndEnterClicksTheCurrentOn
 }
 
 TEST_F(SceneInputTest, MessageSpeedsBecomeTheCharacterIntervalAndTheAutoWait) {
+  // Before any settings are applied a scene turns its pages at the default auto speed.
+  EXPECT_EQ(base->autoWait, 1750);
   SceneWindow* mes = AddWindow("MES", 0, 0, 230, 1100, 200);
   struct Case {
     float message, autoSpeed;
