@@ -36,12 +36,17 @@ void FastVars::Reset() {
 // ---- construction and destruction ----
 
 C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
+  // The scene being made is the one whose layers scripts make from now on: the layers
+  // reach it for the event state and the pop-ups.
+  SetLayerScene(this);
   textPopup = new SceneWindow("POPUP", 0);
-  dialog = new SceneWindow("DIALOG", 0);
-  firstPanel = new SceneWindow("MULTI", 0);
-  secondPanel = new SceneWindow("STATUS", 0);
+  dialog = new DialogSetStandIn();
+  firstPanel = new MultiWindowSetStandIn("MULTI", &firstPanelChildren);
+  secondPanel = new MultiWindowSetStandIn("STATUS", &secondPanelChildren);
   dialogButtons[0] = new SceneWindow("D_BTN", 0);
   dialogButtons[1] = new SceneWindow("D_BTN", 1);
+  dialog->buttons[0] = dialogButtons[0];
+  dialog->buttons[1] = dialogButtons[1];
   // The dialog and the panels stay hidden until a script opens them.
   dialog->shown = firstPanel->shown = secondPanel->shown = 0;
   engine = g_EventMain;
@@ -53,9 +58,14 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   fastVars.Reset();
   if (g_Device) g_Device->GetBackBuffer(&backBuffer);
   CreatePopup();
+  // The scene turns its pages in auto mode at its default speed until the settings are
+  // applied; without it auto mode would wait for ever.
+  ApplyMessageSpeed();
 }
 
 C_BaseScene::~C_BaseScene() {
+  // No layer may call into a scene that is going away, not even its own layers as they go.
+  if (LayerScene() == this) SetLayerScene(nullptr);
   // The engine must never run an event on a scene that is gone.
   if (engine && engine->Scene() == this) engine->SetScene(nullptr);
   C_BaseScene::Finish();
@@ -72,8 +82,12 @@ C_BaseScene::~C_BaseScene() {
   standCharCount = 0;
   DeleteAll(plainPictures);
   for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList, &slideList, &selBtnList}) DeleteAll(*l);
-  for (SceneWindow** w : {&textPopup, &dialog, &firstPanel, &secondPanel, &picturePopupFrame, &picturePopup, &history,
-                          &dialogButtons[0], &dialogButtons[1]}) {
+  delete dialog;
+  delete firstPanel;
+  delete secondPanel;
+  dialog = nullptr;
+  firstPanel = secondPanel = nullptr;
+  for (SceneWindow** w : {&textPopup, &picturePopupFrame, &picturePopup, &history, &dialogButtons[0], &dialogButtons[1]}) {
     delete *w;
     *w = nullptr;
   }
@@ -228,12 +242,6 @@ void C_BaseScene::FadeOutAllLayers() {
 
 // ---- what the engine needs of the scene ----
 
-// The message window's character interval joins this when the text window exists.
-void C_BaseScene::ApplyMessageSpeed() {
-  // Auto speed 0 waits 3000 ms a page, 50 waits 1750, 100 waits 500.
-  autoWait = 500 - static_cast<int>(autoSpeed * 25.0f - 2500.0f);
-}
-
 // Stand-in until the date-and-place display exists.
 void C_BaseScene::ShowDatePlace() {}
 
@@ -254,35 +262,6 @@ bool C_BaseScene::IsKeyDown(int key) const { return win::IsKeyHeld(key); }
 void C_BaseScene::SetTextWindow(const std::string& type, int page, const std::string& text) {
   C_EventMain* e = engine ? engine : g_EventMain;
   if (e) SetWindowText(*e, *this, type, page, text);
-}
-
-// ---- the per-frame step ----
-
-int C_BaseScene::UpdateUI(const PadInput&) {
-  messageQueue.clear();
-  int busy = g_Fade.direction != 0 ? 1 : 0;
-  if (engine && busy == 0 && eventFields.eventState == 2 && engine->waits.waitMs <= 0) eventFields.SetEventState(3);
-  else if (busy != 0 && eventFields.eventState == 3) eventFields.SetEventState(2);
-  if (engine && (engine->ScriptRunning() || engine->LuaEventRunning())) {
-    bool advance = (g_MouseEvents & kLeftDownBit) || GetActiveFlag() == 1 || g_KeyTriggers[kKeyEnter];
-    if (advance && messageShown && eventFields.eventState == 3) engine->EndKeyWait();
-    engine->Update();
-  }
-  return -1;
-}
-
-// ---- pop-ups ----
-
-// Stand-in until the pop-ups exist: the text pop-up's set-up is only its font size.
-void C_BaseScene::CreatePopup() {
-  popupTarget = nullptr;
-  popupFontSize = 17;
-}
-
-// Stand-in until the pop-ups exist: the picture pop-up draws its two windows when made.
-void C_BaseScene::DrawPicturePopup() {
-  if (picturePopupFrame) DrawWindow(picturePopupFrame);
-  if (picturePopup) DrawWindow(picturePopup);
 }
 
 // ---- the 2D draw ----
@@ -438,8 +417,9 @@ void RestoreSceneStateAfterHistory(C_EventMain* engine) {
   if (scene) scene->saveUpdate = g_historyKeep.saveUpdate;
   g_historyKeep.kept = false;
   if (scene && scene->history) {
-    // Stand-in until the history window exists: its open flag is its shown byte, and
-    // closing it with its children is hiding it.
+    // Stand-in until the history window exists: the view comes back closed, and closing
+    // it with its children is hiding it.
+    scene->history->opened = 0;
     scene->history->shown = 0;
     LayerPage* p = scene->history->Front();
     p->colour &= 0x00FFFFFFu;

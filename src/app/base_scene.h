@@ -12,6 +12,7 @@
 #include "app/base_object.h"
 #include "app/base_scene_standins.h"
 #include "app/pad_input.h"
+#include "gfx2d/layer_scene_hooks.h"
 #include "platform/gpu/device.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
@@ -39,7 +40,7 @@ struct ButtonKeyEntry {
 using SceneWindow = SceneWindowStandIn;
 using SceneWindowList = std::list<SceneWindow*>;
 
-class C_BaseScene : public C_BaseObject, public EventSceneHooks {
+class C_BaseScene : public C_BaseObject, public EventSceneHooks, public LayerSceneHooks {
  public:
   // The kind only tells the scenes apart for the application object and its tests.
   explicit C_BaseScene(int kind = kSceneNone);
@@ -93,9 +94,32 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   // The right-click target (RClickEvent; RClickReset clears `rclickSet`).
   void SetRightClickEvent(const std::string& file, const std::string& label, bool call);
 
-  // Stand-in until the per-frame input step exists: keeps the event state in step with the
-  // fade, ends a wait on a click or Enter, and runs one engine step while a script runs.
-  int UpdateUI(const PadInput& input);
+  // ---- the per-frame input step, the pop-ups and the message display (base_scene_input.cpp) ----
+  // The 2D step every scene runs once a frame: the mouse and keys to the layers nearest
+  // the player first, every layer ticked, a click, Enter, skip or auto mode turned into
+  // the end of the script's wait, one engine step, and the player's hiding of the
+  // message windows. input may be null (the viewer passes none). Always -1; returns
+  // early while a dialog waits for its answer.
+  int UpdateUI(const PadInput* input);
+  int UpdateUI(const PadInput& input) { return UpdateUI(&input); }
+  // Space and the right click hide and show the message windows; the plain pictures
+  // follow them.
+  void UpdateMessageVisibility();
+  // The hover pop-ups beside a target layer (the target is shared by both).
+  void ShowTextPopup(const char* text, C_BaseLayer* target) override;
+  void SetPicturePopup(const char* framePicture, C_BaseLayer* target, const char* text,
+                       const char* picture) override;
+  void UpdatePicturePopup();
+  // The stand characters' clickable flag and mouse-drag switch, every slot at once.
+  void SetSolidClickable(bool on);
+  void SetSolidMouseOperate(bool on);
+  // Stand-in until the save files exist: a slot's game is not read back.
+  virtual void LoadGameData(int slot);
+  // What the layers need of the scene.
+  int32_t EventState() const override { return eventFields.eventState; }
+  C_BaseLayer* PopupTarget() const override { return popupTarget; }
+  void ClearPopupTarget() override { popupTarget = nullptr; }
+  void LayerDestroyed(C_BaseLayer* layer) override;
 
   // Fades every layer of the scene out: background, stand characters and plain pictures
   // to transparent white, the windows of the list types hidden. The grids, the history
@@ -158,9 +182,9 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   int popupFontSize = 15;
   SceneWindow* picturePopupFrame = nullptr;
   SceneWindow* picturePopup = nullptr;
-  SceneWindow* dialog = nullptr;       // "DIALOG" and "D_BTN"
-  SceneWindow* firstPanel = nullptr;   // "MULTI"
-  SceneWindow* secondPanel = nullptr;  // "STATUS"
+  DialogSetStandIn* dialog = nullptr;          // "DIALOG" and "D_BTN"
+  MultiWindowSetStandIn* firstPanel = nullptr;   // "MULTI", the configuration screen
+  MultiWindowSetStandIn* secondPanel = nullptr;  // "STATUS"
   // Stand-ins until the dialog and the panels exist: the dialog's two buttons ("D_BTN"
   // pages 0 and 1) and the panels' child vectors ("MULTI_PLN", "STATUS_BTN", ...).
   SceneWindow* dialogButtons[2] = {nullptr, nullptr};
@@ -169,7 +193,7 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   uint8_t messageHideAllowed = 1;
   uint8_t spaceLatch = 0;
   uint8_t menuCall = 0;
-  uint8_t dialogOpen = 0;
+  uint8_t dialogOpen = 0;  // the panel-shown flag: a dialog, the configuration panel or the fade covers the scene
   uint8_t skipOrAutoThisFrame = 0;
   uint8_t skipOnlyAlready = 1, skipEffect = 0, skipVoice = 0, shake = 1, windowed = 1;
   float messageSpeed = 50.0f, autoSpeed = 50.0f;
@@ -182,6 +206,9 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   FastVars fastVars;
   int slipDamageTime = 2000;
   uint8_t checkpointRequest = 0;
+  // Set at the end of each UpdateUI when a layer took the mouse this frame (the battle
+  // reads it).
+  uint8_t inputTaken = 0;
 
   // ---- The player's settings and the skip-one-draw flag (title and adventure) ----
   // The settings live in the system variables ("S_..."); each load copies one into the
@@ -204,13 +231,17 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks {
   // ---- end of the settings block ----
 
  protected:
-  // Stand-in until the pop-ups exist: sets up the text pop-up window.
+  // Sets the text pop-up window up (the constructor does); the picture pop-up's draw
+  // in the 2D order (base_scene_input.cpp).
   void CreatePopup();
-  // Stand-in until the pop-ups exist: the picture pop-up draw.
   void DrawPicturePopup();
 
  private:
   void DrawWindow(SceneWindow* w);
+  // Parts of UpdateUI (base_scene_input.cpp).
+  bool AnswerDialog();
+  void KeyboardOperation(const PadInput* input);
+  void FinishEveryAnimation();
   void DrawStandCharacters();
   // The entry operations' common refusal: a menu call is open, or a script runs while
   // the scene's event runs.

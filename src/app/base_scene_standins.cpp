@@ -1,6 +1,10 @@
 #include "app/base_scene_standins.h"
 
 #include "app/base_scene.h"
+
+#include <cstring>
+
+#include "app/common_helpers.h"
 #include "app/device.h"
 #include "app/globals.h"
 #include "gfx2d/layer_2d_target.h"
@@ -64,4 +68,67 @@ void SetWindowScreenStandIn(C_BaseScene& scene, uint8_t windowed) {
     g_WindowModeRequest = 1;
   }
   scene.windowed = windowed;
+}
+
+void SceneWindowStandIn::SetWindow(int32_t kindArg, float width, float height, float x, float y, uint8_t drag,
+                                   int32_t arg) {
+  C_WindowLayer::SetWindow(kindArg, width, height, x, y, drag, arg);
+  // The message window's skip and auto buttons are known by their pictures.
+  const char* name = Front()->name;
+  toggle = kindArg == kWindowButton && (std::strstr(name, "winBtnSkip.png") || std::strstr(name, "winBtnAuto.png"))
+               ? 1
+               : 0;
+}
+
+void SceneWindowStandIn::Click() {
+  if (buttonState == 0) return;
+  buttonState = 4;
+  if (clickCallback.operation && callbackSuppressed == 0)
+    clickCallback.operation(owner, C_BaseCharaLayer::GetEventFile(0), C_BaseCharaLayer::GetEventLabel(0));
+  if (!clickCommands.empty()) RunClickCommands();
+}
+
+int DialogSetStandIn::HandleInput() {
+  clickedButton = -1;
+  if (!opened) return 0;
+  int result = 0;
+  for (int i = 0; i < 2; ++i) {
+    SceneWindowStandIn* b = buttons[i];
+    if (!b || !b->exists) continue;
+    result = b->HandleMouse(0);
+    if (result & kMouseReleased) {
+      clickedButton = i;
+      break;
+    }
+  }
+  if (result != 0) return result;
+  HandleMouse(0);
+  return 1;
+}
+
+void DialogSetStandIn::Show(int32_t fadeMs) {
+  C_WindowLayer::Show(fadeMs);
+  opened = 1;
+  clickedButton = -1;  // a dialog that opens has no answer yet
+  if (!exitOpen && !saveOpen && !loadOpen) scriptOpen = 1;
+}
+
+void DialogSetStandIn::Hide(int32_t fadeMs) {
+  C_WindowLayer::Hide(fadeMs);
+  exitOpen = saveOpen = loadOpen = scriptOpen = 0;
+}
+
+int MultiWindowSetStandIn::HandleConfigInput() {
+  backRequested = 0;
+  int result = 0;
+  if (children && !children->btn.empty() && children->btn[0]) {
+    result = children->btn[0]->HandleMouse(0);
+    if (result & kMouseReleased) backRequested = 1;
+  }
+  return result != 0 ? result : 1;
+}
+
+void SaveGameData(C_BaseScene*, int slot, bool systemOnly) {
+  DebugPrintf("SaveGameData: slot %d%s not written: the save files are not available yet\n", slot,
+              systemOnly ? " (system data only)" : "");
 }

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/pad_input.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/window_layer.h"
+
+class C_BaseScene;
 
 // Receives one line per draw step ("MES 0 draw", "begin2d 0 1", ...); empty: nothing is
 // reported. Tests install it to record the order.
@@ -55,7 +58,8 @@ class SceneWindowStandIn : public C_WindowLayer {
 
   std::string Name() const { return type + " " + std::to_string(page); }
 
-  // Stand-ins until the history window exists, for the "HIST" window: its open flag (set
+  // Stand-ins until the history window exists, for the "HIST" window (the dialog uses the
+  // open flag too, set by its Show): its open flag (set
   // by its update once it has faded in completely, cleared when the view closes), the
   // entry its first row shows, and its four rows as texts. FillRows puts the entries
   // from scrollPos on into the rows (a position past the newest takes the newest; with
@@ -74,11 +78,51 @@ class SceneWindowStandIn : public C_WindowLayer {
     return flags;
   }
 
+  // Stand-ins until the button class exists: a button's state (0 disabled, 1 normal,
+  // 2 hover, 3 pressed, 4 clicked), which follows its enabled flag; the toggle flag of
+  // the message window's skip and auto buttons with the state the scene has them drawn
+  // in; and the programmatic click, which does what a click does (nothing while
+  // disabled).
+  void SetEnabled(uint8_t flag) override {
+    C_WindowLayer::SetEnabled(flag);
+    buttonState = flag ? 1 : 0;
+  }
+  void SetWindow(int32_t kindArg, float width, float height, float x, float y, uint8_t drag, int32_t arg) override;
+  void Click();
+  int32_t buttonState = 1;
+  uint8_t toggle = 0;
+  int32_t toggleState = 1;
+
+  // Stand-in until the selection window exists: its keys (cursor moves and choosing
+  // with Enter) do nothing yet.
+  void HandleKeys(const PadInput& input, const PadInput& previous) {}
+
   std::string type;
   int page;
   std::vector<std::string> eventFiles, eventLabels;
   // Stand-in until the slider exists: where a slider's knob stands, 0..1.
   float slideRate = 0.0f;
+};
+
+// Stand-in until the confirmation dialog exists: its kind flags, the button its last
+// input was released on, the slot a confirmation is about, and its mouse input over its
+// two buttons (the scene's "D_BTN" pages, not owned here). Showing it with no kind flag
+// makes it a script's dialog; hiding it clears every kind.
+class DialogSetStandIn : public SceneWindowStandIn {
+ public:
+  DialogSetStandIn() : SceneWindowStandIn("DIALOG", 0) {}
+  // The button released on goes to clickedButton; the open dialog always takes the
+  // mouse: the result of the button that reported something, else 1.
+  int HandleInput();
+  int32_t GetResult() override { return pendingSlot; }
+  void Show(int32_t fadeMs) override;
+  void Hide(int32_t fadeMs) override;
+
+  // `opened` (the window's open flag) is the one every scene window has.
+  uint8_t exitOpen = 0, saveOpen = 0, loadOpen = 0, scriptOpen = 0;
+  int32_t clickedButton = -1;
+  int32_t pendingSlot = 0;
+  SceneWindowStandIn* buttons[2] = {nullptr, nullptr};
 };
 
 
@@ -89,10 +133,25 @@ struct PanelChildrenStandIn {
   ~PanelChildrenStandIn();
 };
 
+// Stand-in until the multi-window panel exists: the open panel takes the mouse, and a
+// release on its first button (the configuration screen's back button) is its request
+// to close, which lasts until the next input of the panel.
+class MultiWindowSetStandIn : public SceneWindowStandIn {
+ public:
+  MultiWindowSetStandIn(std::string type, PanelChildrenStandIn* children)
+      : SceneWindowStandIn(std::move(type), 0), children(children) {}
+  int HandleConfigInput();
+  uint8_t backRequested = 0;
+  PanelChildrenStandIn* children;  // the scene's, not owned
+};
+
 // Stand-in until the deformable stand characters exist: one stand character slot.
 class SolidCharaStandIn : public C_BaseCharaLayer {
  public:
   int slot = 0;
+  // Stand-in until the mesh pages exist: set once either mesh page holds a mesh (a slot
+  // nothing was loaded into has none, and the scene's step passes it over).
+  uint8_t meshLoaded = 0;
   void DrawPages(float z) override { TraceSceneDraw("chara " + std::to_string(slot) + " pages"); }
   void ReleaseDeviceObjects() { TraceSceneDraw("chara " + std::to_string(slot) + " release"); }
   void RestoreDeviceObjects() { TraceSceneDraw("chara " + std::to_string(slot) + " restore"); }
@@ -102,6 +161,8 @@ class SolidCharaStandIn : public C_BaseCharaLayer {
 class SolidEventStandIn : public C_BaseCharaLayer {
  public:
   void Draw() { TraceSceneDraw("event picture draw"); }
+  // Its parts as the group the scene offers the mouse (flag: the part is drawn).
+  LayerGroup parts;
 };
 
 // Stand-in until the plain-picture commands give pictures their upper flag and quad draw.
@@ -135,3 +196,8 @@ class C_BaseScene;
 // g_WindowMode and asks the next render to apply it (which also stores the setting);
 // where full screen is not allowed the game stays windowed. The scene keeps the choice.
 void SetWindowScreenStandIn(C_BaseScene& scene, uint8_t windowed);
+
+// Stand-in until the save files exist: the save of a game slot (slot 0 and up) and of
+// the system data that SaveGameData writes. Nothing is written; the call is reported to
+// the debug output so a confirmed save is not silently lost.
+void SaveGameData(C_BaseScene* scene, int slot, bool systemOnly);

@@ -8,13 +8,18 @@
 #include "app/device.h"
 #include "app/globals.h"
 #include "gfx2d/layer_2d_target.h"
+#include "gfx2d/layer_scene_hooks.h"
 #include "platform/gpu/vertex_formats.h"
 
 namespace {
 
 int32_t g_layerSerial = 0;  // only grows over the whole run
+LayerSceneHooks* g_layerScene = nullptr;
 
 }  // namespace
+
+void SetLayerScene(LayerSceneHooks* scene) { g_layerScene = scene; }
+LayerSceneHooks* LayerScene() { return g_layerScene; }
 
 gpu::Matrix RotateScaleTranslate(float rotation, float sx, float sy, float tx, float ty, float tz) {
   const float c = std::cos(rotation), s = std::sin(rotation);
@@ -35,6 +40,9 @@ int32_t LayerSerialCount() { return g_layerSerial; }
 C_BaseLayer::C_BaseLayer() : serial(++g_layerSerial), pages{new LayerPage, new LayerPage} {}
 
 C_BaseLayer::~C_BaseLayer() {
+  // Whatever the scene keeps of this layer (the pop-up target, a keyboard entry) must
+  // not outlive it, whatever kind of layer it is.
+  if (g_layerScene) g_layerScene->LayerDestroyed(this);
   for (int back = 0; back < 2; ++back) {
     LayerPage* p = Page(back);
     EndPatchFade(p);

@@ -11,8 +11,6 @@
 #include "app/globals.h"
 #include "gfx2d/layer_2d_target.h"
 
-WindowSceneStandIn g_WindowScene;
-
 const char* const kWaitCursorPictures[kWaitCursorCount] = {"cur0.png", "cur1.png", "cur10.png", "cur11.png",
                                                            "cur12.png"};
 
@@ -56,8 +54,6 @@ C_WindowLayer::~C_WindowLayer() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent = nullptr;
   }
-  // A pop-up shown for this window must not outlive it.
-  if (g_WindowScene.popupTarget == this) g_WindowScene.popupTarget = nullptr;
   frameVertices.clear();
   if (glyphQuad) glyphQuad->Release();
   ReleaseGlyphTextures();
@@ -324,14 +320,18 @@ void C_WindowLayer::DrawTextLayer(uint8_t backPage) {
   if (!d) return;
   LayerPage* p = Page(backPage == 1 ? 1 : 0);
   uint32_t factor = p->colour;
+  const LayerSceneHooks* scene = LayerScene();
+  const bool menuCall = scene && scene->MenuCallOpen();
   // A running menu event tints every window's text and cursor red.
-  if (g_WindowScene.menuCall) factor = (p->colour & 0xFFFF3333u) | 0x00FF3333u;
+  if (menuCall) factor = (p->colour & 0xFFFF3333u) | 0x00FF3333u;
   AlphaFromFactor(d, factor);
   d->SetTransform(gpu::TransformKind::Projection, g_2DProjectionYDown);
 
-  if (kind == kWindowMessage && charIndex < 0 && g_WindowScene.eventState == 3 && waitCursors && isCurrentWindow) {
+  // The cursor tells the player the script waits for a click.
+  const bool waiting = scene && scene->EventState() == 3;
+  if (kind == kWindowMessage && charIndex < 0 && waiting && waitCursors && isCurrentWindow) {
     int n = 0;
-    if (g_WindowScene.menuCall) {
+    if (menuCall) {
       n = ((g_TotalMs >> 7) & 3) + 1;
       if (n == 4) n = 2;
     }

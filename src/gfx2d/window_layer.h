@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gfx2d/base_chara_layer.h"
+#include "gfx2d/layer_scene_hooks.h"
 #include "platform/gpu/vertex_formats.h"
 
 class C_BaseScene;
@@ -50,26 +51,6 @@ enum WindowKind : int32_t {
   kWindowCheck = 7,      // "CHECK", ...
   kWindowSelButton = 9,  // "SELBTN"
 };
-
-// Stand-in until the scene core carries them: the facts about its owning scene a window
-// reads (the scene's event state, 3 while it waits for a click, and its menu-call flag,
-// set while a menu event runs), and the scene's pop-up: the layer whose hover pop-up
-// shows and what the text and picture pop-ups were last asked to show.
-struct WindowSceneStandIn {
-  int32_t eventState = 0;
-  uint8_t menuCall = 0;
-  C_BaseLayer* popupTarget = nullptr;  // not owned; cleared when that layer goes
-  std::string popupText;
-  std::string popupFrame, popupPictureText, popupPicture;
-};
-extern WindowSceneStandIn g_WindowScene;
-
-// Stand-ins until the scene's pop-ups exist: the scene's text pop-up and picture pop-up
-// beside a target. Each does nothing without a target or when the target already has
-// the pop-up (the picture pop-up also needs a frame picture); otherwise it makes the
-// target the pop-up target and records what it shows.
-void ShowTextPopup(const char* text, C_BaseLayer* target);
-void SetPicturePopup(const char* framePicture, C_BaseLayer* target, const char* text, const char* picture);
 
 // The nine-cell frame's border, screen pixels at every layout scale.
 constexpr float kFrameBorder = 24.0f;

@@ -19,7 +19,12 @@ constexpr int32_t kHoverDelayMs = 500;
 
 // Touch regions and clicks in them belong to the player only while the scene runs no
 // event (0) or waits for a click (3); a running event's own windows stay still.
-bool SceneTakesRegionInput() { return g_WindowScene.eventState == 0 || g_WindowScene.eventState == 3; }
+// A window outside any scene has no event to keep still.
+bool SceneTakesRegionInput() {
+  const LayerSceneHooks* scene = LayerScene();
+  const int32_t state = scene ? scene->EventState() : 0;
+  return state == 0 || state == 3;
+}
 
 void RunPageLines(const LayerPage& page, int32_t region, int32_t event) {
   std::vector<std::string> lines;
@@ -30,22 +35,6 @@ void RunPageLines(const LayerPage& page, int32_t region, int32_t event) {
 const char* FirstOrEmpty(const std::vector<std::string>& list) { return list.empty() ? "" : list[0].c_str(); }
 
 }  // namespace
-
-// ---- the scene's pop-ups (stand-ins) ----
-
-void ShowTextPopup(const char* text, C_BaseLayer* target) {
-  if (!target || g_WindowScene.popupTarget == target) return;
-  g_WindowScene.popupTarget = target;
-  g_WindowScene.popupText = text ? text : "";
-}
-
-void SetPicturePopup(const char* framePicture, C_BaseLayer* target, const char* text, const char* picture) {
-  if (!target || !framePicture || !framePicture[0] || g_WindowScene.popupTarget == target) return;
-  g_WindowScene.popupTarget = target;
-  g_WindowScene.popupFrame = framePicture;
-  g_WindowScene.popupPictureText = text ? text : "";
-  g_WindowScene.popupPicture = picture ? picture : "";
-}
 
 // ---- update ----
 
@@ -157,8 +146,11 @@ int C_WindowLayer::HandleMouse(int pass) {
 void C_WindowLayer::HoverPopup() {
   const bool textPopup = !popupText.empty();
   if (!textPopup && pickupPictures.empty()) return;
+  // The pop-ups are the scene's; a window outside any scene has none.
+  LayerSceneHooks* scene = LayerScene();
+  if (!scene) return;
   const bool hit = HitTest(g_MouseX, g_MouseY);
-  if (g_WindowScene.popupTarget != this) {
+  if (scene->PopupTarget() != this) {
     if (!hit || leftDragging == 1) {
       hoverMs = 0;
       return;
@@ -168,15 +160,15 @@ void C_WindowLayer::HoverPopup() {
       hoverMs = 0;
       // Only the first pick-up entry is ever shown.
       if (textPopup)
-        ShowTextPopup(popupText.c_str(), this);
+        scene->ShowTextPopup(popupText.c_str(), this);
       else
-        SetPicturePopup(pickupPictures[0].c_str(), this, FirstOrEmpty(pickupTexts), FirstOrEmpty(pickupExtras));
+        scene->SetPicturePopup(pickupPictures[0].c_str(), this, FirstOrEmpty(pickupTexts), FirstOrEmpty(pickupExtras));
     }
     return;
   }
   // The pop-up goes when the mouse leaves, a drag begins or any button goes down or up.
   if (!hit || leftDragging == 1 || (g_MouseEvents & (kLeftDownBit | kLeftUpBit | kRightDownBit | kRightUpBit))) {
-    g_WindowScene.popupTarget = nullptr;
+    scene->ClearPopupTarget();
     hoverMs = 0;
   }
 }

@@ -225,6 +225,13 @@ void SetCursorId(uint16_t) {
   // The game's own cursor pictures are not ours to ship; the system arrow serves.
 }
 
+void WarpCursor(int x, int y) {
+  if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
+  // The cursor is where it was put from now on, also where no window system moves it
+  // (a headless run), so the next frame's mouse reads the new place.
+  TranslateEvent(MoveEvent(x, y));
+}
+
 // ---- Joystick 0 ----
 
 void OpenJoystick() {

@@ -125,6 +125,8 @@ InputEffects PumpEvents();
 // The mouse cursor the game asked for; the system arrow stands for the game's cursor
 // pictures.
 void SetCursorId(uint16_t id);
+// Moves the mouse cursor to a point of the window's client area (client pixels).
+void WarpCursor(int x, int y);
 
 // Stand-in for the graphics device: a GL context on the window that clears each frame
 // to black and presents. Removed once the device exists.

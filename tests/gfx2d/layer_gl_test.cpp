@@ -347,11 +347,14 @@ TEST_F(LayerGl, SharedTargetAroundADeviceReset) {
   // A target left redirected when the loss came still gives the device its own surfaces
   // back on release.
   Begin2D(0, 0);
-  C_BaseScene scene(kSceneTitle);
-  g_CurrentScene = &scene;
+  auto scene = std::make_unique<C_BaseScene>(kSceneTitle);
+  g_CurrentScene = scene.get();
   g_PresentParams = params;
   EXPECT_EQ(ResetDevice(), gpu::kOk);  // release, reset, restore
   g_CurrentScene = nullptr;
+  // The scene's own windows (its text pop-up) hold targets of the device too; they go
+  // with the scene.
+  scene.reset();
   EXPECT_EQ(g_Device->TestCooperativeLevel(), gpu::kOk);
   ASSERT_NE(g_Shared2DTarget, nullptr);
   ASSERT_NE(g_Shared2DTarget->texture, nullptr);

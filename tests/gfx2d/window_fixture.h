@@ -5,12 +5,49 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/device.h"
 #include "app/globals.h"
+#include "gfx2d/layer_scene_hooks.h"
 #include "gfx2d/window_layer.h"
 
 namespace wtest {
+
+// The scene the windows of a test belong to: the event state and menu call the test
+// sets, the pop-up target, and what the pop-ups were last asked to show (each does
+// nothing without a target or when the target has it already, as the scene's own).
+struct TestScene : LayerSceneHooks {
+  int32_t eventState = 0;
+  bool menuCall = false;
+  C_BaseLayer* popupTarget = nullptr;
+  std::string popupText, popupFrame, popupPictureText, popupPicture;
+
+  void Reset() { *this = TestScene{}; }
+  int32_t EventState() const override { return eventState; }
+  bool MenuCallOpen() const override { return menuCall; }
+  C_BaseLayer* PopupTarget() const override { return popupTarget; }
+  void ClearPopupTarget() override { popupTarget = nullptr; }
+  void ShowTextPopup(const char* text, C_BaseLayer* target) override {
+    if (!target || popupTarget == target) return;
+    popupTarget = target;
+    popupText = text ? text : "";
+  }
+  void SetPicturePopup(const char* frame, C_BaseLayer* target, const char* text, const char* picture) override {
+    if (!target || !frame || !frame[0] || popupTarget == target) return;
+    popupTarget = target;
+    popupFrame = frame;
+    popupPictureText = text ? text : "";
+    popupPicture = picture ? picture : "";
+  }
+  void LayerDestroyed(C_BaseLayer* layer) override {
+    if (popupTarget == layer) popupTarget = nullptr;
+  }
+};
+inline TestScene& TheScene() {
+  static TestScene scene;
+  return scene;
+}
 
 inline const char* const kGothic = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
 
@@ -21,8 +58,10 @@ struct GlobalsGuard {
   int sw = g_ScreenWidth, sh = g_ScreenHeight, dw = g_DesignWidth, dh = g_DesignHeight;
   int frameMs = g_FrameMs, totalMs = g_TotalMs;
   uint32_t nowMs = g_NowMs;
-  WindowSceneStandIn scene = g_WindowScene;
+  LayerSceneHooks* scene = LayerScene();
   GlobalsGuard() {
+    TheScene().Reset();
+    SetLayerScene(&TheScene());
     g_LayoutScale = 1.0f;
     g_ScreenWidth = g_DesignWidth = 1280;
     g_ScreenHeight = g_DesignHeight = 720;
@@ -39,7 +78,7 @@ struct GlobalsGuard {
     g_FrameMs = frameMs;
     g_TotalMs = totalMs;
     g_NowMs = nowMs;
-    g_WindowScene = scene;
+    SetLayerScene(scene);
   }
 };
 

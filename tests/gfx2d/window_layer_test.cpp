@@ -272,8 +272,8 @@ TEST_F(WindowLayerTest, WaitCursorOnlyOnTheCurrentIdleMessageWindowWhileTheScene
   };
   for (const Case& c : cases) {
     w->kind = c.kind;
-    g_WindowScene.eventState = c.eventState;
-    g_WindowScene.menuCall = c.menuCall;
+    wtest::TheScene().eventState = c.eventState;
+    wtest::TheScene().menuCall = c.menuCall;
     g_TotalMs = c.totalMs;
     w->isCurrentWindow = c.current;
     w->charIndex = c.typing ? 0 : -1;

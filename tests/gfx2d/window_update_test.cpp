@@ -29,7 +29,7 @@ class WindowUpdate : public layertest::LayerTest {
     LayerTest::SetUp();
     g_FrameMs = 100;
     g_TotalMs = 0;
-    g_WindowScene = WindowSceneStandIn{};
+    wtest::TheScene().Reset();
     WritePicture("card.png", 40, 20, 0xFFFFFFFF);
     WritePicture("plain.png", 40, 20, 0xFFFFFFFF);
     WriteBytes("card_c.bmp", layertest::RegionBmp({{3, 3, 5, 5}, {3, 3, 0, 0}}));
@@ -348,7 +348,7 @@ TEST_F(WindowUpdate, RegionsAndClickCommandsOnlyWhileNoEventRuns) {
   };
   int n = 0;
   for (const Frame& f : frames) {
-    g_WindowScene.eventState = f.eventState;
+    wtest::TheScene().eventState = f.eventState;
     Mouse(f.x, f.y, f.events);
     EXPECT_EQ(w->HandleMouse(0), f.result) << "frame " << n;
     EXPECT_EQ(Take(), f.log) << "frame " << n;
@@ -356,7 +356,7 @@ TEST_F(WindowUpdate, RegionsAndClickCommandsOnlyWhileNoEventRuns) {
   }
   // A suppressed callback is skipped; the region's lines and the commands still run.
   w->callbackSuppressed = 1;
-  g_WindowScene.eventState = 0;
+  wtest::TheScene().eventState = 0;
   Mouse(-15, -5, kLeftDownBit);
   w->HandleMouse(0);
   EXPECT_EQ(Take(), (Log{"Click3", "First", "Second"}));
@@ -446,16 +446,16 @@ TEST_F(WindowUpdate, HoverShowsThePopupAfterHalfASecondAndAnyClickTakesItDown) {
   for (const Frame& f : frames) {
     Mouse(f.x, f.y, f.events);
     w->HandleMouse(0);
-    EXPECT_EQ(g_WindowScene.popupTarget == w, f.target) << "frame " << n;
+    EXPECT_EQ(wtest::TheScene().popupTarget == w, f.target) << "frame " << n;
     EXPECT_EQ(w->hoverMs, f.hoverMs) << "frame " << n;
     ++n;
   }
-  EXPECT_EQ(g_WindowScene.popupText, "a tip");
+  EXPECT_EQ(wtest::TheScene().popupText, "a tip");
   // Dragging the window counts as leaving it.
   w->leftDragging = 1;
   Mouse(0, 0);
   for (int i = 0; i < 6; ++i) w->HoverPopup();
-  EXPECT_EQ(g_WindowScene.popupTarget, nullptr);
+  EXPECT_EQ(wtest::TheScene().popupTarget, nullptr);
   EXPECT_EQ(w->hoverMs, 0);
 }
 
@@ -474,10 +474,10 @@ TEST_F(WindowUpdate, PicturePopupShowsTheFirstPickupEntry) {
   Mouse(0, 0);
   w->HoverPopup();
   w->HoverPopup();
-  ASSERT_EQ(g_WindowScene.popupTarget, w);
-  EXPECT_EQ(g_WindowScene.popupFrame, "frame.png");
-  EXPECT_EQ(g_WindowScene.popupPictureText, "");
-  EXPECT_EQ(g_WindowScene.popupPicture, "pickChara_3.png");
+  ASSERT_EQ(wtest::TheScene().popupTarget, w);
+  EXPECT_EQ(wtest::TheScene().popupFrame, "frame.png");
+  EXPECT_EQ(wtest::TheScene().popupPictureText, "");
+  EXPECT_EQ(wtest::TheScene().popupPicture, "pickChara_3.png");
   w->ClearPickupData();
   EXPECT_TRUE(w->pickupPictures.empty() && w->pickupTexts.empty() && w->pickupExtras.empty());
 }
@@ -489,14 +489,14 @@ TEST_F(WindowUpdate, APopupTargetIsClearedWithItsWindow) {
   g_FrameMs = 600;
   Mouse(0, 0);
   w->HandleMouse(0);
-  ASSERT_EQ(g_WindowScene.popupTarget, w);
+  ASSERT_EQ(wtest::TheScene().popupTarget, w);
   windows_.pop_back();  // the window goes while its pop-up shows
-  EXPECT_EQ(g_WindowScene.popupTarget, nullptr);
+  EXPECT_EQ(wtest::TheScene().popupTarget, nullptr);
   // Another window's pop-up stays when an unrelated window goes.
-  ShowTextPopup("x", other);
+  wtest::TheScene().ShowTextPopup("x", other);
   MakeWindow("plain.png", 0, 0);
   windows_.pop_back();
-  EXPECT_EQ(g_WindowScene.popupTarget, other);
+  EXPECT_EQ(wtest::TheScene().popupTarget, other);
 }
 
 // The fade-out rule needs a text area, so these windows type with a real font.

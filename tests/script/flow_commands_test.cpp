@@ -281,7 +281,7 @@ TEST_F(FlowCommands, CheckDialogRepeatsUntilAnswered) {
                          "g_next = 1", "ScEnd()", "*yes", "g_yes = 1", "ScEnd()", "*no", "g_no = 1", "@[WaitClick]",
                          "@[Return]"});
   // Without the dialog the command does nothing.
-  SceneWindow* dialog = base->dialog;
+  auto* dialog = base->dialog;
   base->dialog = nullptr;
   Run("dlg.evt", "*s");
   EXPECT_EQ(Global("g_next"), "1");
@@ -319,7 +319,7 @@ TEST_F(FlowCommands, ExitConfirmOpensOnTheDialogOnly) {
     ++opened;
   });
   WriteLines("exit.evt", {"*s", "@[ExitConfirm]", "@[WaitClick]"});
-  SceneWindow* dialog = base->dialog;
+  auto* dialog = base->dialog;
   base->dialog = nullptr;
   Run("exit.evt", "*s");
   EXPECT_EQ(opened, 0);

@@ -1,0 +1,35 @@
+// What the 2D layers need of the current scene. The scene base implements this and
+// registers itself while it is the scene of the run; the layers hold no scene pointer of
+// their own for it, so a layer made outside any scene (tools, tests) simply finds none.
+#pragma once
+#include <cstdint>
+
+class C_BaseLayer;
+
+class LayerSceneHooks {
+ public:
+  virtual ~LayerSceneHooks() = default;
+
+  // The scene's event state: 0 no event, 2 an event runs, 3 it waits for a click.
+  virtual int32_t EventState() const = 0;
+  // Set while a menu event runs over a waiting script.
+  virtual bool MenuCallOpen() const = 0;
+
+  // The layer whose hover pop-up shows (the text and the picture pop-up share it), or
+  // null; clearing it takes the pop-up down.
+  virtual C_BaseLayer* PopupTarget() const = 0;
+  virtual void ClearPopupTarget() = 0;
+  // Show the text pop-up or the picture pop-up beside the target; either makes the
+  // target the pop-up target.
+  virtual void ShowTextPopup(const char* text, C_BaseLayer* target) = 0;
+  virtual void SetPicturePopup(const char* framePicture, C_BaseLayer* target, const char* text,
+                               const char* picture) = 0;
+
+  // A layer is being destroyed: the scene lets go of every pointer it keeps to it.
+  virtual void LayerDestroyed(C_BaseLayer* layer) = 0;
+};
+
+// The current scene of the layers, or null. The scene sets itself and clears itself
+// before it goes.
+void SetLayerScene(LayerSceneHooks* scene);
+LayerSceneHooks* LayerScene();
