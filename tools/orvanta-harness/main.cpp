@@ -152,6 +152,20 @@ void WriteScriptState(std::ostream& out) {
   out << "]";
 }
 
+// The current scene's event state and the player's reading modes: `"scene_state":
+// {event_state, prev_event_state, skip, skip_lock, auto, message_shown}`, or null.
+void WriteSceneState(std::ostream& out) {
+  const C_BaseScene* s = g_CurrentScene;
+  if (!s) {
+    out << ", \"scene_state\": null";
+    return;
+  }
+  out << ", \"scene_state\": {\"event_state\": " << s->eventFields.eventState
+      << ", \"prev_event_state\": " << s->eventFields.prevEventState << ", \"skip\": " << int(s->skipMode)
+      << ", \"skip_lock\": " << int(s->skipLock) << ", \"auto\": " << int(s->autoMode)
+      << ", \"message_shown\": " << int(s->messageShown) << "}";
+}
+
 // The current scene's windows and the engine's history: `"windows": [{type, page, shown,
 // text}]` in list order (MES, SEL, PLN, BTN, CHECK, SELBTN, SLIDE, then the history
 // window), `text` being what the typewriter has put on screen so far, and `"history":
@@ -386,6 +400,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < messages.size(); ++i) out << (i ? ", " : "") << JsonText(messages[i]);
     out << "]";
     WriteScriptState(out);
+    WriteSceneState(out);
     WriteWindowState(out);
     out << ", \"save_folder\": " << JsonEngineText(g_SaveFolder);
     out << ", \"sound\": " << SoundStateJson(sound);
