@@ -400,8 +400,9 @@ void C_BaseScene::FinishEveryAnimation() {
 
 void C_BaseScene::UpdateMessageVisibility() {
   if (messageHideAllowed == 1 && !dialogOpen) {
-    if (win::IsActive() && win::IsKeyHeld(win::kVkSpace)) {
-      // One toggle a press, however long Space is held.
+    // A press that went down and up between two frames counts as one frame down, so a
+    // quick tap is never lost. One toggle a press, however long Space is held.
+    if (win::IsActive() && win::KeyPressedSinceLastQuery(win::kVkSpace)) {
       if (!spaceLatch) messageShown = messageShown ? 0 : 1;
       spaceLatch = 1;
     } else {

@@ -226,7 +226,7 @@ TEST_F(SceneInputTest, SpaceHidesTheMessagesAndARightClickShowsThemAgain) {
   Run("main.evt");
   struct Step {
     const char* name;
-    int space;  // 1 pressed, -1 let go, 0 as it was
+    int space;  // 1 pressed, -1 let go, 2 tapped (down and up between two frames), 0 as it was
     uint32_t mouse;
     uint8_t shown;
     const char* n;
@@ -240,10 +240,19 @@ TEST_F(SceneInputTest, SpaceHidesTheMessagesAndARightClickShowsThemAgain) {
       {"Space again", 1, 0, 0, "2"},
       {"letting go changes nothing", -1, 0, 0, "2"},
       {"the next press shows them", 1, 0, 1, "2"},
+      {"let go", -1, 0, 1, "2"},
+      {"a tap quicker than a frame hides them", 2, 0, 0, "2"},
+      {"a frame later they stay hidden", 0, 0, 0, "2"},
+      {"and the next tap shows them", 2, 0, 1, "2"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    if (s.space) win::TranslateEvent(win::KeyEvent("Space", s.space > 0));
+    if (s.space == 2) {
+      win::TranslateEvent(win::KeyEvent("Space", true));
+      win::TranslateEvent(win::KeyEvent("Space", false));
+    } else if (s.space) {
+      win::TranslateEvent(win::KeyEvent("Space", s.space > 0));
+    }
     Frame(s.mouse, 0, 0);
     EXPECT_EQ(base->messageShown, s.shown);
     EXPECT_EQ(mes->shown, s.shown);
