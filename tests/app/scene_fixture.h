@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "app/scene_sand_box.h"
 #include "app/scene_title.h"
+#include "audio/sound_player.h"
 #include "game_prog_fixture.h"
 #include "script/event_main.h"
 
@@ -28,6 +29,8 @@ class SceneTest : public gptest::GameProgTest {
   }
   void TearDown() override {
     GameProgTest::TearDown();
+    // A test's own sound player went with the game; the next test may make one again.
+    g_SoundPlayerInstances = 0;
     g_ScriptSettingsLoaded = savedLoaded_;
     g_LeftDoubleClickEnabled = 1;
     g_MovieFrameReady = 1;
