@@ -3,21 +3,13 @@
 # compares and jumps, calls a label of another file, waits there, returns and waits
 # again. Runs of different lengths stop it at each stage; the state dump must show the
 # script's position, its call stack and every variable as the script leaves them.
-set -uo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-demo=$(cd "$here/../../../demo" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+. "$(dirname "$0")/../common.sh" "$@"
 
 # A fresh copy for every run: a run writes its save data into the game folder.
 run() {  # frames name [harness options]
   local frames=$1 name=$2
   shift 2
-  rm -rf "$work/game"
-  (cd "$demo" && tar --exclude=./savedata --exclude='./.*' -cf - .) | (cd "$work" && mkdir game && cd game && tar -xf -)
+  copy_demo "$work/game"
   "$build/orvanta-harness" --game "$work/game" --frames "$frames" --frame-ms 17 --state "$work/$name.json" "$@" \
     2> "$work/$name.err" || { fail "$name: exit $?"; cat "$work/$name.err"; }
 }

@@ -7,16 +7,9 @@
 # menu; a click there plays the story again. Runs of different lengths stop at each step
 # and their state dumps and screenshots must show it. The screenshots stay in
 # BUILD/scenario-demo_story/ to be looked at.
-set -uo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-demo=$(cd "$here/../../../demo" && pwd)
+. "$(dirname "$0")/../common.sh" "$@"
 shots="$build/scenario-demo_story"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 rm -rf "$shots" && mkdir -p "$shots"
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 cat > "$work/journal.txt" <<'J'
 # title: the welcome has typed; this click starts the story
@@ -37,8 +30,7 @@ J
 run() {  # frames name [harness options]
   local frames=$1 name=$2
   shift 2
-  rm -rf "$work/game"
-  (cd "$demo" && tar --exclude=./savedata --exclude='./.*' -cf - .) | (cd "$work" && mkdir game && cd game && tar -xf -)
+  copy_demo "$work/game"
   "$build/orvanta-harness" --game "$work/game" --frames "$frames" --frame-ms 17 --input "$work/journal.txt" \
     --state "$work/$name.json" "$@" 2> "$work/$name.err" || { fail "$name: exit $?"; cat "$work/$name.err"; }
 }

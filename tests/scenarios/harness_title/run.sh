@@ -2,14 +2,8 @@
 # The harness on a small game folder made here: the title scene runs headless for a
 # number of frames, writes its screenshots and state dump, and the exit status tells a
 # finished run from a failed start and from a mistyped command line.
-set -uo pipefail
-build=${1:?build folder}
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/../common.sh" "$@"
 harness="$build/orvanta-harness"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 game="$work/game"
 mkdir -p "$game"

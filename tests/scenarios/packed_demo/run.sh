@@ -1,18 +1,11 @@
 #!/usr/bin/env bash
 # The demo packed into one archive plays exactly as its loose files do: the same start,
 # the same frames, the same picture. This is the path a shipped game takes.
-set -uo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-demo=$(cd "$here/../../../demo" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+. "$(dirname "$0")/../common.sh" "$@"
 
 mkdir -p "$work/loose" "$work/packed"
 # The loose copy leaves out what a run writes (save data, the instance lock).
-(cd "$demo" && tar --exclude=./savedata --exclude='./.*' -cf - .) | (cd "$work/loose" && tar -xf -)
+copy_demo "$work/loose"
 "$build/orvanta-pkg" pack "$work/loose" "$work/packed/data.pkg" || { echo "FAIL: pack"; exit 1; }
 [ -z "$(ls "$work/packed" | grep -v '^data.pkg$')" ] || fail "packed folder holds more than the archive"
 

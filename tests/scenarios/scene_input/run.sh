@@ -4,14 +4,7 @@
 # a frame, Space hides the message window so that a click does nothing until a right
 # click shows it again, and F6, F7 and F5 click their buttons. Runs of different
 # lengths stop at each stage; the state dump shows how far the script got.
-set -uo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-demo=$(cd "$here/../../../demo" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+. "$(dirname "$0")/../common.sh" "$@"
 
 game="$work/game"
 mkdir -p "$game"

@@ -4,14 +4,8 @@
 # from the frame that starts it at the volume the command gives, the effect's burst at
 # its frame, silence after the stop), and the same run twice gives the same file. The
 # demo's title plays its music, and a sound file that cannot be written fails the run.
-set -uo pipefail
-build=${1:?build folder}
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/../common.sh" "$@"
 harness="$build/orvanta-harness"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 # The demo holds what start-up needs (settings, effect files, shared pictures).
 game="$work/game"
