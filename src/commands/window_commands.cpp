@@ -1,10 +1,12 @@
 #include "commands/window_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "app/base_scene.h"
+#include "app/globals.h"
 #include "commands/attributes.h"
 #include "commands/command_tokens.h"
 #include "gfx2d/window_layer.h"
@@ -88,19 +90,30 @@ bool SetWindowCommand(const CommandTokens& t, const VariableReader& vars, C_Even
   C_BaseScene* scene = SceneOf(engine);
   if (!scene) return true;
   C_WindowLayer* parent = parentType.empty() ? nullptr : FindWindow(*scene, parentType, parentPage);
-  // The window is placed in the design screen: the edges of a child are measured from
-  // the screen too, until the window update gives children their parent's frame size.
-  EvComputeAnchoredPos(pos, 0, static_cast<float>(pos.width), static_cast<float>(pos.height), 0);
+  // A bound window sits at its parent's centre plus its own position, so its edges are
+  // measured from the parent's frame (its drawn size in design pixels); any other window
+  // is placed in the design screen (base 0).
+  int baseW = 0, baseH = 0;
+  if (parent && g_LayoutScale > 0) {
+    const LayerPage* p = parent->Front();
+    // A size no screen could hold (or no number at all) leaves the design screen.
+    auto designSide = [](float drawn) { return drawn >= 0 && drawn < 1e7f ? static_cast<int>(drawn) : 0; };
+    baseW = designSide(p->width * p->scaleX / g_LayoutScale);
+    baseH = designSide(p->height * p->scaleY / g_LayoutScale);
+  }
+  EvComputeAnchoredPos(pos, baseW, static_cast<float>(pos.width), static_cast<float>(pos.height), baseH);
   SetupWindow(*scene, target.type, target.page, file, pos.width, pos.height, pos.x, pos.y, draggable, clickable);
   C_WindowLayer* w = FindWindow(*scene, target.type, target.page);
   if (!w) return true;
-  if (parent && parent != w) {
-    w->parent = parent;
-    parent->children.push_back(w);
-  }
+  // Through the one binding operation, so that a window that was not set up again (an
+  // existing history window, a slider) leaves its former parent's list and can never
+  // stay behind there after it is gone.
+  if (parent) C_WindowLayer::BindToParent(w, parent);
   const uint32_t ms = colourMs > 0 ? static_cast<uint32_t>(colourMs) : 0u;
   if (colourA >= 0) {
-    uint32_t alpha = static_cast<uint32_t>(std::trunc(colourA * 2.55)) & 0xFFu;
+    // A percentage above 100 is opaque, never wrapped round into a faint alpha.
+    const double scaled = std::min(std::trunc(colourA * 2.55), 255.0);
+    const uint32_t alpha = static_cast<uint32_t>(scaled);
     w->FadeColour((alpha << 24) | 0x00FFFFFFu, ms, 0);
   } else if (hasColour) {
     w->FadeColour(colour, ms, 0);

@@ -77,6 +77,8 @@ TEST_F(WindowCommandsTest, SetWindowColourAndDrawingGroup) {
       // The alpha wins over the colour: white at half alpha.
       {"@[SetWindow type=\"MES\" colorA=\"50\" color=\"FFFF0000\"]", "MES", 0x7FFFFFFFu, 0},
       {"@[SetWindow type=\"MES\" color=\"80FF0000\"]", "MES", 0x80FF0000u, 0},
+      // Beyond 100 percent the window is opaque; the alpha never wraps round.
+      {"@[SetWindow type=\"MES\" colorA=\"150\"]", "MES", 0xFFFFFFFFu, 0},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Run(c.line)) << c.line;
@@ -108,6 +110,50 @@ TEST_F(WindowCommandsTest, SetWindowFlagsParentAndRefusals) {
   EXPECT_FALSE(Run("@[SetWindow type=\"STATUS_CHECKS\" page=\"0\"]"));
   EXPECT_TRUE(Run("@[SetWindow type=\"STATUS_CHECK\" page=\"0\"]"));
   EXPECT_NE(W("STATUS_CHECK"), nullptr);
+}
+
+TEST_F(WindowCommandsTest, SetWindowEdgesOfABoundWindowCountFromItsParent) {
+  // A parent 400 x 200 design pixels large, away from the screen centre.
+  Run("@[SetWindow type=\"PLN\" page=\"0\" width=\"400\" height=\"200\" pos_x=\"100\" pos_y=\"50\"]");
+  struct Case {
+    const char* attributes;
+    float x, y;  // the child's offset from the centre of its base area
+  } cases[] = {
+      {"parent_type=\"PLN\" left=\"0\" top=\"0\"", -150, -75},   // at the parent's top left corner
+      {"parent_type=\"PLN\" right=\"10\" bottom=\"5\"", 140, 70},
+      {"parent_type=\"PLN\" pos_x=\"7\" pos_y=\"-3\"", 7, -3},  // no edge: the position stays
+      // Without an existing parent the design screen is the base.
+      {"parent_type=\"BTN\" left=\"0\" top=\"0\"", -590, -335},
+      {"left=\"0\" top=\"0\"", -590, -335},
+  };
+  for (const Case& c : cases) {
+    std::string line = std::string("@[SetWindow type=\"PLN\" page=\"1\" width=\"100\" height=\"50\" ") +
+                       c.attributes + "]";
+    EXPECT_TRUE(Run(line)) << line;
+    C_WindowLayer* w = W("PLN", 1);
+    EXPECT_FLOAT_EQ(w->parentOffsetX, c.x * g_LayoutScale) << line;
+    EXPECT_FLOAT_EQ(w->parentOffsetY, c.y * g_LayoutScale) << line;
+  }
+}
+
+TEST_F(WindowCommandsTest, SetWindowRebindsAWindowItDoesNotSetUpAgain) {
+  // The history window is set up once; a later SetWindow only binds and colours it.
+  C_BaseScene* s = new C_BaseScene;
+  engine.SetScene(s);
+  Run("@[SetWindow type=\"HIST\"]");
+  C_WindowLayer* hist = FindWindow(*s, "HIST", 0);
+  C_WindowLayer* first = FindWindow(*s, "D_BTN", 0);
+  C_WindowLayer* second = FindWindow(*s, "D_BTN", 1);
+  Run("@[SetWindow type=\"HIST\" parent_type=\"D_BTN\" parent_page=\"0\"]");
+  Run("@[SetWindow type=\"HIST\" parent_type=\"D_BTN\" parent_page=\"1\"]");
+  EXPECT_EQ(hist->parent, second);
+  EXPECT_EQ(second->children, (std::vector<C_WindowLayer*>{hist}));
+  // The former parent no longer lists it: closing that one leaves the window alone, and
+  // the scene's end (which deletes the history window before the dialog's buttons)
+  // finds no window that is gone in any list.
+  EXPECT_TRUE(first->children.empty());
+  engine.SetScene(&scene);
+  delete s;
 }
 
 TEST_F(WindowCommandsTest, OpenCloseAndTextSettings) {
