@@ -11,6 +11,7 @@
 #include "gfx2d/window_layer.h"
 #include "script/event_main.h"
 #include "script/message_text.h"
+#include "script/window_functions.h"
 
 std::function<void(const std::string& tag)> g_VoicePlayer = PlayVoice;
 
@@ -114,12 +115,11 @@ void Configure(C_WindowLayer* w, int kind, int width, int height, float x, float
 }
 
 // A history window set up (again) starts closed: its open flag cleared, its current page
-// transparent. Stand-in until the history window exists: closing it with its children is
-// hiding it at once.
+// transparent, and it and the windows bound to it hidden at once.
 void CloseHistoryWindow(SceneWindow* w) {
   w->opened = 0;
-  w->shown = 0;
   w->Front()->colour &= 0x00FFFFFFu;
+  CloseWindowAndChildren(w, 0);
 }
 
 }  // namespace
@@ -229,6 +229,8 @@ int ResetWindow(C_BaseScene& scene, const std::string& type, int page, const std
     CloseHistoryWindow(w);
     return 0;
   }
+  // Sliders are rebuilt by their own set-up; a reset leaves them as they are.
+  if (type == "SLIDE") return 0;
   if (type == "SEL") {
     w->eventFiles.clear();
     w->eventLabels.clear();

@@ -125,13 +125,27 @@ TEST(WindowRegistry, HistoryIsSetUpOnceAndClosed) {
   SceneWindow* h = s.history;
   EXPECT_EQ(FindWindow(s, "HIST", 9), h);
   EXPECT_EQ(h->kind, kWindowHistory);
-  EXPECT_EQ(h->shown, 0);
+  EXPECT_FALSE(h->IsShown());
   EXPECT_EQ(h->Front()->colour >> 24, 0u);
   h->mouseEnabled = 0;
   // A second set-up changes nothing at all.
   SetupWindow(s, "HIST", 0, "other.png", 10, 10, 5, 5, true, true);
   EXPECT_EQ(s.history, h);
   EXPECT_EQ(h->mouseEnabled, 0);
+
+  // A loaded game closes the history window again, with the windows bound to it.
+  SetupWindow(s, "BTN", 0, "", 10, 10, 0, 0, false, true);
+  C_WindowLayer* child = FindWindow(s, "BTN", 0);
+  C_WindowLayer::BindToParent(child, h);
+  h->Show(0);
+  child->Show(0);
+  h->opened = 1;
+  EXPECT_EQ(ResetWindow(s, "HIST", 0, "", 100, 100, 0, 0), 0);
+  h->Update(0);
+  child->Update(0);  // a fade of 0 ms ends at the next update
+  EXPECT_EQ(h->opened, 0);
+  EXPECT_FALSE(h->IsShown());
+  EXPECT_FALSE(child->IsShown());
 }
 
 TEST(WindowRegistry, SetupKindsEnablingAndChildBindings) {
@@ -168,6 +182,15 @@ TEST(WindowRegistry, ResetTouchesOnlyExistingWindows) {
   EXPECT_EQ(b->mouseEnabled, 1);
   EXPECT_EQ(b->IsEnabled(), 0);
   EXPECT_EQ(b->kind, kWindowButton);
+
+  // A slider is left to its own set-up: a reset neither configures nor unbinds it.
+  auto* slider = new SceneWindow("SLIDE", 0);
+  s.slideList.push_back(slider);
+  slider->SetWindow(kWindowSlider, 50, 10, 3, 4, 0, 0);
+  C_WindowLayer::BindToParent(slider, b);
+  EXPECT_EQ(ResetWindow(s, "SLIDE", 0, "", 30, 40, 9, 9), 0);
+  EXPECT_EQ(slider->Front()->width, 50);
+  EXPECT_EQ(slider->parent, b);
 }
 
 }  // namespace
