@@ -39,7 +39,8 @@ class EventSceneHooks {
   // Whether the key (a virtual-key code) is held down now.
   virtual bool IsKeyDown(int key) const = 0;
 
-  // Stand-in until the window script functions exist: the text a script sets on a window
-  // (every text paragraph of an event file sets one on the default text target).
+  // The text a script sets on a window (every text paragraph of an event file sets one
+  // on the default text target): the scene writes it through the window registry, with
+  // its variables, voice and history.
   virtual void SetTextWindow(const std::string& type, int page, const std::string& text) = 0;
 };

@@ -189,7 +189,7 @@ const luaL_Reg kFlowScriptFunctions[] = {
     {nullptr, nullptr},
 };
 
-const luaL_Reg kTextWindowStandInFunctions[] = {
+const luaL_Reg kTextWindowFunctions[] = {
     {"ScSetTextWindow", ScSetTextWindow}, {"ScSetWindow", ScSetWindow},
     {nullptr, nullptr},
 };
@@ -209,7 +209,7 @@ void RegisterScriptFunctions(lua_State* L) {
   RegisterAll(L, kFlagScriptFunctions);
   RegisterAll(L, kWaitScriptFunctions);
   RegisterAll(L, kFlowScriptFunctions);
-  RegisterAll(L, kTextWindowStandInFunctions);
+  RegisterAll(L, kTextWindowFunctions);
   RegisterAll(L, kHistoryScriptFunctions);
   RegisterAll(L, kDebugScriptFunctions);
   RegisterAll(L, kGalleryScriptFunctions);

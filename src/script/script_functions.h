@@ -8,9 +8,10 @@
 // on g_EventMain; without an engine they raise a script error.
 extern const luaL_Reg kFlowScriptFunctions[];
 
-// ScSetTextWindow (type, page, text). Stand-in until the window script functions exist:
-// hands the text to the engine's scene (EventSceneHooks::SetTextWindow); 0.
-extern const luaL_Reg kTextWindowStandInFunctions[];
+// ScSetTextWindow (type, page, text): the text, cut to 1999 bytes, handed to the engine's
+// scene (EventSceneHooks::SetTextWindow); 0. ScSetWindow (type, page, picture, width,
+// height, x, y, draggable, clickable): the window registry's set-up; 0.
+extern const luaL_Reg kTextWindowFunctions[];
 
 // ScSendMessage (text) -> text: appended to the message queue of the engine's scene.
 // ScJumpURL (address) -> address: an http or https address opened in the browser, a
@@ -24,5 +25,5 @@ extern const luaL_Reg kHistoryScriptFunctions[];
 
 // Registers every script function built so far as a global of the state: variables,
 // waits, debug output, flow, scene messages and requests, the history view, the gallery,
-// side quests, sound and the text stand-in.
+// side quests, sound, the window text and the window set-up.
 void RegisterScriptFunctions(lua_State* L);
