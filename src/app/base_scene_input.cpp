@@ -86,7 +86,12 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   if (dialog) {
     if (dialog->IsShown() && dialog->HandleInput() != 0) taken = true;
     dialog->Tick();
-    if (!AnswerDialog()) return -1;
+    if (!AnswerDialog()) {
+      // Space counts in the frame it is pressed; a tap while the dialog holds the step
+      // must not hide the message windows once it is answered.
+      win::KeyPressedSinceLastQuery(win::kVkSpace);
+      return -1;
+    }
   }
 
   // 4.-7. What covers the scene this frame.
@@ -399,10 +404,13 @@ void C_BaseScene::FinishEveryAnimation() {
 // ---- the message windows ----
 
 void C_BaseScene::UpdateMessageVisibility() {
+  // A press that went down and up between two frames counts as one frame down, so a
+  // quick tap is never lost. Asked every frame, so a tap made while hiding could not act
+  // (not allowed, a dialog or the settings open) is not kept to act later.
+  const bool spaceDown = win::KeyPressedSinceLastQuery(win::kVkSpace);
   if (messageHideAllowed == 1 && !dialogOpen) {
-    // A press that went down and up between two frames counts as one frame down, so a
-    // quick tap is never lost. One toggle a press, however long Space is held.
-    if (win::IsActive() && win::KeyPressedSinceLastQuery(win::kVkSpace)) {
+    // One toggle a press, however long Space is held.
+    if (win::IsActive() && spaceDown) {
       if (!spaceLatch) messageShown = messageShown ? 0 : 1;
       spaceLatch = 1;
     } else {
