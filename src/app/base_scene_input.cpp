@@ -542,6 +542,9 @@ void C_BaseScene::DrawPicturePopup() {
 
 void C_BaseScene::LayerDestroyed(C_BaseLayer* layer) {
   if (popupTarget == layer) popupTarget = nullptr;
+  // The entry stays, so the positions of the others do not move; Enter finds nothing there.
+  for (ButtonKeyEntry& e : keyOperations)
+    if (e.button == layer) e.button = nullptr;
 }
 
 // ---- stand characters ----

@@ -737,6 +737,23 @@ TEST_F(SceneInputTest, KeysMoveAlongTheKeyboardButtonsAndEnterClicksTheCurrentOn
   Frame();
   EXPECT_EQ(base->keyOperationPos, 1);
   EXPECT_EQ(Clicks(), (std::vector<std::string>{"@[Clicked 1]"}));
+
+  // A button that is destroyed (a panel's buttons go with the panel) leaves no pointer
+  // in the list for Enter to click.
+  SceneWindow* gone = base->keyOperations[0].button;
+  base->btnList.remove(gone);
+  delete gone;
+  ASSERT_EQ(base->keyOperations[0].button, nullptr);
+  base->keyOperationPos = 0;
+  commands.clear();
+  g_KeyTriggers[kKeyEnter] = 1;
+  Frame();
+  EXPECT_TRUE(Clicks().empty());
+  g_KeyTriggers[kKeyTab] = 1;
+  g_KeyTriggers[kKeyEnter] = 1;
+  Frame();
+  EXPECT_EQ(base->keyOperationPos, 1);
+  EXPECT_EQ(Clicks(), (std::vector<std::string>{"@[Clicked 1]"}));
 }
 
 TEST_F(SceneInputTest, MessageSpeedsBecomeTheCharacterIntervalAndTheAutoWait) {
