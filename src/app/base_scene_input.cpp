@@ -61,9 +61,6 @@ DesignRect DesignExtent(C_BaseLayer* layer, float s) {
   return {(p->x - w / 2) / s, (p->y - h / 2) / s, (p->x + w / 2) / s, (p->y + h / 2) / s};
 }
 
-// Auto speed 0 waits 3000 ms a page, 50 waits 1750, 100 waits 500.
-int AutoWaitFor(float autoSpeed) { return 500 - static_cast<int>(autoSpeed * 25.0f - 2500.0f); }
-
 void ClickIfShown(SceneWindow* button) {
   if (button && button->IsShown()) button->Click();
 }
@@ -429,6 +426,8 @@ void C_BaseScene::UpdateMessageVisibility() {
   for (SceneWindow* w : mesList) SetWindowVisible(w, messageShown);
   for (PlainPictureStandIn* p : plainPictures) p->shown = messageShown;
 }
+
+int AutoWaitFor(float autoSpeed) { return 500 - static_cast<int>(autoSpeed * 25.0f - 2500.0f); }
 
 void C_BaseScene::ApplyMessageSpeed() {
   if (SceneWindow* w = FindWindow("MES", 0))
