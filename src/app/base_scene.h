@@ -255,6 +255,8 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks, public LayerSce
 extern C_BaseScene* g_CurrentScene;
 // Set by the first scene Init of the run.
 extern uint8_t g_ScriptSettingsLoaded;
+// The ms an auto-mode page waits at an auto speed: 3000 at 0, 1750 at 50, 500 at 100.
+int AutoWaitFor(float autoSpeed);
 
 // The history settings kept over a battle: remembered when the adventure switches to the
 // battle, put back when the battle switches back.

@@ -61,9 +61,6 @@ DesignRect DesignExtent(C_BaseLayer* layer, float s) {
   return {(p->x - w / 2) / s, (p->y - h / 2) / s, (p->x + w / 2) / s, (p->y + h / 2) / s};
 }
 
-// Auto speed 0 waits 3000 ms a page, 50 waits 1750, 100 waits 500.
-int AutoWaitFor(float autoSpeed) { return 500 - static_cast<int>(autoSpeed * 25.0f - 2500.0f); }
-
 void ClickIfShown(SceneWindow* button) {
   if (button && button->IsShown()) button->Click();
 }
@@ -86,7 +83,12 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   if (dialog) {
     if (dialog->IsShown() && dialog->HandleInput() != 0) taken = true;
     dialog->Tick();
-    if (!AnswerDialog()) return -1;
+    if (!AnswerDialog()) {
+      // Space counts in the frame it is pressed; a tap while the dialog holds the step
+      // must not hide the message windows once it is answered.
+      win::KeyPressedSinceLastQuery(win::kVkSpace);
+      return -1;
+    }
   }
 
   // 4.-7. What covers the scene this frame.
@@ -399,10 +401,13 @@ void C_BaseScene::FinishEveryAnimation() {
 // ---- the message windows ----
 
 void C_BaseScene::UpdateMessageVisibility() {
+  // A press that went down and up between two frames counts as one frame down, so a
+  // quick tap is never lost. Asked every frame, so a tap made while hiding could not act
+  // (not allowed, a dialog or the settings open) is not kept to act later.
+  const bool spaceDown = win::KeyPressedSinceLastQuery(win::kVkSpace);
   if (messageHideAllowed == 1 && !dialogOpen) {
-    // A press that went down and up between two frames counts as one frame down, so a
-    // quick tap is never lost. One toggle a press, however long Space is held.
-    if (win::IsActive() && win::KeyPressedSinceLastQuery(win::kVkSpace)) {
+    // One toggle a press, however long Space is held.
+    if (win::IsActive() && spaceDown) {
       if (!spaceLatch) messageShown = messageShown ? 0 : 1;
       spaceLatch = 1;
     } else {
@@ -421,6 +426,8 @@ void C_BaseScene::UpdateMessageVisibility() {
   for (SceneWindow* w : mesList) SetWindowVisible(w, messageShown);
   for (PlainPictureStandIn* p : plainPictures) p->shown = messageShown;
 }
+
+int AutoWaitFor(float autoSpeed) { return 500 - static_cast<int>(autoSpeed * 25.0f - 2500.0f); }
 
 void C_BaseScene::ApplyMessageSpeed() {
   if (SceneWindow* w = FindWindow("MES", 0))
@@ -534,6 +541,9 @@ void C_BaseScene::DrawPicturePopup() {
 
 void C_BaseScene::LayerDestroyed(C_BaseLayer* layer) {
   if (popupTarget == layer) popupTarget = nullptr;
+  // The entry stays, so the positions of the others do not move; Enter finds nothing there.
+  for (ButtonKeyEntry& e : keyOperations)
+    if (e.button == layer) e.button = nullptr;
 }
 
 // ---- stand characters ----

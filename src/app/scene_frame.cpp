@@ -40,6 +40,9 @@ bool MovieFrameStep(uint8_t& movieFlag) {
   MoviePlayerStandIn* m = g_MoviePlayer;
   if (!m || !m->playing) return false;
   movieFlag = 1;
+  // Space counts in the frame it is pressed: a tap while the movie plays must not hide
+  // the message windows once it has ended.
+  win::KeyPressedSinceLastQuery(win::kVkSpace);
   const double stop = m->GetStopTime();
   const double position = m->GetCurrentPosition();
   if (position >= stop) {

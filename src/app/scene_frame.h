@@ -25,7 +25,7 @@ void BuildMovieQuad(const MovieRect& r, gpu::ScreenVertex (&v)[6]);
 
 // Update, step 1: while the movie player plays, the scene's movie flag is set and a movie
 // that has reached its stop time is rewound and stopped. True: the frame ends here, with
-// no input handled and no script line run.
+// no input handled (a Space tap is dropped) and no script line run.
 bool MovieFrameStep(uint8_t& movieFlag);
 // Steps 2 to 5: the movie flag and g_MouseOnControl cleared, a deferred checkpoint taken,
 // the dialog's visibility noted, the Ctrl skip taken while the game has the focus.

@@ -98,6 +98,10 @@ void C_SceneSandBox::LoadSettings() {
   if (engine) {
     messageSpeed = static_cast<float>(engine->GetFlagNum("S_MessageSpeed"));
     autoSpeed = static_cast<float>(engine->GetFlagNum("S_MessageAutoSpeed"));
+    // Auto mode waits by the speed just loaded: nothing else applies it before the
+    // settings screen is closed, and the player's choice would be ignored until then.
+    // The message window's typing speed stays as the first script set it up.
+    autoWait = AutoWaitFor(autoSpeed);
   }
   LoadSkipEffect();
   LoadSkipVoice();

@@ -273,6 +273,59 @@ TEST_F(SceneInputTest, SpaceHidesTheMessagesAndARightClickShowsThemAgain) {
   EXPECT_EQ(base->messageShown, 1);
 }
 
+// Space counts in the frame it is pressed: a tap made while hiding could not act is not
+// kept to hide the windows later, when the player has long forgotten it.
+TEST_F(SceneInputTest, ASpaceTapWhileHidingCannotActIsNotKeptForLater) {
+  AddWindow("MES", 0, 0, 230, 1100, 200);
+  enum Blocker { kNotAllowed, kDialog, kConfigPanel };
+  struct Case {
+    const char* name;
+    Blocker blocker;
+  };
+  const Case cases[] = {
+      {"hiding not allowed", kNotAllowed},
+      {"a script's dialog holds the step", kDialog},
+      {"the configuration panel is open", kConfigPanel},
+  };
+  auto tap = [] {
+    win::TranslateEvent(win::KeyEvent("Space", true));
+    win::TranslateEvent(win::KeyEvent("Space", false));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base->messageShown = 1;
+    switch (c.blocker) {
+      case kNotAllowed: base->messageHideAllowed = 0; break;
+      case kDialog:
+        base->dialog->SetWindow(kWindowDialog, 400, 250, 0, 0, 0, 0);
+        base->dialog->Show(0);
+        break;
+      case kConfigPanel:
+        base->firstPanel->SetWindow(kWindowPlain, 400, 250, 0, 0, 0, 0);
+        base->firstPanel->Show(0);
+        break;
+    }
+    tap();
+    Frame();
+    EXPECT_EQ(base->messageShown, 1);
+    base->messageHideAllowed = 1;
+    base->dialog->Hide(0);
+    base->firstPanel->Hide(0);
+    Frame();
+    Frame();
+    EXPECT_EQ(base->messageShown, 1);
+    // A tap now hides them, and the next shows them again.
+    tap();
+    Frame();
+    EXPECT_EQ(base->messageShown, 0);
+    Frame();
+    tap();
+    Frame();
+    EXPECT_EQ(base->messageShown, 1);
+    Frame();
+  }
+}
+
 TEST_F(SceneInputTest, AutoModeTurnsThePageAfterItsWaitCountedInQuietFramesOnly) {
   SceneWindow* mes = AddMessageWindow();
   base->messageSpeed = base->autoSpeed = 50;
@@ -680,6 +733,23 @@ TEST_F(SceneInputTest, KeysMoveAlongTheKeyboardButtonsAndEnterClicksTheCurrentOn
   base->keyOperations.pop_back();
   base->keyOperationPos = 7;
   commands.clear();
+  g_KeyTriggers[kKeyEnter] = 1;
+  Frame();
+  EXPECT_EQ(base->keyOperationPos, 1);
+  EXPECT_EQ(Clicks(), (std::vector<std::string>{"@[Clicked 1]"}));
+
+  // A button that is destroyed (a panel's buttons go with the panel) leaves no pointer
+  // in the list for Enter to click.
+  SceneWindow* gone = base->keyOperations[0].button;
+  base->btnList.remove(gone);
+  delete gone;
+  ASSERT_EQ(base->keyOperations[0].button, nullptr);
+  base->keyOperationPos = 0;
+  commands.clear();
+  g_KeyTriggers[kKeyEnter] = 1;
+  Frame();
+  EXPECT_TRUE(Clicks().empty());
+  g_KeyTriggers[kKeyTab] = 1;
   g_KeyTriggers[kKeyEnter] = 1;
   Frame();
   EXPECT_EQ(base->keyOperationPos, 1);

@@ -184,6 +184,7 @@ TEST_F(SandBoxTest, StartLoadsThePlayersSettingsAndLightsTheScene) {
   EXPECT_EQ(s->skipOnlyAlready, 0);
   EXPECT_FLOAT_EQ(s->messageSpeed, 70);
   EXPECT_FLOAT_EQ(s->autoSpeed, 20);
+  EXPECT_EQ(s->autoWait, 2500);  // auto mode waits by the loaded speed, not the default
   EXPECT_EQ(s->skipEffect, 1);
   EXPECT_EQ(s->skipVoice, 1);
   EXPECT_EQ(s->shake, 0);

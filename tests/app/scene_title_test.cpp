@@ -7,6 +7,8 @@
 #include "app/base_scene_standins.h"
 #include "app/device.h"
 #include "gfx2d/base_chara_layer.h"
+#include "platform/window.h"
+#include "script/window_registry.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -58,11 +60,17 @@ TEST_F(SceneMovieTest, PlayingMovieFreezesTheSceneUntilItReachesItsEnd) {
     SCOPED_TRACE(c.name);
     C_BaseScene* s = Begin(c);
     ASSERT_EQ(Global("g_n"), "1");
+    auto* mes = new SceneWindow("MES", 0);
+    s->mesList.push_back(mes);
+    mes->SetWindow(WindowKindOf("MES"), 1100, 200, 0, 230, 0, 0);
+    mes->Show(0);
     PlayMovie(12.0, 3.0);
     s->requestedNextScene = kSceneViewer;
-    // No click, no skip and no scene request gets through while the movie plays.
+    // No click, no skip, no Space and no scene request gets through while the movie plays.
     g_MouseEvents = kLeftDownBit;
     s->skipMode = 1;
+    win::TranslateEvent(win::KeyEvent("Space", true));
+    win::TranslateEvent(win::KeyEvent("Space", false));
     EXPECT_EQ(s->Update(PadInput{}), -1);
     EXPECT_EQ(*c.movieFlag, 1);
     EXPECT_EQ(Global("g_n"), "1");
@@ -79,6 +87,7 @@ TEST_F(SceneMovieTest, PlayingMovieFreezesTheSceneUntilItReachesItsEnd) {
     EXPECT_EQ(s->Update(PadInput{}), kSceneViewer);
     EXPECT_EQ(*c.movieFlag, 0);
     EXPECT_EQ(Global("g_n"), "2");
+    EXPECT_EQ(s->messageShown, 1);  // the tap during the movie hides nothing afterwards
     g_MouseEvents = 0;
   }
 }
