@@ -1,0 +1,528 @@
+// Frame cost of the adventure scene at 1280 x 720 on the software rasteriser, through the
+// game's own frame path (StartUp and RunOneFrame, fixed clock, no pacing): a background
+// window with a full-screen picture, a message window typing three long lines again and
+// again, and the history holding its full 100 entries. Against it, a bare SDL + OpenGL
+// 3.3 program draws the same quads each frame: the textured background quad, the window's
+// nine-cell frame (54 vertices) and the quads of every glyph typed so far (eight outline
+// copies and the glyph twice, as the typewriter draws them), all blended, and presents.
+// Goal: the engine's frame within 1.3 times the bare one.
+//
+// The game is driven through its scripts: the first script switches to the adventure,
+// the adventure's first script sets up the two windows and types its lines in a loop; the
+// benchmark only reads how far the message window has typed, so the bare program shows
+// as many glyphs in the same frame. Both programs run side by side (one frame of each in
+// turn) so that a machine whose load drifts slows both alike, and every frame is waited
+// for (one pixel read back), since software GL otherwise queues work without doing it.
+//
+// Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_frame_adventure
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/base_scene.h"
+#include "app/device.h"
+#include "app/startup.h"
+#include "platform/clock.h"
+#include "platform/font/font.h"
+#include "platform/image/image.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "script/event_main.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr uint32_t kFrameMs = 17;
+// The typing speed the script sets, in tenths of a millisecond a character: one whose
+// multiples never meet a frame's end within a round, so the frame in which each glyph
+// comes due does not hang on rounding. A round of the loop lasts kRoundFrames: the lines
+// type in about 4.6 s, then stand complete for the rest of it.
+constexpr int kCharTenthsMs = 473;
+constexpr int kRoundFrames = 320;
+constexpr int kRoundMs = kRoundFrames * int(kFrameMs);
+
+// The message window as the script sets it up (centred screen pixels, design pixels for
+// the text area), and the typewriter's font size and spacing.
+constexpr float kWinX = 0, kWinY = 230, kWinW = 1100, kWinH = 200;
+constexpr float kTextLeft = 40, kTextTop = 36, kTextRight = 1060;
+constexpr int kFontSize = 30, kCharSpacing = 2, kLineSpacing = 2;
+
+// The typed lines (UTF-8 here, code page 932 in the script).
+const char* const kLines[] = {
+    "夕暮れの町に明かりがひとつずつ灯り、石畳の道を人々が家路へ急ぐ。",
+    "広場の噴水のそばでは、旅の楽師が古い歌を静かに奏でている。",
+    "ミナは窓辺に立ち、遠くの山並みが紫に染まっていくのを眺めた。",
+};
+
+std::string Cp932(const std::string& utf8) { return sys::Utf8ToCp932(utf8).value_or(""); }
+
+// ---- the game ----
+
+// A game folder with what the start-up reads (made from the demo's files) and two
+// scripts of its own: the first switches to the adventure at once, the adventure's sets
+// up a background and a message window and types its lines in a loop.
+std::string MakeGameFolder() {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("orvanta-bench-adventure-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path demo = fs::path(ORVANTA_DEMO_DIR);
+  for (const char* f : {"white.bmp", "NowLoad.png", "NowLoadCur.png", "baseLightShader.fx", "ShadowMap.fx",
+                        "2DShader.fx", "datesTable.lua", "eventProg.lua", "scriptSettings.lua", "bg_town.png",
+                        "win_h.png"})
+    fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n";
+  // Where the script function is missing the benchmark makes the switch itself.
+  std::ofstream(dir / "0first.evt", std::ios::binary)
+      << "*start\n"
+         "if ScSetNextScene then ScSetNextScene(\"SCENE_SANDBOX\") end\n"
+         "ScWait(600000)\n";
+  std::string adventure =
+      "*start\n"
+      "@[HistorySetting add=\"true\"]\n"
+      "@[SetWindow type=\"PLN\" page=\"0\" file=\"bg_town.png\" width=\"1280\" height=\"720\" Upper=\"false\"]\n"
+      "@[OpenWindow type=\"PLN\" page=\"0\"]\n"
+      "@[SetWindow type=\"MES\" page=\"0\" file=\"win_h.png\" width=\"1100\" height=\"200\" pos_x=\"0\" "
+      "pos_y=\"230\"]\n"
+      "@[SetTextArea type=\"MES\" page=\"0\" left=\"40\" top=\"36\" right=\"1060\" bottom=\"180\"]\n"
+      "@[SetFont type=\"MES\" page=\"0\" size=\"30\"]\n"
+      "@[SetFontSpeed type=\"MES\" page=\"0\" speed=\"" +
+      std::to_string(kCharTenthsMs / 10) + "." + std::to_string(kCharTenthsMs % 10) +
+      "\"]\n"
+      "@[OpenWindow type=\"MES\" page=\"0\"]\n"
+      "*talk\n";
+  for (const char* line : kLines) adventure += Cp932(line) + "\n";
+  adventure += "ScWait(" + std::to_string(kRoundMs) + ")\nScEventJump(\"\", \"talk\")\n";
+  std::ofstream(dir / "2dfirst.evt", std::ios::binary) << adventure;
+  return dir.string();
+}
+
+// The game is started once: some of its objects exist once per process.
+uint32_t g_clock = 1000;
+bool g_started = false;
+std::string g_folder;
+
+int g_engineFrames = 0;  // frames run so far; the next one has this index
+int g_roundStart = 0;    // the frame in which the message window last began its lines
+bool g_typedThisFrame = false;
+
+// Where frame n of the engine stands in the loop's round.
+int RoundPhase(int n) { return ((n - g_roundStart) % kRoundFrames + kRoundFrames) % kRoundFrames; }
+
+// How far the message window has typed (bytes), -1 when it is not typing.
+int TypedBytes() {
+  SceneWindow* w = g_CurrentScene ? g_CurrentScene->FindWindow("MES", 0) : nullptr;
+  return w && w->IsTyping() ? w->charIndex : -1;
+}
+
+void EngineFrame() {
+  const int before = TypedBytes();
+  win::SetActive(true);
+  g_clock += kFrameMs;
+  RunOneFrame();
+  // Done once a pixel of it can be read, as for the bare program.
+  uint32_t px = 0;
+  gpu::Rect one{0, 0, 1, 1};
+  g_Device->ReadPixels(nullptr, &one, &px, 4);
+  // The window's own typing tells where the round stands, so the bare program shows the
+  // same number of glyphs in the same frame whatever the script's steps take.
+  const int after = TypedBytes();
+  g_typedThisFrame = after > 0 && after != before;
+  if (after > 0 && (before < 0 || before > after)) g_roundStart = g_engineFrames;
+  ++g_engineFrames;
+}
+
+bool InAdventure() { return g_CurrentScene && g_CurrentScene->Kind() == kSceneSandBox; }
+
+// Starts the game and brings it to the adventure with its windows open and typing and
+// the history full. False (with the reason) when it does not get there.
+bool StartGame(std::string* why) {
+  g_folder = MakeGameFolder();
+  std::filesystem::current_path(g_folder);
+  sys::SetClock([] { return g_clock; });
+  sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });  // row 0: 1280 x 720
+  SetStartupSeed(1);
+  SetDevicePacing(false);
+  if (!StartUp()) {
+    *why = "the game did not start";
+    return false;
+  }
+  for (int i = 0; i < 300 && !InAdventure(); ++i) {
+    // Until the first script can ask for the adventure, the benchmark asks for it.
+    if (i == 5 && g_CurrentScene && g_CurrentScene->Kind() == kSceneTitle)
+      g_CurrentScene->requestedNextScene = kSceneSandBox;
+    EngineFrame();
+  }
+  if (!InAdventure()) {
+    *why = "the adventure scene did not start";
+    return false;
+  }
+  if (!g_EventMain || !g_CurrentScene->FindWindow("MES", 0) || !g_CurrentScene->FindWindow("PLN", 0)) {
+    *why = "the adventure script did not open its windows";
+    return false;
+  }
+  // One round before anything is measured: the programs of every draw the frame makes
+  // (typing included) are built on their first use, which takes the software GL a while.
+  for (int i = 0; i < kRoundFrames; ++i) EngineFrame();
+  // The history at its limit: every new line now also drops the oldest entry.
+  MessageHistory& h = g_EventMain->history;
+  for (size_t i = 0; i < MessageHistory::kMaxEntries && h.texts.size() < MessageHistory::kMaxEntries; ++i)
+    h.AddHistory(Cp932(kLines[i % 3]), i % 7 == 0 ? "<voice buf='0' file='se_click.wav'>" : "", true);
+  if (h.texts.size() != MessageHistory::kMaxEntries) {
+    *why = "the history does not record the adventure's lines";
+    return false;
+  }
+  return true;
+}
+
+bool GameReady(benchmark::State& state) {
+  static bool tried = false;
+  static std::string why;
+  if (!tried) {
+    tried = true;
+    g_started = StartGame(&why);
+  }
+  if (!g_started) state.SkipWithError(why.c_str());
+  return g_started;
+}
+
+// ---- the bare program ----
+
+struct Bare {
+  struct Vertex {
+    float x, y, u, v;
+    uint32_t rgba;  // bytes r, g, b, a
+  };
+  struct GlyphQuad {
+    float left, top, w, h;  // screen pixels
+    float u0, v0, u1, v1;   // in the atlas
+  };
+
+  SDL_Window* window = nullptr;
+  SDL_GLContext ctx = nullptr;
+  GLuint program = 0, vao = 0, vbo = 0, texBg = 0, texFrame = 0, texGlyphs = 0;
+  std::vector<Vertex> frame;             // the nine-cell frame: centre first, then the border
+  std::vector<GlyphQuad> glyphs;         // in typing order
+  std::vector<int> glyphsAfterTick;      // glyphs typed after n ticks of the typing clock
+  std::vector<Vertex> scratch;
+
+  static GLuint Texture(const img::Image& im) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 im.pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+  }
+
+  // The pictures as the engine's loader makes them: decoded and stretched to powers of
+  // two (only the set-up borrows the decoder).
+  static bool LoadPicture(const std::string& path, img::Image& out) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, out);
+  }
+
+  // The nine-cell frame of a 1100 x 200 window with a 24-pixel border, cut from the
+  // 64 x 64 frame picture.
+  void LayOutFrame() {
+    const float L = kWinX - kWinW / 2 + kWidth / 2, T = kWinY - kWinH / 2 + kHeight / 2, R = L + kWinW,
+                B = T + kWinH, b = 24, k = 1.0f / 63;
+    // Each cell: left, right, top, bottom, then its texture's u and v ranges; the centre first.
+    const float cells[9][8] = {
+        {L + b, R - b, T + b, B - b, 28 * k, 36 * k, 28 * k, 36 * k},
+        {L, L + b, T, T + b, 0, 23 * k, 0, 23 * k},
+        {R - b, R, T, T + b, 40 * k, 1, 0, 23 * k},
+        {L, L + b, B - b, B, 0, 23 * k, 40 * k, 1},
+        {R - b, R, B - b, B, 40 * k, 1, 40 * k, 1},
+        {L + b, R - b, T, T + b, 24 * k, 39 * k, 0, 23 * k},
+        {L + b, R - b, B - b, B, 24 * k, 39 * k, 40 * k, 1},
+        {L, L + b, T + b, B - b, 0, 23 * k, 24 * k, 39 * k},
+        {R - b, R, T + b, B - b, 40 * k, 1, 24 * k, 39 * k},
+    };
+    for (const auto& c : cells) {
+      const int xs[6] = {0, 1, 0, 0, 1, 1}, ys[6] = {0, 0, 1, 1, 0, 1};
+      for (int i = 0; i < 6; ++i)
+        frame.push_back({c[xs[i]], c[2 + ys[i]], c[4 + xs[i]], c[6 + ys[i]], 0xFFFFFFFFu});
+    }
+  }
+
+  // The glyphs of the lines, rendered once into an atlas with the engine's font (the
+  // face and size the window uses), and laid out as the typewriter lays them out.
+  bool LayOutGlyphs() {
+    const int side = 2 * kFontSize, perRow = 16;
+    auto f = font::OpenFont({"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", side, 400, false});
+    if (!f) return false;
+    const font::TextMetrics& tm = f->GetTextMetrics();
+    std::map<uint32_t, int> cellOf;
+    std::vector<uint32_t> codes;
+    for (const char* line : kLines) {
+      const std::string t = Cp932(line);
+      for (size_t i = 0; i < t.size();) {
+        const bool two = sys::IsLeadByte(uint8_t(t[i])) && i + 1 < t.size();
+        const uint32_t code = two ? (uint32_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])) : uint8_t(t[i]);
+        i += two ? 2 : 1;
+        if (!cellOf.count(code)) {
+          cellOf[code] = int(codes.size());
+          codes.push_back(code);
+        }
+      }
+    }
+    const int rows = (int(codes.size()) + perRow - 1) / perRow;
+    img::Image atlas;
+    atlas.width = img::NextPowerOfTwo(perRow * side);
+    atlas.height = img::NextPowerOfTwo(rows * side);
+    atlas.pixels.assign(size_t(atlas.width) * atlas.height, 0x00FFFFFFu);
+    font::Glyph g;
+    std::vector<float> advance(codes.size()), quadW(codes.size());
+    for (size_t c = 0; c < codes.size(); ++c) {
+      f->GetGlyph(codes[c], g);
+      const int cx = int(c) % perRow * side, cy = int(c) / perRow * side;
+      font::CopyGlyphToTexels(g, tm.ascent, std::min(tm.height, side), &atlas.pixels[size_t(cy) * atlas.width + cx],
+                              side, side, int(atlas.width));
+      advance[c] = (g.blackBoxX + g.originX) * 0.5f;
+      quadW[c] = g.cellIncX * 0.5f;
+    }
+    texGlyphs = Texture(atlas);
+    // The text area's top left on the screen, and the typewriter's pen.
+    const float areaX = kWinX - kWinW / 2 + kTextLeft + kWidth / 2, areaY = kWinY - kWinH / 2 + kTextTop + kHeight / 2;
+    const float areaW = kTextRight - kTextLeft;
+    int penX = 0, line = 0, lineBytes = 0;
+    glyphsAfterTick.push_back(0);
+    for (const char* l : kLines) {
+      const std::string t = Cp932(l);
+      for (size_t i = 0; i < t.size();) {
+        const bool two = sys::IsLeadByte(uint8_t(t[i])) && i + 1 < t.size();
+        const uint32_t code = two ? (uint32_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])) : uint8_t(t[i]);
+        i += two ? 2 : 1;
+        const int c = cellOf[code];
+        if (int(advance[c]) + kCharSpacing + penX > areaW) penX = 0, lineBytes = 0, ++line;
+        const float u0 = float(c % perRow * side) / atlas.width, v0 = float(c / perRow * side) / atlas.height;
+        glyphs.push_back({areaX + penX, areaY + float((kFontSize + kLineSpacing) * line), quadW[c], tm.height * 0.5f,
+                          u0, v0, u0 + float(side) / atlas.width, v0 + float(side) / atlas.height});
+        penX += int(advance[c]) + kCharSpacing;
+        lineBytes += two ? 2 : 1;
+        if (lineBytes >= 80 || penX >= areaW) penX = 0, lineBytes = 0, ++line;
+        glyphsAfterTick.push_back(int(glyphs.size()));
+      }
+      // The line break takes a tick of its own.
+      penX = 0, lineBytes = 0, ++line;
+      glyphsAfterTick.push_back(int(glyphs.size()));
+    }
+    return true;
+  }
+
+  bool Open() {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ctx = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!ctx) return false;
+    SDL_GL_SetSwapInterval(0);
+    const char* vs =
+        "#version 330 core\nin vec2 p; in vec2 t; in vec4 c; out vec2 vt; out vec4 vc;\n"
+        "void main(){ vt=t; vc=c; gl_Position=vec4(p.x/640.0-1.0, 1.0-p.y/360.0, 0.0, 1.0); }\n";
+    const char* fs =
+        "#version 330 core\nin vec2 vt; in vec4 vc; uniform sampler2D s; out vec4 o;\n"
+        "void main(){ o=texture(s, vt)*vc; }\n";
+    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(v, 1, &vs, nullptr);
+    glCompileShader(v);
+    glShaderSource(f, 1, &fs, nullptr);
+    glCompileShader(f);
+    program = glCreateProgram();
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glBindAttribLocation(program, 0, "p");
+    glBindAttribLocation(program, 1, "t");
+    glBindAttribLocation(program, 2, "c");
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    img::Image bg, win;
+    const std::string demo = ORVANTA_DEMO_DIR;
+    if (!LoadPicture(demo + "/bg_town.png", bg) || !LoadPicture(demo + "/win_h.png", win)) return false;
+    texBg = Texture(bg);
+    texFrame = Texture(win);
+    LayOutFrame();
+    if (!LayOutGlyphs()) return false;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * (6 + frame.size() + 60 * glyphs.size()), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  static void Quad(std::vector<Vertex>& out, float l, float t, float w, float h, float u0, float v0, float u1,
+                   float v1, uint32_t rgba) {
+    const float r = l + w, b = t + h;
+    out.insert(out.end(), {{l, t, u0, v0, rgba}, {r, t, u1, v0, rgba}, {l, b, u0, v1, rgba},
+                           {l, b, u0, v1, rgba}, {r, t, u1, v0, rgba}, {r, b, u1, v1, rgba}});
+  }
+
+  // Glyphs typed by frame `frame` of a round. The typing clock ticks once a character or
+  // line break; the first tick comes in the round's first frame, the next whenever the
+  // frames' time passes another character's time.
+  int TypedAt(int frame) const {
+    const int k = frame % kRoundFrames + 1;
+    const int ticks = k * int(kFrameMs) * 10 / kCharTenthsMs + 1;
+    return glyphsAfterTick[std::min<size_t>(ticks, glyphsAfterTick.size() - 1)];
+  }
+  // Whether a glyph comes due in frame `frame`: the frames where the typewriter draws.
+  bool NewGlyphAt(int frame) const { return frame % kRoundFrames > 0 && TypedAt(frame) != TypedAt(frame - 1); }
+
+  // Frame `frame` of the loop: as many glyphs as the typing clock has reached.
+  void Frame(int frame) {
+    SDL_GL_MakeCurrent(window, ctx);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    const int typed = TypedAt(frame);
+    scratch.clear();
+    Quad(scratch, 0, 0, kWidth, kHeight, 0, 0, 1, 1, 0xFFFFFFFFu);
+    scratch.insert(scratch.end(), this->frame.begin(), this->frame.end());
+    static const float kOutline[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (int i = 0; i < typed; ++i) {
+      const GlyphQuad& g = glyphs[i];
+      for (const auto& o : kOutline)
+        Quad(scratch, g.left + o[0], g.top + o[1], g.w, g.h, g.u0, g.v0, g.u1, g.v1, 0xFF000000u);
+      Quad(scratch, g.left, g.top, g.w, g.h, g.u0, g.v0, g.u1, g.v1, 0xFFFFFFFFu);
+      Quad(scratch, g.left, g.top, g.w, g.h, g.u0, g.v0, g.u1, g.v1, 0xFFFFFFFFu);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(Vertex) * scratch.size()), scratch.data());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    glBindTexture(GL_TEXTURE_2D, texBg);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindTexture(GL_TEXTURE_2D, texFrame);
+    glDrawArrays(GL_TRIANGLES, 6, GLsizei(this->frame.size()));
+    if (typed > 0) {
+      glBindTexture(GL_TEXTURE_2D, texGlyphs);
+      glDrawArrays(GL_TRIANGLES, GLint(6 + this->frame.size()), 60 * typed);
+    }
+    SDL_GL_SwapWindow(window);
+    // The frame is done once a pixel of it can be read: software GL works lazily.
+    unsigned char px[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  }
+
+  void Close() {
+    for (GLuint t : {texBg, texFrame, texGlyphs})
+      if (t) glDeleteTextures(1, &t);
+    if (program) glDeleteProgram(program);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (ctx) SDL_GL_DeleteContext(ctx);
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+// ---- the measurements ----
+
+void BM_EngineAdventureFrame(benchmark::State& state) {
+  if (!GameReady(state)) return;
+  for (auto _ : state) EngineFrame();
+}
+// Whole rounds of the loop, so every point of the typing counts alike.
+BENCHMARK(BM_EngineAdventureFrame)->Unit(benchmark::kMillisecond)->Iterations(2 * kRoundFrames)->UseRealTime();
+
+void BM_BareAdventureFrame(benchmark::State& state) {
+  Bare gl;
+  if (!gl.Open()) {
+    state.SkipWithError("no OpenGL context or pictures");
+    gl.Close();
+    return;
+  }
+  int frame = 0;
+  for (auto _ : state) gl.Frame(frame++);
+  gl.Close();
+}
+BENCHMARK(BM_BareAdventureFrame)->Unit(benchmark::kMillisecond)->Iterations(2 * kRoundFrames)->UseRealTime();
+
+// Both side by side, one frame of each per iteration; the counters give each one's mean
+// frame and their ratio (the goal: ratio <= 1.3), and each one's mean over the frames in
+// which a glyph comes due and over the others, which tells the typing's share.
+void BM_RatioEngineToBare(benchmark::State& state) {
+  if (!GameReady(state)) return;
+  Bare gl;
+  if (!gl.Open()) {
+    state.SkipWithError("no OpenGL context or pictures");
+    gl.Close();
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double engineMs[2] = {0, 0}, bareMs[2] = {0, 0};  // [0] no glyph due, [1] a glyph due
+  int engineFrames[2] = {0, 0}, bareFrames[2] = {0, 0};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    EngineFrame();
+    const auto t1 = Clock::now();
+    const int phase = RoundPhase(g_engineFrames - 1);
+    gl.Frame(phase);
+    const auto t2 = Clock::now();
+    const int e = g_typedThisFrame ? 1 : 0, b = gl.NewGlyphAt(phase) ? 1 : 0;
+    engineMs[e] += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    bareMs[b] += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    ++engineFrames[e];
+    ++bareFrames[b];
+  }
+  gl.Close();
+  const int n = engineFrames[0] + engineFrames[1];
+  if (n == 0) return;
+  state.counters["engine_ms"] = (engineMs[0] + engineMs[1]) / n;
+  state.counters["bare_ms"] = (bareMs[0] + bareMs[1]) / n;
+  state.counters["ratio"] = (engineMs[0] + engineMs[1]) / (bareMs[0] + bareMs[1]);
+  for (int g = 0; g < 2; ++g) {
+    const std::string when = g ? "_glyph" : "_still";
+    if (engineFrames[g]) state.counters["engine" + when + "_ms"] = engineMs[g] / engineFrames[g];
+    if (bareFrames[g]) state.counters["bare" + when + "_ms"] = bareMs[g] / bareFrames[g];
+  }
+}
+BENCHMARK(BM_RatioEngineToBare)->Unit(benchmark::kMillisecond)->Iterations(4 * kRoundFrames)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);  // the scene plays no sound; no device is needed
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ShutDown();
+  if (!g_folder.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    std::filesystem::remove_all(g_folder, ec);
+  }
+  return 0;
+}
