@@ -82,10 +82,9 @@ std::string MakeGameFolder() {
                         "win_h.png"})
     fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
   std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n";
-  // Where the script function is missing the benchmark makes the switch itself.
   std::ofstream(dir / "0first.evt", std::ios::binary)
       << "*start\n"
-         "if ScSetNextScene then ScSetNextScene(\"SCENE_SANDBOX\") end\n"
+         "ScSetNextScene(\"SCENE_SANDBOX\")\n"
          "ScWait(600000)\n";
   std::string adventure =
       "*start\n"
@@ -157,12 +156,7 @@ bool StartGame(std::string* why) {
     *why = "the game did not start";
     return false;
   }
-  for (int i = 0; i < 300 && !InAdventure(); ++i) {
-    // Until the first script can ask for the adventure, the benchmark asks for it.
-    if (i == 5 && g_CurrentScene && g_CurrentScene->Kind() == kSceneTitle)
-      g_CurrentScene->requestedNextScene = kSceneSandBox;
-    EngineFrame();
-  }
+  for (int i = 0; i < 300 && !InAdventure(); ++i) EngineFrame();
   if (!InAdventure()) {
     *why = "the adventure scene did not start";
     return false;
