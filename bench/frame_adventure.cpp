@@ -31,6 +31,7 @@
 
 #include "app/base_scene.h"
 #include "app/device.h"
+#include "bare_gl.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/font/font.h"
@@ -321,37 +322,14 @@ struct Bare {
   }
 
   bool Open() {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ctx = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!ctx) return false;
-    SDL_GL_SetSwapInterval(0);
+    if (!baregl::OpenWindow(kWidth, kHeight, SDL_WINDOW_HIDDEN, &window, &ctx)) return false;
     const char* vs =
         "#version 330 core\nin vec2 p; in vec2 t; in vec4 c; out vec2 vt; out vec4 vc;\n"
         "void main(){ vt=t; vc=c; gl_Position=vec4(p.x/640.0-1.0, 1.0-p.y/360.0, 0.0, 1.0); }\n";
     const char* fs =
         "#version 330 core\nin vec2 vt; in vec4 vc; uniform sampler2D s; out vec4 o;\n"
         "void main(){ o=texture(s, vt)*vc; }\n";
-    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(v, 1, &vs, nullptr);
-    glCompileShader(v);
-    glShaderSource(f, 1, &fs, nullptr);
-    glCompileShader(f);
-    program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "t");
-    glBindAttribLocation(program, 2, "c");
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    program = baregl::LinkProgram(vs, fs, {"p", "t", "c"});
     img::Image bg, win;
     const std::string demo = ORVANTA_DEMO_DIR;
     if (!LoadPicture(demo + "/bg_town.png", bg) || !LoadPicture(demo + "/win_h.png", win)) return false;

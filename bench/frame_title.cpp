@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/device.h"
+#include "bare_gl.h"
 #include "app/fade.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -62,35 +63,14 @@ struct BareGl {
   SDL_GLContext ctx = nullptr;
   GLuint program = 0, vao = 0, vbo = 0;
   bool Open() {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    ctx = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!ctx) return false;
-    SDL_GL_SetSwapInterval(0);
+    if (!baregl::OpenWindow(kWidth, kHeight, 0, &window, &ctx)) return false;
     return true;
   }
   // A full-screen quad in one colour with alpha blending: the fade's picture.
   void MakeQuad() {
     const char* vs = "#version 330 core\nin vec2 p;\nvoid main(){gl_Position=vec4(p,0.0,1.0);}\n";
     const char* fs = "#version 330 core\nuniform vec4 c;\nout vec4 o;\nvoid main(){o=c;}\n";
-    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(v, 1, &vs, nullptr);
-    glCompileShader(v);
-    glShaderSource(f, 1, &fs, nullptr);
-    glCompileShader(f);
-    program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "p");
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    program = baregl::LinkProgram(vs, fs, {"p"});
     const float quad[] = {-1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, 1};
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);

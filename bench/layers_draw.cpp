@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/device.h"
+#include "bare_gl.h"
 #include "app/globals.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
@@ -220,37 +221,14 @@ struct Bare {
 
   bool Open() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ctx = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!ctx) return false;
-    SDL_GL_SetSwapInterval(0);
+    if (!baregl::OpenWindow(kWidth, kHeight, SDL_WINDOW_HIDDEN, &window, &ctx)) return false;
     const char* vs =
         "#version 330 core\nin vec2 p; in vec2 t; in float a; out vec2 vt; out float va;\n"
         "void main(){ vt=t; va=a; gl_Position=vec4(p.x/640.0, -p.y/360.0, 0.0, 1.0); }\n";
     const char* fs =
         "#version 330 core\nin vec2 vt; in float va; uniform sampler2D s; out vec4 o;\n"
         "void main(){ vec4 c=texture(s, vt); if (c.a*va <= 0.0) discard; o=vec4(c.rgb, c.a*va); }\n";
-    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(v, 1, &vs, nullptr);
-    glCompileShader(v);
-    glShaderSource(f, 1, &fs, nullptr);
-    glCompileShader(f);
-    program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "t");
-    glBindAttribLocation(program, 2, "a");
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    program = baregl::LinkProgram(vs, fs, {"p", "t", "a"});
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);

@@ -1,0 +1,47 @@
+// What the bare comparison programs of the frame benchmarks share: a hidden-or-not SDL
+// window with an OpenGL 3.3 core context the size of the game's screen, and a shader
+// program built from two sources. Each benchmark draws its own quads with them.
+#pragma once
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <initializer_list>
+
+namespace baregl {
+
+// The window and its context with depth and stencil like the game's back buffer, swap
+// interval 0 so presents never wait; false when no context could be made.
+inline bool OpenWindow(int width, int height, Uint32 extraFlags, SDL_Window** window, SDL_GLContext* ctx) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  *window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | extraFlags);
+  *ctx = *window ? SDL_GL_CreateContext(*window) : nullptr;
+  if (!*ctx) return false;
+  SDL_GL_SetSwapInterval(0);
+  return true;
+}
+
+// A program of the two sources with the attributes bound to locations 0, 1, ... in order.
+inline GLuint LinkProgram(const char* vs, const char* fs, std::initializer_list<const char*> attributes) {
+  GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
+  glShaderSource(v, 1, &vs, nullptr);
+  glCompileShader(v);
+  glShaderSource(f, 1, &fs, nullptr);
+  glCompileShader(f);
+  GLuint program = glCreateProgram();
+  glAttachShader(program, v);
+  glAttachShader(program, f);
+  GLuint location = 0;
+  for (const char* name : attributes) glBindAttribLocation(program, location++, name);
+  glLinkProgram(program);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  return program;
+}
+
+}  // namespace baregl
