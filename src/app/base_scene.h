@@ -238,7 +238,9 @@ class C_BaseScene : public C_BaseObject, public EventSceneHooks, public LayerSce
 
  private:
   void DrawWindow(SceneWindow* w);
-  // Parts of UpdateUI (base_scene_input.cpp).
+  // An on/off setting into its field (base_scene_settings.cpp).
+  uint8_t LoadOnOff(const char* name, uint8_t& field);
+  // Steps of UpdateUI (base_scene_input.cpp).
   bool AnswerDialog();
   void KeyboardOperation(const PadInput* input);
   void FinishEveryAnimation();

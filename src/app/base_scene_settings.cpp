@@ -5,11 +5,10 @@
 // Stand-ins until the save data and settings code exists: these keep the behaviour the
 // title and adventure scenes rely on now (the loads at the adventure's start, the volume
 // sets of the settings screen), and the settings code takes them over when it lands.
-#include <climits>
-#include <cmath>
 #include <string>
 
 #include "app/base_scene.h"
+#include "app/common_helpers.h"
 #include "app/globals.h"
 #include "audio/sound_player.h"
 #include "script/event_main.h"
@@ -18,15 +17,6 @@ namespace {
 
 constexpr int kFirstStartVolume = 100;
 constexpr int kVoiceChannelsWithSetting = 12;
-
-// A setting's number as an int: truncated toward zero, pinned to the int range (a wild
-// value in the system data must not become undefined behaviour); not a number reads 0.
-int TruncSetting(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 std::string VoiceVolumeName(int channel) { return "S_Volume_Voice_" + std::to_string(channel); }
 
@@ -68,25 +58,16 @@ void C_BaseScene::LoadScriptSettings() {
   for (int c = 0; c < kVoiceChannelsWithSetting; ++c) num(VoiceVolumeName(c), kFirstStartVolume);
 }
 
-uint8_t C_BaseScene::LoadSkipOnlyAlready() {
-  skipOnlyAlready = engine && engine->GetFlagStr("S_IsSkipOnlyAlready") == "t" ? 1 : 0;
-  return skipOnlyAlready;
+// An on/off setting is on only when it reads exactly "t".
+uint8_t C_BaseScene::LoadOnOff(const char* name, uint8_t& field) {
+  field = engine && engine->GetFlagStr(name) == "t" ? 1 : 0;
+  return field;
 }
 
-uint8_t C_BaseScene::LoadSkipEffect() {
-  skipEffect = engine && engine->GetFlagStr("S_IsSkipEffect") == "t" ? 1 : 0;
-  return skipEffect;
-}
-
-uint8_t C_BaseScene::LoadSkipVoice() {
-  skipVoice = engine && engine->GetFlagStr("S_IsSkipVoice") == "t" ? 1 : 0;
-  return skipVoice;
-}
-
-uint8_t C_BaseScene::LoadShake() {
-  shake = engine && engine->GetFlagStr("S_IsShake") == "t" ? 1 : 0;
-  return shake;
-}
+uint8_t C_BaseScene::LoadSkipOnlyAlready() { return LoadOnOff("S_IsSkipOnlyAlready", skipOnlyAlready); }
+uint8_t C_BaseScene::LoadSkipEffect() { return LoadOnOff("S_IsSkipEffect", skipEffect); }
+uint8_t C_BaseScene::LoadSkipVoice() { return LoadOnOff("S_IsSkipVoice", skipVoice); }
+uint8_t C_BaseScene::LoadShake() { return LoadOnOff("S_IsShake", shake); }
 
 // Windowed unless the setting says "f": an unknown or missing value never drops the
 // player into full screen.
@@ -96,14 +77,14 @@ uint8_t C_BaseScene::LoadWindowScreen() {
 }
 
 int C_BaseScene::LoadBgmVolume() {
-  const int v = engine ? TruncSetting(engine->GetFlagNum("S_Volume_BGM")) : 0;
+  const int v = engine ? TruncToIntRange(engine->GetFlagNum("S_Volume_BGM")) : 0;
   if (g_SoundPlayer)
     for (int slot = 0; slot < kBgmSlotCount; ++slot) g_SoundPlayer->BgmVolume(slot).master = v;
   return v;
 }
 
 int C_BaseScene::LoadSeVolume() {
-  const int v = engine ? TruncSetting(engine->GetFlagNum("S_Volume_SE")) : 0;
+  const int v = engine ? TruncToIntRange(engine->GetFlagNum("S_Volume_SE")) : 0;
   if (!g_SoundPlayer) return v;
   const int first = FirstOrdinarySlot(*g_SoundPlayer);
   // With no ordinary slot left there is nothing to store the value in.
@@ -113,7 +94,7 @@ int C_BaseScene::LoadSeVolume() {
 }
 
 int C_BaseScene::LoadVoiceVolume(int channel) {
-  const int v = engine ? TruncSetting(engine->GetFlagNum(VoiceVolumeName(channel))) : 0;
+  const int v = engine ? TruncToIntRange(engine->GetFlagNum(VoiceVolumeName(channel))) : 0;
   if (g_SoundPlayer && IsEffectSlot(channel)) g_SoundPlayer->SeVolume(channel).master = v;
   return v;
 }

@@ -1,5 +1,6 @@
 #include "app/common_helpers.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -62,6 +63,13 @@ const char* ToFullWidth(const char* text) {
   const std::string s = font::ToFullWidthCp932(text ? text : "", sizeof g_FullWidthBuffer - 1);
   std::memcpy(g_FullWidthBuffer, s.data(), s.size());
   return g_FullWidthBuffer;
+}
+
+int TruncToIntRange(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
 }
 
 const char* ToFullWidthDigits(int n) {

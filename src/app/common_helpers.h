@@ -34,6 +34,11 @@ int CountUnderscores(const std::string& text);
 extern char g_FullWidthBuffer[1024];
 const char* ToFullWidth(const char* text);
 
+// A number truncated toward zero into an int, kept inside the int range: a wild value
+// (from a setting, a slider or a script) must not become undefined behaviour on the
+// cast. Not a number reads 0.
+int TruncToIntRange(double v);
+
 // n in decimal with full-width digits (two bytes each), in a static buffer the next call
 // overwrites. A negative n gets a full-width minus in front.
 const char* ToFullWidthDigits(int n);

@@ -1,10 +1,10 @@
 #include "app/scene_sand_box.h"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "app/common_helpers.h"
 #include "app/device.h"
 #include "app/globals.h"
 #include "app/scene_frame.h"
@@ -20,15 +20,6 @@ constexpr int kSliderCountForVolumes = 3;
 
 // The pending event's text, up to its terminator (or the whole buffer when it has none).
 std::string PendingText(const char* buffer) { return std::string(buffer, strnlen(buffer, kPendingEventBytes)); }
-
-// A percentage from a slider rate, or a variable's number, truncated toward zero and kept
-// inside the int range.
-int TruncToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -134,12 +125,12 @@ int C_SceneSandBox::Update(const PadInput& input) {
 void C_SceneSandBox::UpdateLiveVolumes() {
   if (liveVolumeLink != 0 || !engine || slideList.size() < kSliderCountForVolumes) return;
   const double r0 = engine->GetSlideRate(0), r1 = engine->GetSlideRate(1), r2 = engine->GetSlideRate(2);
-  SetBgmVolume(TruncToInt(r0 * 100.0));
-  const int s = TruncToInt(r1 * 100.0);
-  const int v = TruncToInt(r2 * 100.0);
+  SetBgmVolume(TruncToIntRange(r0 * 100.0));
+  const int s = TruncToIntRange(r1 * 100.0);
+  const int v = TruncToIntRange(r2 * 100.0);
   // Compared as bytes: every volume is 0..100.
   auto differs = [this](int value, const char* name) {
-    return static_cast<uint8_t>(value) != static_cast<uint8_t>(TruncToInt(engine->flags.GetSystemFlagNum(name)));
+    return static_cast<uint8_t>(value) != static_cast<uint8_t>(TruncToIntRange(engine->flags.GetSystemFlagNum(name)));
   };
   if (differs(s, "S_3D_Volume_SE")) {
     for (int channel = 0; channel < kSeVoiceChannelEnd; ++channel) SetVoiceVolume(channel, s);

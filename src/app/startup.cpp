@@ -36,11 +36,7 @@ int ToInt(lua_State* L, int index, bool* isNumber = nullptr) {
   bool num = lua_isnumber(L, index) != 0;
   if (isNumber) *isNumber = num;
   if (!num) return 0;
-  double d = lua_tonumber(L, index);
-  if (std::isnan(d)) return 0;
-  if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(d);
+  return TruncToIntRange(lua_tonumber(L, index));
 }
 
 int GlobalInt(lua_State* L, const char* key, bool* isNumber = nullptr) {
