@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/device.h"
+#include "scene/base_scene.h"
+#include "core/render_device.h"
 #include "bare_gl.h"
 #include "app/startup.h"
 #include "platform/clock.h"

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/device.h"
+#include "core/render_device.h"
 #include "bare_gl.h"
-#include "app/fade.h"
+#include "gfx2d/fade.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"

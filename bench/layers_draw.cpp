@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "app/device.h"
+#include "core/render_device.h"
 #include "bare_gl.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"

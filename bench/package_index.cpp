@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "audio/sound_player.h"
 #include "platform/sound/sound_device.h"
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/device.h"
+#include "core/render_device.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/gpu/gl_device.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/window_layer.h"
 #include "platform/font/font.h"

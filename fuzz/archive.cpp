@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 
 namespace {
 // A fixed key keeps the seeds meaningful; the reader does not depend on its value.

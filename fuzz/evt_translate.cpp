@@ -11,7 +11,7 @@
 #include "script/event_file.h"
 #include "script/flag_store.h"
 #include "script/line_flow.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 #include "script/message_text.h"
 
 namespace {

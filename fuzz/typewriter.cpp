@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "gfx2d/window_layer.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/null_device.h"

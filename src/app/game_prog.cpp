@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/common_helpers.h"
+#include "core/debug_output.h"
 #include "audio/sound_bindings.h"
 #include "audio/sound_player.h"
-#include "app/device.h"
-#include "app/fade.h"
-#include "app/game_prog_standins.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "gfx2d/fade.h"
+#include "audio/movie_player_standin.h"
+#include "chara3d/chara_standins.h"
+#include "save/save_standins.h"
+#include "core/globals.h"
 #include "app/scene_sand_box.h"
-#include "app/scene_standins.h"
+#include "app/scene_viewer_standin.h"
+#include "battle/scene_game_standin.h"
 #include "app/scene_title.h"
 #include "commands/command_binding.h"
 #include "app/startup.h"
@@ -25,7 +28,7 @@
 #include "platform/gpu/vertex_formats.h"
 #include "platform/window.h"
 #include "script/event_main.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 #include "script/script_functions.h"
 
 C_GameProg* g_GameProg = nullptr;
@@ -323,10 +326,10 @@ int C_GameProg::Render() {
     gpu::Result r = g_CurrentScene ? g_CurrentScene->Render() : gpu::kOk;
     retest = r == gpu::kDeviceLost;
   }
-  if (retest && g_Device->TestCooperativeLevel() == gpu::kDeviceNotReset) ResetDevice();
+  if (retest && g_Device->TestCooperativeLevel() == gpu::kDeviceNotReset) ResetDevice(g_CurrentScene);
   if (g_WindowModeRequest == 1) {
     if (g_EventMain) g_EventMain->SetFlagStr("S_IsWindowScreen", g_WindowMode == 1 ? "t" : "f");
-    ApplyWindowMode();
+    ApplyWindowMode(g_CurrentScene);
     g_WindowModeRequest = 0;
   }
   return 0;

@@ -8,9 +8,9 @@
 #include <functional>
 #include <thread>
 
-#include "app/base_object.h"
-#include "app/base_scene.h"
-#include "app/pad_input.h"
+#include "core/base_object.h"
+#include "scene/base_scene.h"
+#include "core/pad_input.h"
 #include "platform/gpu/device.h"
 
 struct lua_State;

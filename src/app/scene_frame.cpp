@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "app/device.h"
-#include "app/game_prog_standins.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "audio/movie_player_standin.h"
+#include "core/globals.h"
 #include "gfx2d/base_chara_layer.h"
+#include "gfx2d/fade.h"
 #include "platform/window.h"
 
 namespace {
@@ -130,7 +131,7 @@ gpu::Result Draw2DFrame(C_BaseScene& scene, int thumbnailHeight, bool honourSkip
   EndSpriteStandIn();
   d->EndScene();
   if (scene.thumbnailRequested) {
-    CaptureBackBufferThumbnail(scene.backBuffer, thumbnailHeight);
+    scene.thumbnailSize = CaptureBackBufferThumbnail(scene.backBuffer, thumbnailHeight);
     scene.thumbnailRequested = 0;
   }
   return d->Present();

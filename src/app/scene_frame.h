@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/base_scene.h"
-#include "app/pad_input.h"
+#include "scene/base_scene.h"
+#include "core/pad_input.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_formats.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/common_helpers.h"
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/text_helpers.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "app/scene_frame.h"
 #include "script/event_main.h"
 

@@ -1,6 +1,6 @@
 // The adventure scene (kind 0, "SCENE_SANDBOX"), in which the whole story runs.
 #pragma once
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 
 // The adventure. Its start runs the story's first script, then the event a battle left
 // for it, sets the lighting of its 3D parts, shows or hides the status display and loads

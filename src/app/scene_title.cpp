@@ -1,7 +1,7 @@
 #include "app/scene_title.h"
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "app/scene_frame.h"
 
 namespace {

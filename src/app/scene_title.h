@@ -1,6 +1,6 @@
 // The title scene (kind 1, "SCENE_TITLE").
 #pragma once
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 
 // The title screen. Its first start in a run runs the game's first script, a later return
 // to the title the debug menu. Its frame is the common scene step; while a movie plays

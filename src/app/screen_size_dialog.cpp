@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/message_box.h"
 
 const ScreenSizeEntry g_ScreenSizeTable[kScreenSizeCount] = {

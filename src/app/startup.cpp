@@ -9,16 +9,18 @@
 #include <ctime>
 #include <string>
 
-#include "app/common_helpers.h"
-#include "app/device.h"
+#include "core/debug_output.h"
+#include "core/text_helpers.h"
+#include "core/random_source.h"
+#include "core/render_device.h"
 #include "app/game_prog.h"
-#include "app/globals.h"
-#include "app/package_index.h"
+#include "core/globals.h"
+#include "core/package_index.h"
 #include "app/screen_size_dialog.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/file_map.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 #include "platform/process.h"
 #include "platform/window.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/common_helpers.h"
+#include "core/text_helpers.h"
 #include "audio/sound_player.h"
 
 bool IsUsableSoundName(std::string_view name) {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/common_helpers.h"
-#include "app/globals.h"
-#include "app/package_index.h"
+#include "core/debug_output.h"
+#include "core/globals.h"
+#include "core/package_index.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/vorbis_stream.h"
 #include "platform/sound/wave_file.h"

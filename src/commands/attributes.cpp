@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "app/common_helpers.h"
-#include "app/globals.h"
+#include "core/debug_output.h"
+#include "core/globals.h"
 #include "script/flag_store.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/common_helpers.h"
+#include "core/debug_output.h"
 #include "commands/command_map.h"
 #include "commands/attributes.h"
 #include "commands/flag_reader.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/common_helpers.h"
+#include "core/debug_output.h"
 
 CommandMap g_CommandMap;
 

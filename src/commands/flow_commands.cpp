@@ -3,10 +3,11 @@
 #include <cmath>
 #include <utility>
 
-#include "app/base_scene.h"
-#include "app/common_helpers.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "core/debug_output.h"
+#include "core/globals.h"
 #include "app/startup.h"
+#include "scene/base_scene_standins.h"
 #include "commands/attributes.h"
 #include "commands/if_expression.h"
 #include "platform/url_launcher.h"

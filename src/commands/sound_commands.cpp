@@ -1,7 +1,7 @@
 #include "commands/sound_commands.h"
 
 
-#include "app/common_helpers.h"
+#include "core/debug_output.h"
 #include "audio/sound_bindings.h"
 #include "audio/sound_player.h"
 #include "commands/attributes.h"

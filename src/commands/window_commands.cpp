@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "core/globals.h"
 #include "commands/attributes.h"
 #include "commands/command_tokens.h"
 #include "gfx2d/window_layer.h"

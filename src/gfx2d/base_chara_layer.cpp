@@ -1,10 +1,10 @@
 #include "gfx2d/base_chara_layer.h"
 
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "script/event_main.h"
 
 // ---- hooks ----

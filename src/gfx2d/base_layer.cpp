@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "app/common_helpers.h"
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/debug_output.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/layer_scene_hooks.h"
 #include "platform/gpu/vertex_formats.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_object.h"
+#include "core/base_object.h"
 #include "gfx2d/layer_motion.h"
 #include "gfx2d/texture_fact.h"
 #include "gfx2d/touch_map.h"

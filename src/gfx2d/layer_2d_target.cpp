@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "platform/gpu/vertex_formats.h"
 #include "platform/math3d/math3d.h"
 

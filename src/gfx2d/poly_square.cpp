@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/device.h"
+#include "core/render_device.h"
 #include "platform/effect/effect.h"
 
 namespace {

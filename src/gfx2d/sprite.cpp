@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "gfx2d/texture_fact.h"
 
 C_SpriteFact* g_SpriteFact = nullptr;

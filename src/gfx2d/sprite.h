@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/base_object.h"
+#include "core/base_object.h"
 #include "platform/gpu/device.h"
 #include "platform/sprite/sprite.h"
 

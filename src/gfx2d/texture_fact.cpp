@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/common_helpers.h"
-#include "app/device.h"
-#include "app/package_index.h"
+#include "core/debug_output.h"
+#include "core/render_device.h"
+#include "core/package_index.h"
 
 C_TextureFact* g_TextureFact = nullptr;
 

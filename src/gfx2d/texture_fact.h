@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base_object.h"
+#include "core/base_object.h"
 #include "gfx2d/sprite.h"  // the screen sprites, which most users of the cache draw with
 #include "platform/gpu/device.h"
 #include "platform/image/image.h"

@@ -3,8 +3,9 @@
 #include <climits>
 #include <cstring>
 
-#include "app/common_helpers.h"
-#include "app/package_index.h"
+#include "core/debug_output.h"
+#include "core/text_helpers.h"
+#include "core/package_index.h"
 
 namespace {
 

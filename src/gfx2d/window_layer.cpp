@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/common_helpers.h"
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/text_helpers.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "gfx2d/layer_2d_target.h"
 
 const char* const kWaitCursorPictures[kWaitCursorCount] = {"cur0.png", "cur1.png", "cur10.png", "cur11.png",

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <optional>
 
-#include "app/common_helpers.h"
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/debug_output.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "gfx2d/window_layer.h"
 #include "platform/font/font.h"
 #include "platform/font/full_width.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "gfx2d/window_layer.h"
 
 namespace {

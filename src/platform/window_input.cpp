@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/window.h"
 
 namespace win {

@@ -1,7 +1,8 @@
 // C_EventMain: starting events, loading event files, jumps, calls and returns, the menu
 // call and the script position that checkpoints and save files carry.
-#include "app/common_helpers.h"
-#include "app/package_index.h"
+#include "core/debug_output.h"
+#include "core/text_helpers.h"
+#include "core/package_index.h"
 #include "script/event_file.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"

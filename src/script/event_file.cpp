@@ -1,6 +1,6 @@
 #include "script/event_file.h"
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 
 namespace {
 

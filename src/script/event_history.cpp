@@ -1,7 +1,7 @@
 // The engine's side of the history view: it is a mode of the scene (event state 1) that
 // the backlog window's wheel and right click, the command DispHistory and the script
 // functions enter and leave.
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 #include "script/event_main.h"
 #include "script/window_functions.h"
 

@@ -1,8 +1,8 @@
 #include "script/event_main.h"
 
-#include "app/common_helpers.h"
+#include "core/debug_output.h"
 #include "script/event_file.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 #include "script/script_args.h"
 
 // Waits ------------------------------------------------------------------------------------

@@ -2,14 +2,14 @@
 // (Starting events, jumps, calls and the saved position are in event_calls.cpp.)
 #include <cstdio>
 
-#include "app/common_helpers.h"
-#include "app/globals.h"
-#include "app/package_index.h"
+#include "core/debug_output.h"
+#include "core/globals.h"
+#include "core/package_index.h"
 #include "script/event_file.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 #include "script/flag_functions.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 C_EventMain* g_EventMain = nullptr;
 

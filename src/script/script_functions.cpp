@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "app/base_scene.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "scene/base_scene_standins.h"
+#include "core/globals.h"
 #include "platform/url_launcher.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"

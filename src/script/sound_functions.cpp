@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/common_helpers.h"
+#include "core/debug_output.h"
 #include "audio/sound_bindings.h"
 #include "audio/sound_player.h"
 #include "script/script_args.h"

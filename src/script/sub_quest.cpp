@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 #include "script/flag_functions.h"
 #include "script/flag_store.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 std::vector<SubQuestDef> g_SubQuestList;
 

@@ -4,9 +4,9 @@
 #include <list>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/common_helpers.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "core/text_helpers.h"
+#include "core/globals.h"
 #include "audio/sound_player.h"
 #include "gfx2d/window_layer.h"
 #include "script/event_main.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 #include "app/scene_title.h"
 #include "game_prog_fixture.h"
 #include "gfx2d/layer_2d_target.h"

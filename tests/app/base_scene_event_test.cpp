@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../script/event_main_fixture.h"
-#include "app/base_scene.h"
-#include "app/fade.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "gfx2d/fade.h"
+#include "core/globals.h"
 #include "app/scene_sand_box.h"
 #include "app/scene_title.h"
 #include "platform/window.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../script/event_main_fixture.h"
-#include "app/base_scene.h"
-#include "app/device.h"
-#include "app/fade.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "core/render_device.h"
+#include "gfx2d/fade.h"
+#include "core/globals.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/gpu/null_device.h"
 #include "platform/window.h"

@@ -1,4 +1,8 @@
-#include "app/common_helpers.h"
+#include "core/debug_output.h"
+#include "core/text_helpers.h"
+#include "core/random_source.h"
+#include "core/geometry_2d.h"
+#include "core/stand_chara_offsets.h"
 
 #include <gtest/gtest.h>
 

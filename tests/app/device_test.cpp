@@ -2,7 +2,7 @@
 // batcher's states and the texture cache.
 #include <cmath>
 
-#include "app/game_prog_standins.h"
+
 #include "script/event_main.h"
 #include "game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"

@@ -1,8 +1,8 @@
-#include "app/fade.h"
+#include "gfx2d/fade.h"
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 namespace {
 void Step(int frames, int ms) {

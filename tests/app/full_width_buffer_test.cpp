@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/common_helpers.h"
+#include "core/text_helpers.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/device.h"
-#include "app/fade.h"
+#include "scene/base_scene.h"
+#include "core/render_device.h"
+#include "gfx2d/fade.h"
 #include "app/game_prog.h"
-#include "app/globals.h"
-#include "app/package_index.h"
+#include "core/globals.h"
+#include "core/package_index.h"
 #include "package_fixture.h"
 #include "platform/clock.h"
 #include "platform/gpu/null_device.h"

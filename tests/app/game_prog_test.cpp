@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/game_prog_standins.h"
+
 #include "script/event_main.h"
 #include "app/scene_title.h"
 #include "app/startup.h"

@@ -1,4 +1,4 @@
-#include "app/input_journal.h"
+#include "core/input_journal.h"
 
 #include <gtest/gtest.h>
 

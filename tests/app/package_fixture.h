@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 #include "platform/debug_out.h"
 #include "platform/message_box.h"
 

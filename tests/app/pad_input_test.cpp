@@ -1,4 +1,4 @@
-#include "app/pad_input.h"
+#include "core/pad_input.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_prog_standins.h"
-#include "app/globals.h"
+
+#include "core/globals.h"
 #include "app/scene_sand_box.h"
 #include "app/scene_title.h"
 #include "audio/sound_player.h"

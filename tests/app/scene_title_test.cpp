@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene_standins.h"
-#include "app/device.h"
+#include "audio/movie_player_standin.h"
+#include "gfx2d/layer_standins.h"
+#include "core/render_device.h"
 #include "gfx2d/base_chara_layer.h"
 #include "platform/window.h"
 #include "script/window_registry.h"

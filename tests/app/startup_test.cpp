@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/common_helpers.h"
+#include "core/random_source.h"
 #include "app/game_prog.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/screen_size_dialog.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"

@@ -1,5 +1,5 @@
 // The save thumbnail: its BMP layout, the box filter, and the capture of the back buffer.
-#include "app/thumbnail.h"
+#include "core/thumbnail.h"
 
 #include <cstring>
 
@@ -89,8 +89,7 @@ TEST_F(BackBufferThumbnailTest, CaptureReadsOnlyInsideTheBackBuffer) {
     RecomputeLayoutScale();
     ASSERT_TRUE(Start());
     g_Device->Clear(gpu::ClearFlags::Target, 0xFF3366CC, 1.0f, 0);
-    EXPECT_EQ(CaptureBackBufferThumbnail(nullptr, c.thumbH), 0);
-    EXPECT_EQ(g_CurrentScene->thumbnailSize, 54 + 960 * c.thumbH);
+    EXPECT_EQ(CaptureBackBufferThumbnail(nullptr, c.thumbH), 54 + 960 * c.thumbH);
     for (int y = 0; y < c.thumbH; ++y) {
       const bool inside = y >= c.firstRow && y < c.endRow;
       ASSERT_EQ(ThumbPixel(160, y), inside ? 0x3366CCu : 0u) << c.w << "x" << c.h << " row " << y;

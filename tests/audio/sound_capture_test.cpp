@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "audio/sound_bindings.h"
 #include "audio/sound_fixtures.h"
 #include "platform/sound/sound_device.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "audio/sound_bindings.h"
 #include "audio/sound_fixtures.h"
 #include "audio/sound_player.h"

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "audio/sound_fixtures.h"
 #include "audio/sound_player.h"
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "audio/sound_bindings.h"
 #include "audio/sound_fixtures.h"
 #include "platform/debug_out.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "audio/sound_fixtures.h"
 #include "audio/sound_player.h"
 #include "platform/sound/sound_device.h"

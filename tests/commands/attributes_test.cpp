@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/debug_out.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 #include "commands/flag_reader.h"
 #include "gfx2d/window_layer.h"
 #include "script/event_main.h"

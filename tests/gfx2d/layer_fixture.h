@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/device.h"
-#include "app/globals.h"
-#include "app/package_index.h"
+#include "core/render_device.h"
+#include "core/globals.h"
+#include "core/package_index.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/image/png_write.h"

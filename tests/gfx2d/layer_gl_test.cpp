@@ -8,8 +8,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/base_scene.h"
-#include "app/device.h"
+#include "scene/base_scene.h"
+#include "core/render_device.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "layer_fixture.h"
@@ -350,7 +350,7 @@ TEST_F(LayerGl, SharedTargetAroundADeviceReset) {
   auto scene = std::make_unique<C_BaseScene>(kSceneTitle);
   g_CurrentScene = scene.get();
   g_PresentParams = params;
-  EXPECT_EQ(ResetDevice(), gpu::kOk);  // release, reset, restore
+  EXPECT_EQ(ResetDevice(g_CurrentScene), gpu::kOk);  // release, reset, restore
   g_CurrentScene = nullptr;
   // The scene's own windows (its text pop-up) hold targets of the device too; they go
   // with the scene.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 #include "gfx2d/base_chara_layer.h"
 #include "layer_fixture.h"
 #include "script/event_main.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../app/game_prog_fixture.h"
-#include "app/input_journal.h"
+#include "core/input_journal.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/spline_path.h"

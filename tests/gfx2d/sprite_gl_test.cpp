@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "app/package_fixture.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/image/png_write.h"

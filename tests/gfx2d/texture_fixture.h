@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "app/package_fixture.h"
-#include "app/package_index.h"
+#include "core/package_index.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/gpu/null_device.h"
 #include "platform/image/png_write.h"

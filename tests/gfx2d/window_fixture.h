@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/device.h"
-#include "app/globals.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "gfx2d/layer_scene_hooks.h"
 #include "gfx2d/window_layer.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"
 #include "gfx2d/window_layer.h"

@@ -1,10 +1,10 @@
-#include "app/common_helpers_3d.h"
+#include "core/geometry_3d.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 using namespace m3d;
 

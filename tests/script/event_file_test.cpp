@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "script/line_flow.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/package_index.h"
+#include "core/globals.h"
+#include "core/package_index.h"
 #include "platform/debug_out.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 #include "script/script_functions.h"
 
 struct FakeScene : EventSceneHooks {

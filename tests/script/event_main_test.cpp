@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/debug_out.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "script/flag_store.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 namespace {
 

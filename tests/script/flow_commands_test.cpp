@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/device.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "commands/command_binding.h"
 #include "commands/flow_commands.h"

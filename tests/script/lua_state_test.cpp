@@ -1,4 +1,4 @@
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/common_helpers.h"
+#include "scene/base_scene.h"
+#include "core/text_helpers.h"
 #include "gfx2d/window_layer.h"
 #include "script/event_main.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 #include "script/script_functions.h"
 #include "script/window_registry.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script/flag_store.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 
 namespace {
 std::vector<std::vector<std::string>> Names(const PictureGallery& g) {

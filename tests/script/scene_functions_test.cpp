@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/device.h"
-#include "app/globals.h"
+#include "scene/base_scene.h"
+#include "core/render_device.h"
+#include "core/globals.h"
 #include "platform/debug_out.h"
 #include "platform/url_launcher.h"
 #include "script/event_main.h"
-#include "script/lua_state.h"
+#include "core/lua_state.h"
 #include "script/script_functions.h"
 #include "script/window_registry.h"
 

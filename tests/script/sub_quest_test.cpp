@@ -7,8 +7,8 @@
 #include <string>
 
 #include "script/flag_store.h"
-#include "app/package_index.h"
-#include "script/lua_state.h"
+#include "core/package_index.h"
+#include "core/lua_state.h"
 
 TEST(SubQuest, ParseQuestCondition) {
   struct Case { const char* text; const char* name; const char* op; double value; };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
+#include "scene/base_scene.h"
 #include "gfx2d/window_layer.h"
 
 namespace {

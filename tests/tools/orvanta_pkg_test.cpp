@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 

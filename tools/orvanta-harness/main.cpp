@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/device.h"
-#include "app/fade.h"
+#include "scene/base_scene.h"
+#include "core/render_device.h"
+#include "gfx2d/fade.h"
 #include "app/game_prog.h"
-#include "app/globals.h"
-#include "app/input_journal.h"
+#include "core/globals.h"
+#include "core/input_journal.h"
 #include "app/screen_size_dialog.h"
 #include "app/startup.h"
 #include "audio/sound_capture.h"

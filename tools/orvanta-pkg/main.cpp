@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/package_index.h"
+#include "core/package_index.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/text.h"

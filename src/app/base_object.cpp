@@ -1,3 +1,0 @@
-#include "app/base_object.h"
-
-int g_LiveObjectCount = 0;

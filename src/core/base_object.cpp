@@ -1,0 +1,3 @@
+#include "core/base_object.h"
+
+int g_LiveObjectCount = 0;

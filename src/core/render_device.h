@@ -1,0 +1,91 @@
+// The graphics devices of the program: the main device everything is drawn with, the
+// second device the loading screen draws on while a scene is built, the debug sprite
+// and fonts, the three effects, device loss and reset, the window-mode switch, the
+// full-screen fade layer and the capture of the save thumbnail.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "core/effect_loading.h"
+#include "platform/gpu/device.h"
+#include "platform/sprite/sprite.h"
+
+extern gpu::Device* g_Device;
+extern gpu::PresentParams g_PresentParams;
+// 3: the usual device; +4 when it runs shader model 2.0 programs.
+extern int g_DeviceKind;
+extern gpu::Device* g_LoadingDevice;
+extern gpu::PresentParams g_LoadingPresentParams;
+extern gpu::Sprite* g_DebugSprite;
+
+// Stand-in until the font layer is joined to the device: a slot that follows the device's
+// loss and reset and draws nothing.
+struct DebugFontStandIn {
+  int height = 18;
+  bool lost = false;
+  void OnLostDevice() { lost = true; }
+  void OnResetDevice() { lost = false; }
+};
+constexpr int kDebugFontSlots = 4;
+extern DebugFontStandIn* g_DebugFonts[kDebugFontSlots];
+
+extern fx::Effect* g_LightEffect;   // "baseLightShader.fx"
+extern fx::Effect* g_ShadowEffect;  // "ShadowMap.fx"
+extern fx::Effect* g_Effect2D;      // "2DShader.fx"
+
+// Set by the settings after they changed g_WindowMode; the next Render applies it.
+extern uint8_t g_WindowModeRequest;
+// True while the loading device has failed its reset; the loading screen does not draw
+// on it until a later reset succeeds.
+extern bool g_LoadingDeviceNeedsReset;
+
+// How the main device is made: on the game window by default. The harness and tests
+// choose the null device or a device of their own; the loading device is always shared
+// from the main one.
+using DeviceFactory = std::function<gpu::Result(const gpu::PresentParams&, gpu::Device**)>;
+void SetDeviceFactory(DeviceFactory factory);  // empty: the window's device
+void UseNullDevice(bool useNull);
+// Off: presents return at once instead of waiting for the display (the harness).
+void SetDevicePacing(bool enabled);
+
+// Creates the devices and everything that lives as long as they do. 0, or kFail after its
+// message (when there is one) has been shown.
+gpu::Result InitDirect3D();
+void CreateLoadingDevice();
+// The loading device's fixed states (it only draws the loading screen).
+void SetLoadingDeviceStates();
+// After the main thread used the loading device (its states, its textures): lets go of it
+// so the loading thread can take it, and takes the main device back.
+void HandOverLoadingDevice();
+// is2D 1: the title and adventure scenes; 0: battle, viewer and start-up.
+void SetDefaultRenderStates(uint8_t is2D);
+// The slot of a new debug font, or -1 when all are taken.
+int CreateDebugFont();
+// What a device reset releases before and restores after it, above the device itself:
+// the scene of the run with its layers. The application passes its current scene.
+class DeviceObjectsHooks {
+ public:
+  virtual ~DeviceObjectsHooks() = default;
+  virtual void ReleaseDeviceObjects() = 0;
+  virtual void SetRenderStates() = 0;
+  virtual gpu::Result RestoreDeviceObjects() = 0;
+};
+// Resets the main and loading devices around the release and restore of objects (null:
+// nothing above the device holds device objects).
+gpu::Result ResetDevice(DeviceObjectsHooks* objects);
+void ApplyWindowMode(DeviceObjectsHooks* objects);
+// Milliseconds one present of the main device took.
+uint32_t MeasurePresent();
+// Captures the thumbnail of height h from the back buffer (null: the device's own) into
+// g_ThumbBitmap; returns the thumbnail's size in bytes (0 without a device).
+int CaptureBackBufferThumbnail(gpu::Surface* backBuffer, int h);
+
+// Releases what InitDirect3D made, in the order the application object's shutdown needs
+// (loading device, effects; the main device last through ReleaseMainDevice).
+void ReleaseLoadingDevice();
+void ReleaseEffects();
+void ReleaseDebugObjects();
+void ReleaseMainDevice();
+// Before a scene switch shows the loading screen: a loading device that failed its last
+// reset is tried again. False when it still cannot draw.
+bool RetryLoadingDeviceReset();

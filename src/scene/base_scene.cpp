@@ -1,0 +1,427 @@
+#include "scene/base_scene.h"
+
+#include <algorithm>
+
+#include "core/text_helpers.h"
+#include "core/render_device.h"
+#include "gfx2d/fade.h"
+#include "core/globals.h"
+#include "gfx2d/base_chara_layer.h"
+#include "gfx2d/layer_2d_target.h"
+#include "platform/window.h"
+#include "script/window_registry.h"
+
+C_BaseScene* g_CurrentScene = nullptr;
+uint8_t g_ScriptSettingsLoaded = 0;
+
+namespace {
+
+template <class List>
+void DeleteAll(List& list) {
+  for (auto* p : list) delete p;
+  list.clear();
+}
+
+}  // namespace
+
+void FastVars::Reset() {
+  for (int i = 0; i < kCount; ++i) {
+    ints[i] = 0;
+    nums[i] = 0.0;
+    strs[i].clear();
+    subStrs[i].clear();
+  }
+}
+
+// ---- construction and destruction ----
+
+C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
+  // The scene being made is the one whose layers scripts make from now on: the layers
+  // reach it for the event state and the pop-ups.
+  SetLayerScene(this);
+  textPopup = new SceneWindow("POPUP", 0);
+  dialog = new DialogSetStandIn();
+  firstPanel = new MultiWindowSetStandIn("MULTI", &firstPanelChildren);
+  secondPanel = new MultiWindowSetStandIn("STATUS", &secondPanelChildren);
+  dialogButtons[0] = new SceneWindow("D_BTN", 0);
+  dialogButtons[1] = new SceneWindow("D_BTN", 1);
+  dialog->buttons[0] = dialogButtons[0];
+  dialog->buttons[1] = dialogButtons[1];
+  // The dialog and the panels stay hidden until a script opens them.
+  dialog->shown = firstPanel->shown = secondPanel->shown = 0;
+  engine = g_EventMain;
+  // The previous input starts with every button "held", so nothing counts as newly
+  // pressed on the first frame.
+  prevInput = PadInput{};
+  prevInput.button = prevInput.xButton = prevInput.cButton = 1;
+  prevInput.qAxis = prevInput.wAxis = prevInput.spare = 1;
+  fastVars.Reset();
+  if (g_Device) g_Device->GetBackBuffer(&backBuffer);
+  CreatePopup();
+  // The scene turns its pages in auto mode at its default speed until the settings are
+  // applied; without it auto mode would wait for ever.
+  ApplyMessageSpeed();
+}
+
+C_BaseScene::~C_BaseScene() {
+  // No layer may call into a scene that is going away, not even its own layers as they go.
+  if (LayerScene() == this) SetLayerScene(nullptr);
+  // The engine must never run an event on a scene that is gone.
+  if (engine && engine->Scene() == this) engine->SetScene(nullptr);
+  C_BaseScene::Finish();
+  if (backBuffer) backBuffer->Release();
+  backBuffer = nullptr;
+  thumbnailMemory.clear();
+  delete background;
+  background = nullptr;
+  delete solidEvent;
+  solidEvent = nullptr;
+  standList.clear();
+  delete[] standChars;
+  standChars = nullptr;
+  standCharCount = 0;
+  DeleteAll(plainPictures);
+  for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList, &slideList, &selBtnList}) DeleteAll(*l);
+  delete dialog;
+  delete firstPanel;
+  delete secondPanel;
+  dialog = nullptr;
+  firstPanel = secondPanel = nullptr;
+  for (SceneWindow** w : {&textPopup, &picturePopupFrame, &picturePopup, &history, &dialogButtons[0], &dialogButtons[1]}) {
+    delete *w;
+    *w = nullptr;
+  }
+  keyOperations.clear();
+  messageQueue.clear();
+  reservedTexts.clear();
+}
+
+// ---- the scene's operations ----
+
+void C_BaseScene::SetRenderStates() {}
+
+void C_BaseScene::Init() {
+  if (engine) {
+    engine->waits.waitMs = 0;
+    engine->waits.clickWait = 0;
+    engine->waits.charaWait = 0;
+    if (EventSceneHooks* s = engine->Scene()) {
+      SceneEventFields& f = s->EventFields();
+      f.autoCountdown = -1;
+      f.SetEventState(2);
+    }
+  }
+  g_ScriptSettingsLoaded = 1;
+}
+
+// Every scene overrides this; the base hands over a requested switch once, so a scene
+// without its own step stays where it is rather than switching to kind 0 every frame.
+int C_BaseScene::Update(const PadInput&) {
+  int next = requestedNextScene;
+  requestedNextScene = -1;
+  return next;
+}
+
+// Every scene draws its own frame; the base shows the cleared screen with the fade.
+gpu::Result C_BaseScene::Render() {
+  if (!g_Device) return gpu::kOk;
+  g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
+  g_Device->BeginScene();
+  g_Device->Clear(gpu::ClearFlags::ZBuffer, 0, 1.0f, 0);
+  DrawFadeLayer();
+  g_Device->EndScene();
+  return g_Device->Present();
+}
+
+// Stand-in until the save code exists: no checkpoint is recorded.
+void C_BaseScene::UpdateCheckpoint() {}
+
+void C_BaseScene::SetRightClickEvent(const std::string& file, const std::string& label, bool call) {
+  rclickSet = 1;
+  rclickFile = file;
+  rclickLabel = label;
+  rclickCall = call ? 1 : 0;
+}
+
+// ---- event entry ----
+
+bool C_BaseScene::EntryRefused() const {
+  if (menuCall) return true;
+  if (!engine) return true;
+  bool running = engine->ScriptRunning() || engine->LuaEventRunning();
+  return running && eventFields.eventState == 2;
+}
+
+void C_BaseScene::StartAndStep(const std::string& file, const std::string& label) {
+  engine->ClearWaits();
+  engine->StartEvent(file, label, this);
+  engine->Update();
+}
+
+// The caller's position goes on the engine's call stack; a full stack refuses the call
+// (the engine reports it) so the script never loses its way back.
+bool C_BaseScene::PushCallPosition() { return engine->PushCall(engine->currentLine - 1); }
+
+void C_BaseScene::JumpEvent(const std::string& file, const std::string& label) {
+  if (EntryRefused()) return;
+  StartAndStep(file, label);
+}
+
+void C_BaseScene::CallEvent(const std::string& file, const std::string& label) {
+  if (EntryRefused()) return;
+  if (!PushCallPosition()) return;
+  StartAndStep(file, label);
+}
+
+// The checkpoints go off only when the call is made: a refused call leaves them on.
+void C_BaseScene::CallEventNoSave(const std::string& file, const std::string& label) {
+  if (EntryRefused()) return;
+  if (!PushCallPosition()) return;
+  saveUpdate = 0;
+  StartAndStep(file, label);
+}
+
+void C_BaseScene::CallMenuEvent(const std::string& file, const std::string& label) {
+  if (menuCall || !engine) return;
+  bool running = engine->ScriptRunning() || engine->LuaEventRunning();
+  if (running && eventFields.eventState != 3) return;
+  if (!PushCallPosition()) return;
+  menuCall = 1;
+  engine->callStack.menuDepth = engine->callStack.callDepth;
+  engine->SaveIfState();
+  engine->ClearWaits();
+  for (int page = 3; page <= 5; ++page)
+    if (SceneWindow* w = FindWindow("BTN", page)) w->SetEnabled(false);
+  engine->StartEvent(file, label, this);
+  engine->Update();
+}
+
+void C_BaseScene::EndMenuEvent() {
+  menuCall = 0;
+  for (int page = 3; page <= 5; ++page)
+    if (SceneWindow* w = FindWindow("BTN", page)) w->SetEnabled(true);
+}
+
+void C_BaseScene::StartLayerEvent(int index) {
+  if (!engine || engine->ScriptRunning() || engine->LuaEventRunning()) return;
+  if (selList.empty()) return;
+  SceneWindow* first = selList.front();
+  engine->StartEvent(first->GetEventFile(index), first->GetEventLabel(index), this);
+}
+
+// ---- windows ----
+
+SceneWindowList* C_BaseScene::WindowList(const std::string& type) {
+  if (type == "BTN") return &btnList;
+  if (type == "CHECK") return &checkList;
+  if (type == "MES") return &mesList;
+  if (type == "SEL") return &selList;
+  if (type == "PLN") return &plnList;
+  if (type == "SLIDE") return &slideList;
+  if (type == "SELBTN") return &selBtnList;
+  return nullptr;
+}
+
+SceneWindow* C_BaseScene::FindWindow(const std::string& type, int page) const {
+  SceneWindowList* list = const_cast<C_BaseScene*>(this)->WindowList(type);
+  if (!list) return nullptr;
+  for (SceneWindow* w : *list)
+    if (w->page == page) return w;
+  return nullptr;
+}
+
+void C_BaseScene::FadeOutAllLayers() {
+  constexpr uint32_t kClearWhite = 0x00FFFFFFu;
+  constexpr int kFadeMs = 100;
+  if (background) background->FadeColour(kClearWhite, kFadeMs, 0);
+  for (int i = 0; i < standCharCount; ++i) standChars[i].FadeColour(kClearWhite, kFadeMs, 0);
+  for (PlainPictureStandIn* p : plainPictures) p->FadeColour(kClearWhite, kFadeMs, 0);
+  for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList, &slideList})
+    for (SceneWindow* w : *l) w->Hide(kFadeMs);
+}
+
+// ---- what the engine needs of the scene ----
+
+// Stand-in until the date-and-place display exists.
+void C_BaseScene::ShowDatePlace() {}
+
+void C_BaseScene::ChangePlainPicture(int index, const std::string& picture) {
+  if (index < 0) return;
+  for (PlainPictureStandIn* p : plainPictures)
+    if (p->index == index) {
+      p->ReleaseTexture(0);
+      p->SetPicture(picture.c_str(), nullptr, 0);
+      return;
+    }
+}
+
+bool C_BaseScene::IsKeyDown(int key) const { return win::IsKeyHeld(key); }
+
+// The text goes through the registry: variables embedded, the voice played and the
+// history kept by the engine whose event writes it.
+void C_BaseScene::SetTextWindow(const std::string& type, int page, const std::string& text) {
+  C_EventMain* e = engine ? engine : g_EventMain;
+  if (e) SetWindowText(*e, *this, type, page, text);
+}
+
+// ---- the 2D draw ----
+
+void C_BaseScene::DrawWindow(SceneWindow* w) {
+  w->RenderPendingText();
+  w->Draw();
+}
+
+// Stand character 0 is drawn last, on top of the others.
+void C_BaseScene::DrawStandCharacters() {
+  if (solidEvent && solidEvent->shown) {
+    solidEvent->Draw();
+    return;
+  }
+  for (auto it = standList.rbegin(); it != standList.rend(); ++it) {
+    Begin2DStandIn(1, 1);
+    SetBlendTextureStagesStandIn();
+    (*it)->DrawPages(0.0f);
+    ResetTextureStagesStandIn();
+  }
+}
+
+void C_BaseScene::Draw2DLayers() {
+  Set2DRenderStates();
+  // The background goes through the shared 2D target in one piece.
+  Begin2DStandIn(0, 0);
+  BeginSpriteStandIn();
+  if (background) background->DrawPages(0.5f);
+  ClearDepthStandIn();
+  EndSpriteStandIn();
+  End2DTargetStandIn(0xFFFFFFFFu);
+
+  if (!standCharsOnTop && !standList.empty()) DrawStandCharacters();
+
+  ClearDepthStandIn();
+  Begin2DStandIn(0, 1);
+  BeginSpriteStandIn();
+  for (SceneWindow* w : plnList)
+    if (!w->upper) DrawWindow(w);
+  for (PlainPictureStandIn* p : plainPictures)
+    if (!p->upper) p->DrawQuad();
+  RenderHUD();
+  for (SceneWindow* w : mesList) DrawWindow(w);
+  for (SceneWindow* w : plnList)
+    if (w->upper) DrawWindow(w);
+  int n = 0;
+  for (auto it = selList.begin(); it != selList.end() && n < 3; ++it, ++n) DrawWindow(*it);
+  for (SceneWindow* w : selBtnList) DrawWindow(w);
+  for (PlainPictureStandIn* p : plainPictures)
+    if (p->upper) p->DrawQuad();
+  if (secondPanel) {
+    secondPanel->RenderPendingText();
+    secondPanel->DrawPages(0.5f);
+  }
+  for (SceneWindow* w : btnList) DrawWindow(w);
+  for (SceneWindow* w : checkList) DrawWindow(w);
+  for (SceneWindow* w : slideList) w->Draw();
+  // Selection windows from the fourth on are modal: a screen-wide backdrop dims what lies
+  // under each.
+  n = 0;
+  for (auto it = selList.begin(); it != selList.end(); ++it, ++n) {
+    if (n < 3) continue;
+    DrawWindowBackdropStandIn(*it);
+    DrawWindow(*it);
+  }
+  if (history) DrawWindow(history);
+  if (firstPanel) firstPanel->DrawPages(0.5f);
+  DrawPicturePopup();
+  if (textPopup && popupTarget) DrawWindow(textPopup);
+  EndSpriteStandIn();
+
+  if (standCharsOnTop) {
+    ClearDepthStandIn();
+    if (!standList.empty()) DrawStandCharacters();
+  }
+  RestoreSceneConfStandIn();
+}
+
+// ---- device objects ----
+
+void C_BaseScene::ReleaseDeviceObjects() {
+  auto release = [](SceneWindow* w) {
+    if (w) w->ReleaseDeviceObjects();
+  };
+  release(textPopup);
+  release(picturePopupFrame);
+  release(picturePopup);
+  for (SceneWindowList* l : {&mesList, &selList, &plnList, &btnList, &slideList, &selBtnList})
+    for (SceneWindow* w : *l) w->ReleaseDeviceObjects();
+  // Check buttons hold textures of the same kind as the other buttons: they go and come
+  // back with them, or a reset would leave them drawing released textures.
+  for (SceneWindow* w : checkList) w->ReleaseDeviceObjects();
+  release(history);
+  release(textPopup);
+  release(dialog);
+  release(firstPanel);
+  release(secondPanel);
+  for (int i = 0; i < standCharCount; ++i) standChars[i].ReleaseDeviceObjects();
+  Release2DTarget();
+  if (backBuffer) backBuffer->Release();
+  backBuffer = nullptr;
+}
+
+gpu::Result C_BaseScene::RestoreDeviceObjects() {
+  auto restore = [](SceneWindow* w) {
+    if (w) w->RestoreDeviceObjects();
+  };
+  restore(textPopup);
+  restore(picturePopupFrame);
+  restore(picturePopup);
+  for (SceneWindow* w : mesList) w->RestoreDeviceObjects();
+  for (SceneWindow* w : selList) w->RestoreDeviceObjects();
+  for (int i = 0; i < standCharCount; ++i) standChars[i].RestoreDeviceObjects();
+  for (SceneWindowList* l : {&plnList, &btnList, &checkList, &slideList, &selBtnList})
+    for (SceneWindow* w : *l) w->RestoreDeviceObjects();
+  restore(history);
+  restore(textPopup);
+  restore(dialog);
+  restore(firstPanel);
+  restore(secondPanel);
+  Create2DTarget();
+  if (g_Shared2DTarget && g_Shared2DTarget->texture) g_Shared2DTargetCreated = 1;
+  if (g_Device && !backBuffer) g_Device->GetBackBuffer(&backBuffer);
+  return g_Shared2DTarget && g_Shared2DTarget->texture ? gpu::kOk : gpu::kFail;
+}
+
+// ---- the history settings over a battle ----
+
+namespace {
+struct HistoryKeep {
+  bool kept = false;
+  bool add = false;
+  uint8_t lock = 0;
+  uint8_t saveUpdate = 0;
+} g_historyKeep;
+}  // namespace
+
+void SaveSceneStateForHistory(C_EventMain* engine) {
+  if (!engine || !engine->Scene()) return;
+  auto* scene = dynamic_cast<C_BaseScene*>(engine->Scene());
+  g_historyKeep.add = engine->history.add;
+  g_historyKeep.lock = engine->historyLock;
+  g_historyKeep.saveUpdate = scene ? scene->saveUpdate : 0;
+  g_historyKeep.kept = true;
+}
+
+void RestoreSceneStateAfterHistory(C_EventMain* engine) {
+  if (!engine || !engine->Scene() || !g_historyKeep.kept) return;
+  engine->history.add = g_historyKeep.add;
+  engine->historyLock = g_historyKeep.lock;
+  auto* scene = dynamic_cast<C_BaseScene*>(engine->Scene());
+  if (scene) scene->saveUpdate = g_historyKeep.saveUpdate;
+  g_historyKeep.kept = false;
+  if (scene && scene->history) {
+    // Stand-in until the history window exists: the view comes back closed, and closing
+    // it with its children is hiding it.
+    scene->history->opened = 0;
+    scene->history->shown = 0;
+    LayerPage* p = scene->history->Front();
+    p->colour &= 0x00FFFFFFu;
+  }
+}

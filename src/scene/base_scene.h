@@ -1,0 +1,270 @@
+// The scene base: what the title, adventure, viewer and battle scenes share. The scene
+// owns every 2D layer its scripts create (background, stand characters, plain pictures,
+// the window lists, the dialog, the panels, the history window and the pop-ups), the
+// per-scene script variables, the script message queue and the player's message
+// settings, and it is the scene the event engine runs its events on.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "core/base_object.h"
+#include "gfx2d/layer_standins.h"
+#include "core/pad_input.h"
+#include "core/render_device.h"
+#include "gfx2d/layer_scene_hooks.h"
+#include "platform/gpu/device.h"
+#include "script/event_main.h"
+#include "script/event_scene_hooks.h"
+
+class C_BaseCharaLayer;
+
+enum SceneKind : int { kSceneNone = -1, kSceneSandBox = 0, kSceneTitle = 1, kSceneGame = 2, kSceneViewer = 3 };
+
+// The per-scene script variables: numbered slots that live exactly as long as the scene.
+struct FastVars {
+  static constexpr int kCount = 120;
+  int ints[kCount] = {};
+  double nums[kCount] = {};
+  std::string strs[kCount];
+  std::string subStrs[kCount];
+  void Reset();
+};
+
+// A button the keyboard can reach.
+struct ButtonKeyEntry {
+  SceneWindowStandIn* button = nullptr;
+};
+
+// Every scene window is a text window that reports its draws to the draw trace.
+using SceneWindow = SceneWindowStandIn;
+using SceneWindowList = std::list<SceneWindow*>;
+
+class C_BaseScene : public C_BaseObject,
+                    public EventSceneHooks,
+                    public LayerSceneHooks,
+                    public DeviceObjectsHooks {
+ public:
+  // The kind only tells the scenes apart for the application object and its tests.
+  explicit C_BaseScene(int kind = kSceneNone);
+  ~C_BaseScene() override;
+  C_BaseScene(const C_BaseScene&) = delete;
+  C_BaseScene& operator=(const C_BaseScene&) = delete;
+
+  int Kind() const { return kind_; }
+
+  // The scene's operations, in their fixed order.
+  void ReleaseDeviceObjects() override;
+  gpu::Result RestoreDeviceObjects() override;
+  void SetRenderStates() override;
+  virtual void Init();
+  // Stand-in until the save code exists: the base writes no system save.
+  virtual void Finish() {}
+  // The kind to switch to, or -1 to stay.
+  virtual int Update(const PadInput& input);
+  // A slot nothing calls and no scene overrides.
+  virtual int Unnamed() { return 0; }
+  // Draws and presents; the present's result.
+  virtual gpu::Result Render();
+  virtual void RenderHUD() {}
+  // Stand-ins until the save and party code exists: no checkpoint or save record is made,
+  // no slot exists, experience raises no level and the equipment changes nothing.
+  void UpdateCheckpoint() override;
+  virtual void MakeSaveRecord() {}
+  virtual int ReadSaveSlotValue(int slot, const std::string& key, std::string& out) { return -1; }
+  virtual bool SaveSlotExists(int slot) { return false; }
+  virtual int GetSaveSlotText(int slot, std::string& out) { return -1; }
+  virtual int GetSaveSlotPreview(int slot, std::string& out, int maxChars) { return -1; }
+  virtual void StartLayerEvent(int index);
+  virtual void JumpEvent(const std::string& file, const std::string& label);
+  virtual void CallEvent(const std::string& file, const std::string& label);
+  virtual void CallEventNoSave(const std::string& file, const std::string& label);
+  virtual void CallMenuEvent(const std::string& file, const std::string& label);
+  void EndMenuEvent() override;
+  // The battle scene overrides this.
+  virtual int AddExp(int ally, int exp) { return 0; }
+  virtual void LevelUp(int ally) {}
+  virtual void LearnSkills(int ally) {}
+  virtual void ExportAlly(int ally, bool resistancesOnly) {}
+  virtual void ApplyEquipment() {}
+  // The answer to the scripts' messages: the adventure and battle scenes have one.
+  virtual int ProcMessage() { return -1; }
+
+  // The common 2D draw, between the scene's own begin and end of the device scene.
+  void Draw2DLayers();
+  // The skip byte when set, else the skip lock.
+  uint8_t GetActiveFlag() const { return skipMode ? skipMode : skipLock; }
+  // The right-click target (RClickEvent; RClickReset clears `rclickSet`).
+  void SetRightClickEvent(const std::string& file, const std::string& label, bool call);
+
+  // ---- the per-frame input step, the pop-ups and the message display (base_scene_input.cpp) ----
+  // The 2D step every scene runs once a frame: the mouse and keys to the layers nearest
+  // the player first, every layer ticked, a click, Enter, skip or auto mode turned into
+  // the end of the script's wait, one engine step, and the player's hiding of the
+  // message windows. input may be null (the viewer passes none). Always -1; returns
+  // early while a dialog waits for its answer.
+  int UpdateUI(const PadInput* input);
+  int UpdateUI(const PadInput& input) { return UpdateUI(&input); }
+  // Space and the right click hide and show the message windows; the plain pictures
+  // follow them.
+  void UpdateMessageVisibility();
+  // The hover pop-ups beside a target layer (the target is shared by both).
+  void ShowTextPopup(const char* text, C_BaseLayer* target) override;
+  void SetPicturePopup(const char* framePicture, C_BaseLayer* target, const char* text,
+                       const char* picture) override;
+  void UpdatePicturePopup();
+  // The stand characters' clickable flag and mouse-drag switch, every slot at once.
+  void SetSolidClickable(bool on);
+  void SetSolidMouseOperate(bool on);
+  // Stand-in until the save files exist: a slot's game is not read back.
+  virtual void LoadGameData(int slot);
+  // What the layers need of the scene.
+  int32_t EventState() const override { return eventFields.eventState; }
+  C_BaseLayer* PopupTarget() const override { return popupTarget; }
+  void ClearPopupTarget() override { popupTarget = nullptr; }
+  void LayerDestroyed(C_BaseLayer* layer) override;
+
+  // Fades every layer of the scene out: background, stand characters and plain pictures
+  // to transparent white, the windows of the list types hidden. The grids, the history
+  // window, the dialog and the panels stay, so a menu over the story keeps working.
+  void FadeOutAllLayers();
+
+  // The window of a list by page, or null.
+  SceneWindow* FindWindow(const std::string& type, int page) const;
+  // The list of a type ("BTN", "MES", ...), or null.
+  SceneWindowList* WindowList(const std::string& type);
+
+  // What the event engine needs of the scene.
+  SceneEventFields& EventFields() override { return eventFields; }
+  void SetSaveUpdate(bool on) override { saveUpdate = on ? 1 : 0; }
+  bool SaveUpdateAtNextReturn() const override { return saveAtNextReturn != 0; }
+  void ClearSaveUpdateAtNextReturn() override { saveAtNextReturn = 0; }
+  bool MenuCallOpen() const override { return menuCall != 0; }
+  bool IsBattleScene() const override { return kind_ == kSceneGame; }
+  void ApplyMessageSpeed() override;
+  void ShowDatePlace() override;
+  int PlainPictureCount() const override { return static_cast<int>(plainPictures.size()); }
+  void ChangePlainPicture(int index, const std::string& picture) override;
+  bool IsKeyDown(int key) const override;
+  void SetTextWindow(const std::string& type, int page, const std::string& text) override;
+
+  // Members, in their fixed order.
+  SceneEventFields eventFields;  // SceneEventState, its previous value, auto countdown
+  int unused1 = 0;
+  int worldTime = 0;  // battle world time in ms
+  int unused2 = 0;
+  PadInput prevInput;
+  C_EventMain* engine = nullptr;
+  int requestedNextScene = -1;
+  std::vector<std::string> reservedTexts;
+  std::vector<std::string> messageQueue;
+  gpu::Surface* backBuffer = nullptr;
+  std::vector<uint8_t> thumbnailMemory;
+  int thumbnailSize = 0;
+  uint8_t unusedByte = 0;
+  uint8_t thumbnailRequested = 0;
+  uint8_t saveUpdate = 0;
+  uint8_t saveAtNextReturn = 0;
+  uint8_t rclickSet = 0;
+  uint8_t rclickCall = 0;
+  std::string rclickFile, rclickLabel;
+  C_BaseCharaLayer* background = nullptr;
+  SolidCharaStandIn* standChars = nullptr;  // made with new[]
+  int standCharCount = 0;
+  std::list<SolidCharaStandIn*> standList;  // slot order; points into standChars
+  SolidEventStandIn* solidEvent = nullptr;
+  std::list<PlainPictureStandIn*> plainPictures;
+  SceneWindowList btnList, checkList, mesList, selList, plnList;
+  SceneWindow* history = nullptr;  // "HIST"
+  SceneWindowList slideList, selBtnList;
+  std::vector<ButtonKeyEntry> keyOperations;
+  int keyOperationPos = 0;
+  uint8_t keyOperationSwitches[4] = {1, 1, 1, 1};  // tab, up/down, left/right, enter
+  SceneWindow* textPopup = nullptr;
+  C_BaseLayer* popupTarget = nullptr;
+  int popupFontSize = 15;
+  SceneWindow* picturePopupFrame = nullptr;
+  SceneWindow* picturePopup = nullptr;
+  DialogSetStandIn* dialog = nullptr;          // "DIALOG" and "D_BTN"
+  MultiWindowSetStandIn* firstPanel = nullptr;   // "MULTI", the configuration screen
+  MultiWindowSetStandIn* secondPanel = nullptr;  // "STATUS"
+  // Stand-ins until the dialog and the panels exist: the dialog's two buttons ("D_BTN"
+  // pages 0 and 1) and the panels' child vectors ("MULTI_PLN", "STATUS_BTN", ...).
+  SceneWindow* dialogButtons[2] = {nullptr, nullptr};
+  PanelChildrenStandIn firstPanelChildren, secondPanelChildren;
+  uint8_t messageShown = 1;
+  uint8_t messageHideAllowed = 1;
+  uint8_t spaceLatch = 0;
+  uint8_t menuCall = 0;
+  uint8_t dialogOpen = 0;  // the panel-shown flag: a dialog, the configuration panel or the fade covers the scene
+  uint8_t skipOrAutoThisFrame = 0;
+  uint8_t skipOnlyAlready = 1, skipEffect = 0, skipVoice = 0, shake = 1, windowed = 1;
+  float messageSpeed = 50.0f, autoSpeed = 50.0f;
+  uint8_t skipLock = 0, skipMode = 0, skipWaitTime = 0, autoMode = 0;
+  int autoWait = 0;
+  int autoTimes[2] = {0, 0};
+  int autoTimeType = 0;
+  void* settings = nullptr;
+  uint8_t standCharsOnTop = 0;
+  FastVars fastVars;
+  int slipDamageTime = 2000;
+  uint8_t checkpointRequest = 0;
+  // Set at the end of each UpdateUI when a layer took the mouse this frame (the battle
+  // reads it).
+  uint8_t inputTaken = 0;
+
+  // ---- The player's settings and the skip-one-draw flag (title and adventure) ----
+  // The settings live in the system variables ("S_..."); each load copies one into the
+  // scene or the sound player and returns it, each set stores, applies and writes it.
+  // Bodies in base_scene_settings.cpp.
+  void LoadScriptSettings();
+  uint8_t LoadSkipOnlyAlready();
+  uint8_t LoadSkipEffect();
+  uint8_t LoadSkipVoice();
+  uint8_t LoadShake();
+  uint8_t LoadWindowScreen();
+  int LoadBgmVolume();
+  int LoadSeVolume();
+  int LoadVoiceVolume(int channel);
+  void SetBgmVolume(int volume);
+  void SetVoiceVolume(int channel, int volume);
+  // Set by a game load: the next adventure draw leaves the layers out once, so the
+  // rebuilt scene never shows half-built.
+  uint8_t skipOneDraw = 0;
+  // ---- end of the settings block ----
+
+ protected:
+  // Sets the text pop-up window up (the constructor does); the picture pop-up's draw
+  // in the 2D order (base_scene_input.cpp).
+  void CreatePopup();
+  void DrawPicturePopup();
+
+ private:
+  void DrawWindow(SceneWindow* w);
+  // An on/off setting into its field (base_scene_settings.cpp).
+  uint8_t LoadOnOff(const char* name, uint8_t& field);
+  // Steps of UpdateUI (base_scene_input.cpp).
+  bool AnswerDialog();
+  void KeyboardOperation(const PadInput* input);
+  void FinishEveryAnimation();
+  void DrawStandCharacters();
+  // The entry operations' common refusal: a menu call is open, or a script runs while
+  // the scene's event runs.
+  bool EntryRefused() const;
+  void StartAndStep(const std::string& file, const std::string& label);
+  bool PushCallPosition();
+
+  int kind_;
+};
+
+extern C_BaseScene* g_CurrentScene;
+// Set by the first scene Init of the run.
+extern uint8_t g_ScriptSettingsLoaded;
+// The ms an auto-mode page waits at an auto speed: 3000 at 0, 1750 at 50, 500 at 100.
+int AutoWaitFor(float autoSpeed);
+
+// The history settings kept over a battle: remembered when the adventure switches to the
+// battle, put back when the battle switches back.
+void SaveSceneStateForHistory(C_EventMain* engine);
+void RestoreSceneStateAfterHistory(C_EventMain* engine);
