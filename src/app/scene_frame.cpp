@@ -60,7 +60,7 @@ void BeginSceneFrame(C_BaseScene& scene, uint8_t& movieFlag) {
     scene.UpdateCheckpoint();
     scene.checkpointRequest = 0;
   }
-  scene.dialogOpen = scene.dialog && scene.dialog->IsShown() ? 1 : 0;
+  scene.dialogOpen = scene.windows.dialog && scene.windows.dialog->IsShown() ? 1 : 0;
   // Ctrl skips while it is held, and only while the game has the focus: a game left in
   // the background must not run through its story.
   if (win::IsActive()) {
@@ -127,7 +127,7 @@ gpu::Result Draw2DFrame(C_BaseScene& scene, int thumbnailHeight, bool honourSkip
   d->Clear(gpu::ClearFlags::ZBuffer, 0, 1.0f, 0);
   DrawFadeLayer();
   BeginSpriteStandIn();
-  if (scene.dialog) scene.dialog->DrawPages(0.5f);
+  if (scene.windows.dialog) scene.windows.dialog->DrawPages(0.5f);
   EndSpriteStandIn();
   d->EndScene();
   if (scene.thumbnailRequested) {

@@ -123,7 +123,7 @@ int C_SceneSandBox::Update(const PadInput& input) {
 // every frame (an unchanged value changes nothing); the other two only when the slider
 // moved away from the saved setting, since each change sets a whole range of channels.
 void C_SceneSandBox::UpdateLiveVolumes() {
-  if (liveVolumeLink != 0 || !engine || slideList.size() < kSliderCountForVolumes) return;
+  if (liveVolumeLink != 0 || !engine || windows.slideList.size() < kSliderCountForVolumes) return;
   const double r0 = engine->GetSlideRate(0), r1 = engine->GetSlideRate(1), r2 = engine->GetSlideRate(2);
   SetBgmVolume(TruncToIntRange(r0 * 100.0));
   const int s = TruncToIntRange(r1 * 100.0);

@@ -26,7 +26,6 @@
 
 namespace {
 
-bool g_quit = false;
 std::optional<uint32_t> g_startupSeed;
 
 // The lock that keeps a second copy of the game in this folder from starting.
@@ -111,7 +110,7 @@ int ReadDatesTable(lua_State* L) {
 void SetStartupSeed(std::optional<uint32_t> seed) { g_startupSeed = seed; }
 
 bool StartUp() {
-  g_quit = false;
+  ClearQuit();
 
   // 1. One copy of the game per folder.
   switch (sys::AcquireInstanceLock(kInstanceLockFile)) {
@@ -197,8 +196,6 @@ bool StartUp() {
   return true;
 }
 
-void PostQuit() { g_quit = true; }
-bool QuitPosted() { return g_quit; }
 
 void RestartFrameClock() {
   g_NowMs = g_FrameMarkMs = sys::NowMs();
@@ -206,12 +203,12 @@ void RestartFrameClock() {
 }
 
 bool RunOneFrame() {
-  if (g_quit || !g_GameProg) return false;
+  if (QuitPosted() || !g_GameProg) return false;
   win::InputEffects fx = win::PumpEvents();
   if (fx.restartClock) RestartFrameClock();  // dragging the window is not game time
   if (fx.quitRequest) OnQuitRequest();
   // Stand-in until the movie player exists: fx.moviePress would skip a skippable movie.
-  if (g_quit) return false;
+  if (QuitPosted()) return false;
 
   win::SetCursorId(g_CursorId);
   ++g_IdleLoopCount;
@@ -227,7 +224,7 @@ bool RunOneFrame() {
     g_FrameMarkMs = sys::NowMs();
     UpdateFrameTime(elapsed);
   }
-  return !g_quit;
+  return !QuitPosted();
 }
 
 int RunFrames(int n) {

@@ -11,6 +11,7 @@
 //   if (StartUp()) { for (...) { win::QueueEvent(...); t += 16; RunOneFrame(); } }
 //   ShutDown();
 #pragma once
+#include "core/globals.h"  // PostQuit, QuitPosted
 #include <cstdint>
 #include <optional>
 
@@ -45,9 +46,6 @@ bool RunOneFrame();
 // from its own frame counts).
 int RunFrames(int n);
 
-// Ends the main loop after the current pass (what destroying the window does).
-void PostQuit();
-bool QuitPosted();
 
 // Restarts the frame clock: the time since the last frame does not count.
 void RestartFrameClock();

@@ -3,15 +3,16 @@
 #include <cmath>
 #include <utility>
 
-#include "scene/base_scene.h"
 #include "core/debug_output.h"
 #include "core/globals.h"
-#include "app/startup.h"
-#include "scene/base_scene_standins.h"
+#include "core/scene_kind.h"
 #include "commands/attributes.h"
 #include "commands/if_expression.h"
 #include "platform/url_launcher.h"
+#include "gfx2d/base_chara_layer.h"
+#include "gfx2d/scene_window_set.h"
 #include "script/event_main.h"
+#include "script/event_scene_hooks.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ ExitConfirmOpener& ExitConfirmHook() {
   return opener;
 }
 
-// The scene whose event the engine runs, when it is a full scene; else the current one.
-C_BaseScene* SceneOf(C_EventMain& e) {
-  if (auto* s = dynamic_cast<C_BaseScene*>(e.Scene())) return s;
-  return g_CurrentScene;
+// The scene whose event the engine runs; else the scene made last.
+EventSceneHooks* SceneOf(C_EventMain& e) {
+  if (EventSceneHooks* s = e.Scene()) return s;
+  return CurrentEventScene();
 }
 
 // A text attribute kept in a 256-byte field: false (and a debug line) when it does not fit,
@@ -36,11 +37,6 @@ bool TakeText(std::string_view command, const Attribute& a, std::string& field) 
   if (StoreField(a.value, kTextFieldBytes, field)) return true;
   ReportOverlongValue(command, a.key, kTextFieldBytes);
   return false;
-}
-
-// A click operation that calls the event (its return comes back to the clicked script).
-void SceneCallEventOp(C_BaseScene* owner, const char* file, const char* label) {
-  if (owner) owner->CallEvent(file ? file : "", label ? label : "");
 }
 
 // The jump of the conditional jumps: the label in the current file ("*" put in front when
@@ -98,13 +94,12 @@ bool JumpOrCall(const CommandTokens& t, const VariableReader& vars, C_EventMain&
 }
 
 bool CallMenu(C_EventMain& e) {
-  C_BaseScene* scene = SceneOf(e);
-  if (EventSceneHooks* hooks = e.Scene()) hooks->SetSaveUpdate(false);
-  else if (scene) scene->saveUpdate = 0;
+  EventSceneHooks* scene = SceneOf(e);
+  if (scene) scene->SetSaveUpdate(false);
   e.SetFlagNum("T_ConfAfterMes", 0);
   const char* label = "*lbl_menu_first";
   if (scene)
-    if (SceneWindow* sel = scene->FindWindow("SEL", 0); sel && sel->IsEnabled()) {
+    if (SceneWindow* sel = scene->Windows().FindWindow("SEL", 0); sel && sel->IsEnabled()) {
       // A selection on screen is put aside while the menu runs; the menu's own entry
       // for that case brings it back.
       sel->SetEnabled(false);
@@ -137,9 +132,9 @@ bool CheckDialog(const CommandTokens& t, const VariableReader& vars, C_EventMain
     if (a.key == "button_1" && !TakeText(t[0], a, labels[1])) return false;
     if (a.key == "call") call = ReadBool(a.value);
   }
-  C_BaseScene* scene = SceneOf(e);
-  if (!scene || !scene->dialog) return false;
-  int answer = DialogAnswer() ? DialogAnswer()(scene->dialog) : -1;
+  EventSceneHooks* scene = SceneOf(e);
+  if (!scene || !scene->Windows().dialog) return false;
+  int answer = DialogAnswer() ? DialogAnswer()(scene->Windows().dialog) : -1;
   if (answer != 0 && answer != 1) {
     // Not answered yet: this line runs again in the next frame.
     --e.currentLine;
@@ -151,10 +146,10 @@ bool CheckDialog(const CommandTokens& t, const VariableReader& vars, C_EventMain
 }
 
 bool ExitConfirm(C_EventMain& e) {
-  C_BaseScene* scene = SceneOf(e);
-  if (!scene || !scene->dialog) return false;
+  EventSceneHooks* scene = SceneOf(e);
+  if (!scene || !scene->Windows().dialog) return false;
   if (ExitConfirmHook())
-    ExitConfirmHook()(scene->dialog);
+    ExitConfirmHook()(scene->Windows().dialog);
   else
     DebugPrintf("ExitConfirm: the exit confirmation is not available yet\n");
   return true;
@@ -175,11 +170,11 @@ bool ClickableJump(const CommandTokens& t, const VariableReader& vars, C_EventMa
     if (a.key == "get_number" && !TakeText(t[0], a, numberVar)) return false;
     if (a.key == "call") call = ReadBool(a.value);
   }
-  C_BaseScene* scene = SceneOf(e);
+  EventSceneHooks* scene = SceneOf(e);
   if (!scene) return false;
-  SceneWindow* w = scene->FindWindow(type, page);
+  SceneWindow* w = scene->Windows().FindWindow(type, page);
   if (!w) return false;
-  w->SetClickCallback(scene, call ? SceneCallEventOp : SceneJumpEvent);
+  w->SetClickCallback(scene->Windows().owner, call ? SceneCallEvent : SceneJumpEvent);
   w->eventStrings.assign(1, file + "?" + label);
   w->ownEvent.clear();
   w->regionVariable = numberVar;
@@ -194,18 +189,16 @@ bool RClickEvent(const CommandTokens& t, const VariableReader& vars, C_EventMain
     if (a.key == "label" && !TakeText(t[0], a, label)) return false;
     if (a.key == "call") call = ReadBool(a.value);
   }
-  C_BaseScene* scene = SceneOf(e);
+  EventSceneHooks* scene = SceneOf(e);
   if (!scene) return false;
   scene->SetRightClickEvent(file, label, call);
   return true;
 }
 
 bool RClickReset(C_EventMain& e) {
-  C_BaseScene* scene = SceneOf(e);
+  EventSceneHooks* scene = SceneOf(e);
   if (!scene) return false;
-  scene->rclickSet = 0;
-  scene->rclickFile.clear();
-  scene->rclickLabel.clear();
+  scene->ClearRightClickEvent();
   return true;
 }
 
@@ -236,10 +229,10 @@ bool ChangeScene(const CommandTokens& t, const VariableReader& vars, C_EventMain
   }
   int next = SceneForType(type);
   if (next < 0) return false;
-  C_BaseScene* scene = SceneOf(e);
+  EventSceneHooks* scene = SceneOf(e);
   // Stand-in until the battle scene exists: the request is made like any other; the
   // scene switch gives the battle kind whatever scene stands for it.
-  if (scene) scene->requestedNextScene = next;
+  if (scene) scene->RequestNextScene(next);
   if (next != kSceneGame) return true;
   // What the battle reads when it starts, and where it sends the script afterwards.
   if (!map.empty()) e.SetFlagStr("T_BattleMapFile", map);
@@ -269,12 +262,12 @@ bool JumpURL(const CommandTokens& t, const VariableReader& vars, C_EventMain& e)
   bool given = false;
   for (const Attribute& a : ReadAttributes(t, vars))
     if (a.key == "url") url = a.value, given = true;
-  C_BaseScene* scene = SceneOf(e);
+  EventSceneHooks* scene = SceneOf(e);
   if (!given || !scene) return false;
   // Checked before the screen mode changes: a refused address leaves the game as it is.
   if (!sys::IsOpenableWebAddress(url)) return false;
   // The browser opens beside the game, which cannot stay over it in full screen.
-  if (g_WindowMode == 0) SetWindowScreenStandIn(*scene, 1);
+  scene->LeaveFullScreen();
   return sys::OpenWebAddress(url);
 }
 
@@ -306,9 +299,9 @@ CommandHandler BindFlowCommand(const std::string& name, const VariableReader& va
   if (name == "Return") return [e](Tokens) { return e->ReturnFromCall() == 0; };
   if (name == "SaveResumeNextReturn")
     return [e](Tokens) {
-      C_BaseScene* scene = SceneOf(*e);
+      EventSceneHooks* scene = SceneOf(*e);
       if (!scene) return false;
-      scene->saveAtNextReturn = 1;
+      scene->SetSaveUpdateAtNextReturn();
       return true;
     };
   if (name == "CallMenu") return [e](Tokens) { return CallMenu(*e); };

@@ -9,7 +9,7 @@
 // Each handler reads its attributes in the order written (a later value of a key overrides
 // an earlier one) and then changes the engine's or the current scene's state; the line
 // runner does the rest. Booleans are true for "true", "TRUE" and "True". The scene is the
-// one the engine runs its event on when that is a full scene, else g_CurrentScene; a
+// one the engine runs its event on, else the scene made last; a
 // command that needs a scene or a window that does not exist does nothing.
 //
 //   CompareJump            exp, label_true, label_false: jump in the current file

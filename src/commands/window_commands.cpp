@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/base_scene.h"
 #include "core/globals.h"
 #include "commands/attributes.h"
 #include "commands/command_tokens.h"
 #include "gfx2d/window_layer.h"
+#include "gfx2d/base_chara_layer.h"
+#include "gfx2d/scene_window_set.h"
 #include "script/event_main.h"
+#include "script/event_scene_hooks.h"
 #include "script/window_functions.h"
 #include "script/window_registry.h"
 
@@ -19,7 +21,8 @@ namespace {
 // The face the font command uses when none is given: "ＭＳ ゴシック" in code page 932.
 constexpr char kDefaultFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 
-C_BaseScene* SceneOf(C_EventMain& engine) { return dynamic_cast<C_BaseScene*>(engine.Scene()); }
+// The scene whose event the engine runs.
+EventSceneHooks* SceneOf(C_EventMain& engine) { return engine.Scene(); }
 
 // The window named by the attributes "type" and "page"; false when a value does not fit
 // its field (the command is refused).
@@ -43,8 +46,8 @@ struct Target {
     return false;
   }
   C_WindowLayer* Find(C_EventMain& engine) const {
-    C_BaseScene* s = SceneOf(engine);
-    return ok && s ? FindWindow(*s, type, page) : nullptr;
+    EventSceneHooks* s = SceneOf(engine);
+    return ok && s ? FindWindow(s->Windows(), type, page) : nullptr;
   }
 };
 
@@ -87,9 +90,9 @@ bool SetWindowCommand(const CommandTokens& t, const VariableReader& vars, C_Even
     }
   }
   if (!target.ok) return false;
-  C_BaseScene* scene = SceneOf(engine);
+  EventSceneHooks* scene = SceneOf(engine);
   if (!scene) return true;
-  C_WindowLayer* parent = parentType.empty() ? nullptr : FindWindow(*scene, parentType, parentPage);
+  C_WindowLayer* parent = parentType.empty() ? nullptr : FindWindow(scene->Windows(), parentType, parentPage);
   // A bound window sits at its parent's centre plus its own position, so its edges are
   // measured from the parent's frame (its drawn size in design pixels); any other window
   // is placed in the design screen (base 0).
@@ -102,8 +105,8 @@ bool SetWindowCommand(const CommandTokens& t, const VariableReader& vars, C_Even
     baseH = designSide(p->height * p->scaleY / g_LayoutScale);
   }
   EvComputeAnchoredPos(pos, baseW, static_cast<float>(pos.width), static_cast<float>(pos.height), baseH);
-  SetupWindow(*scene, target.type, target.page, file, pos.width, pos.height, pos.x, pos.y, draggable, clickable);
-  C_WindowLayer* w = FindWindow(*scene, target.type, target.page);
+  SetupWindow(scene->Windows(), target.type, target.page, file, pos.width, pos.height, pos.x, pos.y, draggable, clickable);
+  C_WindowLayer* w = FindWindow(scene->Windows(), target.type, target.page);
   if (!w) return true;
   // Through the one binding operation, so that a window that was not set up again (an
   // existing history window, a slider) leaves its former parent's list and can never
@@ -138,7 +141,7 @@ bool ShowRange(const char* command, const CommandTokens& t, const VariableReader
   }
   if (!target.ok) return false;
   if (high >= 0 && high < low) return false;
-  C_BaseScene* scene = SceneOf(engine);
+  EventSceneHooks* scene = SceneOf(engine);
   if (!scene) return true;
   auto showOrHide = [show, ms](C_WindowLayer* w) {
     if (!w) return;
@@ -147,17 +150,17 @@ bool ShowRange(const char* command, const CommandTokens& t, const VariableReader
   };
   // Stand-ins until the panel and the dialog exist: they show and hide as one window.
   if (target.type == "MULTI") {
-    showOrHide(scene->firstPanel);
+    showOrHide(scene->Windows().firstPanel);
     return true;
   }
   if (target.type == "DIALOG") {
-    showOrHide(scene->dialog);
+    showOrHide(scene->Windows().dialog);
     return true;
   }
   static const char* const kListTypes[] = {"MES", "SEL", "PLN", "BTN", "SLIDE", "CHECK"};
   SceneWindowList* list = nullptr;
   for (const char* name : kListTypes)
-    if (target.type == name) list = scene->WindowList(target.type);
+    if (target.type == name) list = scene->Windows().WindowList(target.type);
   if (!list) return true;
   if (low < 0) low = 0;
   if (high < 0) high = static_cast<int>(list->size()) - 1;
@@ -203,7 +206,7 @@ bool DrawName(const CommandTokens& t, const VariableReader& vars, C_EventMain& e
   const double pageValue = engine.GetFlagNum("T_NameWinNo");
   // A page beyond any int names no window (and is never converted out of range).
   if (!(pageValue > -2147483648.0 && pageValue < 2147483648.0)) return true;
-  C_BaseScene* scene = SceneOf(engine);
+  EventSceneHooks* scene = SceneOf(engine);
   if (scene) SetWindowText(engine, *scene, "MES", static_cast<int>(pageValue), name);
   return true;
 }
@@ -286,9 +289,9 @@ CommandHandler BindWindowCommand(const std::string& name, const VariableReader& 
       if (!target.ok) return false;
       e->textTargetType = target.type;
       e->textTargetPage = target.page;
-      if (C_BaseScene* s = SceneOf(*e); s && target.type == "MES") {
+      if (EventSceneHooks* s = SceneOf(*e); s && target.type == "MES") {
         int i = 0;
-        for (SceneWindow* w : s->mesList) w->SetCurrentWindow(i++ == target.page ? 1 : 0);
+        for (SceneWindow* w : s->Windows().mesList) w->SetCurrentWindow(i++ == target.page ? 1 : 0);
       }
       return true;
     };
@@ -328,25 +331,25 @@ CommandHandler BindWindowCommand(const std::string& name, const VariableReader& 
       uint32_t colour = 0xFFFFFFFFu;
       for (const Attribute& a : ReadAttributes(t, *v))
         if (a.key == "color") colour = ReadColour(a.value);
-      C_BaseScene* s = SceneOf(*e);
-      if (C_WindowLayer* w = s ? FindWindow(*s, e->textTargetType, e->textTargetPage) : nullptr) w->textColour = colour;
+      EventSceneHooks* s = SceneOf(*e);
+      if (C_WindowLayer* w = s ? FindWindow(s->Windows(), e->textTargetType, e->textTargetPage) : nullptr) w->textColour = colour;
       return true;
     };
   if (name == "DrawName") return [e, v](const CommandTokens& t) { return DrawName(t, *v, *e); };
   if (name == "CaptureMessage")
     return [e](const CommandTokens&) {
-      C_BaseScene* s = SceneOf(*e);
+      EventSceneHooks* s = SceneOf(*e);
       for (int i = 0; i < 2; ++i) {
-        C_WindowLayer* w = s ? FindWindow(*s, "MES", i) : nullptr;
+        C_WindowLayer* w = s ? FindWindow(s->Windows(), "MES", i) : nullptr;
         e->savedMessages[i] = w ? w->text : std::string();
       }
       return true;
     };
   if (name == "ResumeMessage")
     return [e](const CommandTokens&) {
-      C_BaseScene* s = SceneOf(*e);
+      EventSceneHooks* s = SceneOf(*e);
       for (int i = 0; i < 2; ++i)
-        if (C_WindowLayer* w = s ? FindWindow(*s, "MES", i) : nullptr) {
+        if (C_WindowLayer* w = s ? FindWindow(s->Windows(), "MES", i) : nullptr) {
           const std::string& saved = e->savedMessages[i];
           w->SetText(saved.c_str(), static_cast<int32_t>(saved.size() + 1));
         }
@@ -354,12 +357,12 @@ CommandHandler BindWindowCommand(const std::string& name, const VariableReader& 
     };
   if (name == "AllDispClose")
     return [e](const CommandTokens&) {
-      if (C_BaseScene* s = SceneOf(*e)) s->FadeOutAllLayers();
+      if (EventSceneHooks* s = SceneOf(*e)) s->FadeOutAllLayers();
       return true;
     };
   if (name == "ToggleDispMessage")
     return [e](const CommandTokens&) {
-      if (C_BaseScene* s = SceneOf(*e)) s->messageShown = s->messageShown ? 0 : 1;
+      if (EventSceneHooks* s = SceneOf(*e)) s->ToggleMessageShown();
       return true;
     };
   if (name == "DispHistory")

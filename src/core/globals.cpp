@@ -63,3 +63,11 @@ void UpdateFrameTime(uint32_t ms) {
   // 1/17 as the single-precision constant the timing of every tween was tuned with.
   g_FrameFactor = g_FrameFactorCopy = static_cast<float>(ms) * 0.05882353f;
 }
+
+namespace {
+bool g_quit = false;
+}  // namespace
+
+void PostQuit() { g_quit = true; }
+bool QuitPosted() { return g_quit; }
+void ClearQuit() { g_quit = false; }

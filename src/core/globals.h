@@ -73,3 +73,9 @@ void RecomputeLayoutScale();
 
 // Advances the frame clock by ms.
 void UpdateFrameTime(uint32_t ms);
+
+// Ends the main loop after the current pass (what destroying the window does); a new
+// run of the loop clears it.
+void PostQuit();
+bool QuitPosted();
+void ClearQuit();

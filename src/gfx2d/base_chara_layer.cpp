@@ -1,36 +1,25 @@
 #include "gfx2d/base_chara_layer.h"
 
-#include "scene/base_scene.h"
-
 #include <cmath>
 
 #include "core/globals.h"
-#include "script/event_main.h"
 
-// ---- hooks ----
-
-// Both go to the event engine while it runs; a layer used without one (tools, tests)
-// has nowhere to send them.
-std::function<void(const char*)> g_ExecCommandLineHook = [](const char* line) {
-  if (g_EventMain && line) g_EventMain->ExecCommandLine(line);
-};
+// ---- Where input leaves the layer ----
 
 void ExecLayerCommandLine(const char* line) {
-  if (g_ExecCommandLineHook) g_ExecCommandLineHook(line);
+  if (LayerSceneHooks* scene = LayerScene(); scene && line) scene->ExecCommandLine(line);
 }
 
-std::function<void(const char*, double)> g_SetTempFlagNumHook = [](const char* name, double value) {
-  if (g_EventMain && name) g_EventMain->flags.SetTempFlagNum(name, value);
-};
+void SetLayerTempFlagNum(const char* name, double value) {
+  if (LayerSceneHooks* scene = LayerScene(); scene && name) scene->SetTempFlagNum(name, value);
+}
 
-std::function<void(C_BaseScene*, const char*, const char*)> g_JumpEventHook = [](C_BaseScene* owner,
-                                                                                 const char* file,
-                                                                                 const char* label) {
+void SceneJumpEvent(LayerSceneHooks* owner, const char* file, const char* label) {
   if (owner) owner->JumpEvent(file ? file : "", label ? label : "");
-};
+}
 
-void SceneJumpEvent(C_BaseScene* owner, const char* file, const char* label) {
-  if (g_JumpEventHook) g_JumpEventHook(owner, file, label);
+void SceneCallEvent(LayerSceneHooks* owner, const char* file, const char* label) {
+  if (owner) owner->CallEvent(file ? file : "", label ? label : "");
 }
 
 // ---- C_BaseCharaLayer ----
@@ -106,13 +95,13 @@ bool C_BaseCharaLayer::HitTest(int32_t mouseX, int32_t mouseY) {
   return p->x - hw <= mx && mx <= p->x + hw && p->y - hh <= my && my <= p->y + hh;
 }
 
-void C_BaseCharaLayer::AttachScene(C_BaseScene* scene) {
+void C_BaseCharaLayer::AttachScene(LayerSceneHooks* scene) {
   owner = scene;
   eventStrings.clear();
   ownEvent.clear();
 }
 
-void C_BaseCharaLayer::SetClickCallback(C_BaseScene* scene, ClickOperation operation, int32_t id) {
+void C_BaseCharaLayer::SetClickCallback(LayerSceneHooks* scene, ClickOperation operation, int32_t id) {
   owner = scene;
   clickCallback = ClickCallback{operation, id};
 }
@@ -189,7 +178,7 @@ int C_BaseCharaLayer::HandleMouse(int pass) {
     }
     if (mayTakePress && front->touchMap.HasBits() && current > 0) {
       if (clickCallback.operation && callbackSuppressed == 0) {
-        if (!regionVariable.empty() && g_SetTempFlagNumHook) g_SetTempFlagNumHook(regionVariable.c_str(), current);
+        if (!regionVariable.empty()) SetLayerTempFlagNum(regionVariable.c_str(), current);
         clickCallback.operation(owner, GetEventFile(0), GetEventLabel(0));
       }
       RunRegionLines(current, kTouchClick);

@@ -10,34 +10,30 @@
 #include <vector>
 
 #include "gfx2d/base_layer.h"
-
-class C_BaseScene;
+#include "gfx2d/layer_scene_hooks.h"
 
 // ---- Where a layer's input leaves it ----
 //
-// Region-script lines go to the command dispatcher, a clicked region's number to a
-// temporary script variable, and click callbacks to a scene operation. Each is a hook so
-// that tests can watch what leaves the layer.
+// Region-script lines and clicked region numbers go to the current scene of the layers
+// (LayerScene()); click callbacks to the scene the layer is attached to. A layer made
+// outside any scene (tools, tests) sends them nowhere.
 
-// Runs one command line: C_EventMain::ExecCommandLine of the running event engine.
-extern std::function<void(const char* line)> g_ExecCommandLineHook;
-void ExecLayerCommandLine(const char* line);  // through the hook (nothing when it is empty)
-
-// Sets a temporary number variable in the running event engine's flags.
-extern std::function<void(const char* name, double value)> g_SetTempFlagNumHook;
+// Runs one command line through the current scene (nothing without one).
+void ExecLayerCommandLine(const char* line);
+// Sets a temporary number variable through the current scene (nothing without one).
+void SetLayerTempFlagNum(const char* name, double value);
 
 // A scene operation a picture calls with the file and label of one of its event strings
 // (either may be null). Buttons and grid items bind the scene's jump or call.
-using ClickOperation = void (*)(C_BaseScene* owner, const char* file, const char* label);
+using ClickOperation = void (*)(LayerSceneHooks* owner, const char* file, const char* label);
 struct ClickCallback {
   ClickOperation operation = nullptr;
   int32_t id = -1;
 };
 
-// The scene's jump to an event as a click operation: calls g_JumpEventHook, whose default
-// is the owner scene's JumpEvent (tests replace it to watch the clicks).
-void SceneJumpEvent(C_BaseScene* owner, const char* file, const char* label);
-extern std::function<void(C_BaseScene* owner, const char* file, const char* label)> g_JumpEventHook;
+// The owner scene's jump or call to an event, as click operations.
+void SceneJumpEvent(LayerSceneHooks* owner, const char* file, const char* label);
+void SceneCallEvent(LayerSceneHooks* owner, const char* file, const char* label);
 
 // Result bits of C_BaseCharaLayer::HandleMouse.
 constexpr int kMousePressed = 1;   // a press taken by this layer
@@ -78,8 +74,8 @@ class C_BaseCharaLayer : public C_BaseLayer {
   // The point (centred screen pixels) lies in the front page's rectangle, edges included
   // (rotation is not considered).
   bool HitTest(int32_t mouseX, int32_t mouseY);
-  void AttachScene(C_BaseScene* scene);
-  void SetClickCallback(C_BaseScene* scene, ClickOperation operation, int32_t id = -1);
+  void AttachScene(LayerSceneHooks* scene);
+  void SetClickCallback(LayerSceneHooks* scene, ClickOperation operation, int32_t id = -1);
   void AddEventString(const std::string& s) { eventStrings.push_back(s); }
   void SetEventStrings(const std::vector<std::string>& list) { eventStrings = list; }
   void SetOwnEvent(const std::string& s) { ownEvent = s; }
@@ -104,7 +100,7 @@ class C_BaseCharaLayer : public C_BaseLayer {
   std::string ownEvent;
   std::string regionVariable;  // temporary variable that receives the clicked region
   uint8_t callbackSuppressed = 0;
-  C_BaseScene* owner = nullptr;
+  LayerSceneHooks* owner = nullptr;
   ClickCallback clickCallback;
 
  private:

@@ -3,6 +3,7 @@
 // their own for it, so a layer made outside any scene (tools, tests) simply finds none.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class C_BaseLayer;
 
@@ -27,6 +28,15 @@ class LayerSceneHooks {
 
   // A layer is being destroyed: the scene lets go of every pointer it keeps to it.
   virtual void LayerDestroyed(C_BaseLayer* layer) = 0;
+
+  // Where a layer's input leaves it: a region script's line goes to the command
+  // dispatcher of the running event engine, a clicked region's number to a temporary
+  // script variable, and a click callback to the scene's jump or call. Without a running
+  // engine the first two go nowhere.
+  virtual void ExecCommandLine(const char* line) = 0;
+  virtual void SetTempFlagNum(const char* name, double value) = 0;
+  virtual void JumpEvent(const std::string& file, const std::string& label) = 0;
+  virtual void CallEvent(const std::string& file, const std::string& label) = 0;
 };
 
 // The current scene of the layers, or null. The scene sets itself and clears itself

@@ -124,7 +124,7 @@ int C_WindowLayer::HandleMouse(int pass) {
     }
     if (mayTakePress && regionInput && front->touchMap.HasBits() && current > 0) {
       if (clickCallback.operation && callbackSuppressed == 0) {
-        if (!regionVariable.empty() && g_SetTempFlagNumHook) g_SetTempFlagNumHook(regionVariable.c_str(), current);
+        if (!regionVariable.empty()) SetLayerTempFlagNum(regionVariable.c_str(), current);
         clickCallback.operation(owner, GetEventFile(0), GetEventLabel(0));
       }
       RunPageLines(*front, current, kTouchClick);

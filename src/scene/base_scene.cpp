@@ -1,4 +1,5 @@
 #include "scene/base_scene.h"
+#include "scene/base_scene_standins.h"
 
 #include <algorithm>
 
@@ -39,16 +40,17 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   // The scene being made is the one whose layers scripts make from now on: the layers
   // reach it for the event state and the pop-ups.
   SetLayerScene(this);
+  SetCurrentEventScene(this);
   textPopup = new SceneWindow("POPUP", 0);
-  dialog = new DialogSetStandIn();
-  firstPanel = new MultiWindowSetStandIn("MULTI", &firstPanelChildren);
-  secondPanel = new MultiWindowSetStandIn("STATUS", &secondPanelChildren);
-  dialogButtons[0] = new SceneWindow("D_BTN", 0);
-  dialogButtons[1] = new SceneWindow("D_BTN", 1);
-  dialog->buttons[0] = dialogButtons[0];
-  dialog->buttons[1] = dialogButtons[1];
+  windows.dialog = new DialogSetStandIn();
+  windows.firstPanel = new MultiWindowSetStandIn("MULTI", &windows.firstPanelChildren);
+  windows.secondPanel = new MultiWindowSetStandIn("STATUS", &windows.secondPanelChildren);
+  windows.dialogButtons[0] = new SceneWindow("D_BTN", 0);
+  windows.dialogButtons[1] = new SceneWindow("D_BTN", 1);
+  windows.dialog->buttons[0] = windows.dialogButtons[0];
+  windows.dialog->buttons[1] = windows.dialogButtons[1];
   // The dialog and the panels stay hidden until a script opens them.
-  dialog->shown = firstPanel->shown = secondPanel->shown = 0;
+  windows.dialog->shown = windows.firstPanel->shown = windows.secondPanel->shown = 0;
   engine = g_EventMain;
   // The previous input starts with every button "held", so nothing counts as newly
   // pressed on the first frame.
@@ -66,6 +68,7 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
 C_BaseScene::~C_BaseScene() {
   // No layer may call into a scene that is going away, not even its own layers as they go.
   if (LayerScene() == this) SetLayerScene(nullptr);
+  if (CurrentEventScene() == this) SetCurrentEventScene(nullptr);
   // The engine must never run an event on a scene that is gone.
   if (engine && engine->Scene() == this) engine->SetScene(nullptr);
   C_BaseScene::Finish();
@@ -81,13 +84,13 @@ C_BaseScene::~C_BaseScene() {
   standChars = nullptr;
   standCharCount = 0;
   DeleteAll(plainPictures);
-  for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList, &slideList, &selBtnList}) DeleteAll(*l);
-  delete dialog;
-  delete firstPanel;
-  delete secondPanel;
-  dialog = nullptr;
-  firstPanel = secondPanel = nullptr;
-  for (SceneWindow** w : {&textPopup, &picturePopupFrame, &picturePopup, &history, &dialogButtons[0], &dialogButtons[1]}) {
+  for (SceneWindowList* l : {&windows.btnList, &windows.checkList, &windows.mesList, &windows.selList, &windows.plnList, &windows.slideList, &windows.selBtnList}) DeleteAll(*l);
+  delete windows.dialog;
+  delete windows.firstPanel;
+  delete windows.secondPanel;
+  windows.dialog = nullptr;
+  windows.firstPanel = windows.secondPanel = nullptr;
+  for (SceneWindow** w : {&textPopup, &picturePopupFrame, &picturePopup, &windows.history, &windows.dialogButtons[0], &windows.dialogButtons[1]}) {
     delete *w;
     *w = nullptr;
   }
@@ -141,6 +144,28 @@ void C_BaseScene::SetRightClickEvent(const std::string& file, const std::string&
   rclickFile = file;
   rclickLabel = label;
   rclickCall = call ? 1 : 0;
+}
+
+void C_BaseScene::ClearRightClickEvent() {
+  rclickSet = 0;
+  rclickFile.clear();
+  rclickLabel.clear();
+}
+
+void C_BaseScene::LeaveFullScreen() {
+  if (g_WindowMode == 0) SetWindowScreenStandIn(*this, 1);
+}
+
+void C_BaseScene::PlayVoice(const std::string& tag) { ::PlayVoice(tag); }
+
+// Region scripts and clicked regions of the layers go to the engine of the run, whatever
+// scene the engine runs its event on.
+void C_BaseScene::ExecCommandLine(const char* line) {
+  if (g_EventMain && line) g_EventMain->ExecCommandLine(line);
+}
+
+void C_BaseScene::SetTempFlagNum(const char* name, double value) {
+  if (g_EventMain && name) g_EventMain->flags.SetTempFlagNum(name, value);
 }
 
 // ---- event entry ----
@@ -204,30 +229,9 @@ void C_BaseScene::EndMenuEvent() {
 
 void C_BaseScene::StartLayerEvent(int index) {
   if (!engine || engine->ScriptRunning() || engine->LuaEventRunning()) return;
-  if (selList.empty()) return;
-  SceneWindow* first = selList.front();
+  if (windows.selList.empty()) return;
+  SceneWindow* first = windows.selList.front();
   engine->StartEvent(first->GetEventFile(index), first->GetEventLabel(index), this);
-}
-
-// ---- windows ----
-
-SceneWindowList* C_BaseScene::WindowList(const std::string& type) {
-  if (type == "BTN") return &btnList;
-  if (type == "CHECK") return &checkList;
-  if (type == "MES") return &mesList;
-  if (type == "SEL") return &selList;
-  if (type == "PLN") return &plnList;
-  if (type == "SLIDE") return &slideList;
-  if (type == "SELBTN") return &selBtnList;
-  return nullptr;
-}
-
-SceneWindow* C_BaseScene::FindWindow(const std::string& type, int page) const {
-  SceneWindowList* list = const_cast<C_BaseScene*>(this)->WindowList(type);
-  if (!list) return nullptr;
-  for (SceneWindow* w : *list)
-    if (w->page == page) return w;
-  return nullptr;
 }
 
 void C_BaseScene::FadeOutAllLayers() {
@@ -236,7 +240,7 @@ void C_BaseScene::FadeOutAllLayers() {
   if (background) background->FadeColour(kClearWhite, kFadeMs, 0);
   for (int i = 0; i < standCharCount; ++i) standChars[i].FadeColour(kClearWhite, kFadeMs, 0);
   for (PlainPictureStandIn* p : plainPictures) p->FadeColour(kClearWhite, kFadeMs, 0);
-  for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList, &slideList})
+  for (SceneWindowList* l : {&windows.btnList, &windows.checkList, &windows.mesList, &windows.selList, &windows.plnList, &windows.slideList})
     for (SceneWindow* w : *l) w->Hide(kFadeMs);
 }
 
@@ -300,36 +304,36 @@ void C_BaseScene::Draw2DLayers() {
   ClearDepthStandIn();
   Begin2DStandIn(0, 1);
   BeginSpriteStandIn();
-  for (SceneWindow* w : plnList)
+  for (SceneWindow* w : windows.plnList)
     if (!w->upper) DrawWindow(w);
   for (PlainPictureStandIn* p : plainPictures)
     if (!p->upper) p->DrawQuad();
   RenderHUD();
-  for (SceneWindow* w : mesList) DrawWindow(w);
-  for (SceneWindow* w : plnList)
+  for (SceneWindow* w : windows.mesList) DrawWindow(w);
+  for (SceneWindow* w : windows.plnList)
     if (w->upper) DrawWindow(w);
   int n = 0;
-  for (auto it = selList.begin(); it != selList.end() && n < 3; ++it, ++n) DrawWindow(*it);
-  for (SceneWindow* w : selBtnList) DrawWindow(w);
+  for (auto it = windows.selList.begin(); it != windows.selList.end() && n < 3; ++it, ++n) DrawWindow(*it);
+  for (SceneWindow* w : windows.selBtnList) DrawWindow(w);
   for (PlainPictureStandIn* p : plainPictures)
     if (p->upper) p->DrawQuad();
-  if (secondPanel) {
-    secondPanel->RenderPendingText();
-    secondPanel->DrawPages(0.5f);
+  if (windows.secondPanel) {
+    windows.secondPanel->RenderPendingText();
+    windows.secondPanel->DrawPages(0.5f);
   }
-  for (SceneWindow* w : btnList) DrawWindow(w);
-  for (SceneWindow* w : checkList) DrawWindow(w);
-  for (SceneWindow* w : slideList) w->Draw();
+  for (SceneWindow* w : windows.btnList) DrawWindow(w);
+  for (SceneWindow* w : windows.checkList) DrawWindow(w);
+  for (SceneWindow* w : windows.slideList) w->Draw();
   // Selection windows from the fourth on are modal: a screen-wide backdrop dims what lies
   // under each.
   n = 0;
-  for (auto it = selList.begin(); it != selList.end(); ++it, ++n) {
+  for (auto it = windows.selList.begin(); it != windows.selList.end(); ++it, ++n) {
     if (n < 3) continue;
     DrawWindowBackdropStandIn(*it);
     DrawWindow(*it);
   }
-  if (history) DrawWindow(history);
-  if (firstPanel) firstPanel->DrawPages(0.5f);
+  if (windows.history) DrawWindow(windows.history);
+  if (windows.firstPanel) windows.firstPanel->DrawPages(0.5f);
   DrawPicturePopup();
   if (textPopup && popupTarget) DrawWindow(textPopup);
   EndSpriteStandIn();
@@ -350,16 +354,16 @@ void C_BaseScene::ReleaseDeviceObjects() {
   release(textPopup);
   release(picturePopupFrame);
   release(picturePopup);
-  for (SceneWindowList* l : {&mesList, &selList, &plnList, &btnList, &slideList, &selBtnList})
+  for (SceneWindowList* l : {&windows.mesList, &windows.selList, &windows.plnList, &windows.btnList, &windows.slideList, &windows.selBtnList})
     for (SceneWindow* w : *l) w->ReleaseDeviceObjects();
   // Check buttons hold textures of the same kind as the other buttons: they go and come
   // back with them, or a reset would leave them drawing released textures.
-  for (SceneWindow* w : checkList) w->ReleaseDeviceObjects();
-  release(history);
+  for (SceneWindow* w : windows.checkList) w->ReleaseDeviceObjects();
+  release(windows.history);
   release(textPopup);
-  release(dialog);
-  release(firstPanel);
-  release(secondPanel);
+  release(windows.dialog);
+  release(windows.firstPanel);
+  release(windows.secondPanel);
   for (int i = 0; i < standCharCount; ++i) standChars[i].ReleaseDeviceObjects();
   Release2DTarget();
   if (backBuffer) backBuffer->Release();
@@ -373,16 +377,16 @@ gpu::Result C_BaseScene::RestoreDeviceObjects() {
   restore(textPopup);
   restore(picturePopupFrame);
   restore(picturePopup);
-  for (SceneWindow* w : mesList) w->RestoreDeviceObjects();
-  for (SceneWindow* w : selList) w->RestoreDeviceObjects();
+  for (SceneWindow* w : windows.mesList) w->RestoreDeviceObjects();
+  for (SceneWindow* w : windows.selList) w->RestoreDeviceObjects();
   for (int i = 0; i < standCharCount; ++i) standChars[i].RestoreDeviceObjects();
-  for (SceneWindowList* l : {&plnList, &btnList, &checkList, &slideList, &selBtnList})
+  for (SceneWindowList* l : {&windows.plnList, &windows.btnList, &windows.checkList, &windows.slideList, &windows.selBtnList})
     for (SceneWindow* w : *l) w->RestoreDeviceObjects();
-  restore(history);
+  restore(windows.history);
   restore(textPopup);
-  restore(dialog);
-  restore(firstPanel);
-  restore(secondPanel);
+  restore(windows.dialog);
+  restore(windows.firstPanel);
+  restore(windows.secondPanel);
   Create2DTarget();
   if (g_Shared2DTarget && g_Shared2DTarget->texture) g_Shared2DTargetCreated = 1;
   if (g_Device && !backBuffer) g_Device->GetBackBuffer(&backBuffer);
@@ -416,12 +420,12 @@ void RestoreSceneStateAfterHistory(C_EventMain* engine) {
   auto* scene = dynamic_cast<C_BaseScene*>(engine->Scene());
   if (scene) scene->saveUpdate = g_historyKeep.saveUpdate;
   g_historyKeep.kept = false;
-  if (scene && scene->history) {
+  if (scene && scene->windows.history) {
     // Stand-in until the history window exists: the view comes back closed, and closing
     // it with its children is hiding it.
-    scene->history->opened = 0;
-    scene->history->shown = 0;
-    LayerPage* p = scene->history->Front();
+    scene->windows.history->opened = 0;
+    scene->windows.history->shown = 0;
+    LayerPage* p = scene->windows.history->Front();
     p->colour &= 0x00FFFFFFu;
   }
 }

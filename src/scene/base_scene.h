@@ -13,14 +13,14 @@
 #include "gfx2d/layer_standins.h"
 #include "core/pad_input.h"
 #include "core/render_device.h"
+#include "core/scene_kind.h"
 #include "gfx2d/layer_scene_hooks.h"
+#include "gfx2d/scene_window_set.h"
 #include "platform/gpu/device.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 
 class C_BaseCharaLayer;
-
-enum SceneKind : int { kSceneNone = -1, kSceneSandBox = 0, kSceneTitle = 1, kSceneGame = 2, kSceneViewer = 3 };
 
 // The per-scene script variables: numbered slots that live exactly as long as the scene.
 struct FastVars {
@@ -36,10 +36,6 @@ struct FastVars {
 struct ButtonKeyEntry {
   SceneWindowStandIn* button = nullptr;
 };
-
-// Every scene window is a text window that reports its draws to the draw trace.
-using SceneWindow = SceneWindowStandIn;
-using SceneWindowList = std::list<SceneWindow*>;
 
 class C_BaseScene : public C_BaseObject,
                     public EventSceneHooks,
@@ -77,8 +73,8 @@ class C_BaseScene : public C_BaseObject,
   virtual int GetSaveSlotText(int slot, std::string& out) { return -1; }
   virtual int GetSaveSlotPreview(int slot, std::string& out, int maxChars) { return -1; }
   virtual void StartLayerEvent(int index);
-  virtual void JumpEvent(const std::string& file, const std::string& label);
-  virtual void CallEvent(const std::string& file, const std::string& label);
+  void JumpEvent(const std::string& file, const std::string& label) override;
+  void CallEvent(const std::string& file, const std::string& label) override;
   virtual void CallEventNoSave(const std::string& file, const std::string& label);
   virtual void CallMenuEvent(const std::string& file, const std::string& label);
   void EndMenuEvent() override;
@@ -96,7 +92,7 @@ class C_BaseScene : public C_BaseObject,
   // The skip byte when set, else the skip lock.
   uint8_t GetActiveFlag() const { return skipMode ? skipMode : skipLock; }
   // The right-click target (RClickEvent; RClickReset clears `rclickSet`).
-  void SetRightClickEvent(const std::string& file, const std::string& label, bool call);
+  void SetRightClickEvent(const std::string& file, const std::string& label, bool call) override;
 
   // ---- the per-frame input step, the pop-ups and the message display (base_scene_input.cpp) ----
   // The 2D step every scene runs once a frame: the mouse and keys to the layers nearest
@@ -128,12 +124,10 @@ class C_BaseScene : public C_BaseObject,
   // Fades every layer of the scene out: background, stand characters and plain pictures
   // to transparent white, the windows of the list types hidden. The grids, the history
   // window, the dialog and the panels stay, so a menu over the story keeps working.
-  void FadeOutAllLayers();
+  void FadeOutAllLayers() override;
 
   // The window of a list by page, or null.
-  SceneWindow* FindWindow(const std::string& type, int page) const;
-  // The list of a type ("BTN", "MES", ...), or null.
-  SceneWindowList* WindowList(const std::string& type);
+  SceneWindow* FindWindow(const std::string& type, int page) const { return windows.FindWindow(type, page); }
 
   // What the event engine needs of the scene.
   SceneEventFields& EventFields() override { return eventFields; }
@@ -148,6 +142,17 @@ class C_BaseScene : public C_BaseObject,
   void ChangePlainPicture(int index, const std::string& picture) override;
   bool IsKeyDown(int key) const override;
   void SetTextWindow(const std::string& type, int page, const std::string& text) override;
+  SceneWindowSet& Windows() override { return windows; }
+  void PlayVoice(const std::string& tag) override;
+  void RequestNextScene(int kind) override { requestedNextScene = kind; }
+  void QueueMessage(const std::string& text) override { messageQueue.push_back(text); }
+  void SetSaveUpdateAtNextReturn() override { saveAtNextReturn = 1; }
+  void ClearRightClickEvent() override;
+  void ToggleMessageShown() override { messageShown = messageShown ? 0 : 1; }
+  void LeaveFullScreen() override;
+  // Where the layers' input leaves them: the running event engine.
+  void ExecCommandLine(const char* line) override;
+  void SetTempFlagNum(const char* name, double value) override;
 
   // Members, in their fixed order.
   SceneEventFields eventFields;  // SceneEventState, its previous value, auto countdown
@@ -175,9 +180,7 @@ class C_BaseScene : public C_BaseObject,
   std::list<SolidCharaStandIn*> standList;  // slot order; points into standChars
   SolidEventStandIn* solidEvent = nullptr;
   std::list<PlainPictureStandIn*> plainPictures;
-  SceneWindowList btnList, checkList, mesList, selList, plnList;
-  SceneWindow* history = nullptr;  // "HIST"
-  SceneWindowList slideList, selBtnList;
+  SceneWindowSet windows{this};  // the window lists, the history window, the dialog and the panels
   std::vector<ButtonKeyEntry> keyOperations;
   int keyOperationPos = 0;
   uint8_t keyOperationSwitches[4] = {1, 1, 1, 1};  // tab, up/down, left/right, enter
@@ -186,13 +189,6 @@ class C_BaseScene : public C_BaseObject,
   int popupFontSize = 15;
   SceneWindow* picturePopupFrame = nullptr;
   SceneWindow* picturePopup = nullptr;
-  DialogSetStandIn* dialog = nullptr;          // "DIALOG" and "D_BTN"
-  MultiWindowSetStandIn* firstPanel = nullptr;   // "MULTI", the configuration screen
-  MultiWindowSetStandIn* secondPanel = nullptr;  // "STATUS"
-  // Stand-ins until the dialog and the panels exist: the dialog's two buttons ("D_BTN"
-  // pages 0 and 1) and the panels' child vectors ("MULTI_PLN", "STATUS_BTN", ...).
-  SceneWindow* dialogButtons[2] = {nullptr, nullptr};
-  PanelChildrenStandIn firstPanelChildren, secondPanelChildren;
   uint8_t messageShown = 1;
   uint8_t messageHideAllowed = 1;
   uint8_t spaceLatch = 0;

@@ -19,7 +19,6 @@
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
 #include "core/globals.h"
-#include "app/startup.h"
 #include "audio/sound_bindings.h"
 #include "audio/sound_player.h"
 #include "platform/window.h"
@@ -81,9 +80,9 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   if (background) busy = background->Tick();
 
   // 3. An unanswered confirmation holds everything else, the script included.
-  if (dialog) {
-    if (dialog->IsShown() && dialog->HandleInput() != 0) taken = true;
-    dialog->Tick();
+  if (windows.dialog) {
+    if (windows.dialog->IsShown() && windows.dialog->HandleInput() != 0) taken = true;
+    windows.dialog->Tick();
     if (!AnswerDialog()) {
       // Space counts in the frame it is pressed; a tap while the dialog holds the step
       // must not hide the message windows once it is answered.
@@ -93,25 +92,25 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   }
 
   // 4.-7. What covers the scene this frame.
-  dialogOpen = dialog && dialog->IsShown() ? 1 : 0;
+  dialogOpen = windows.dialog && windows.dialog->IsShown() ? 1 : 0;
   // The panel's request to close counts in the frame its back button was released only;
   // a request kept after the panel went would repeat the right click every frame.
   bool closeRequested = false;
-  if (firstPanel) {
-    if (firstPanel->IsShown() && !taken) {
-      if (firstPanel->HandleConfigInput() != 0) taken = true;
-      closeRequested = firstPanel->backRequested != 0;
+  if (windows.firstPanel) {
+    if (windows.firstPanel->IsShown() && !taken) {
+      if (windows.firstPanel->HandleConfigInput() != 0) taken = true;
+      closeRequested = windows.firstPanel->backRequested != 0;
     }
-    busy += firstPanel->Tick();
+    busy += windows.firstPanel->Tick();
   }
-  if (secondPanel) secondPanel->Tick();
+  if (windows.secondPanel) windows.secondPanel->Tick();
   if (g_FadeLayer && g_FadeLayer->Front()->Alpha() > 0 && g_Fade.visible == 1) dialogOpen = 1;
-  if (!dialogOpen && firstPanel && firstPanel->IsShown()) dialogOpen = 1;
+  if (!dialogOpen && windows.firstPanel && windows.firstPanel->IsShown()) dialogOpen = 1;
 
   // 8. The right button: the script's own target, else the system menu.
   if ((g_MouseEvents & kRightDownBit) || closeRequested) {
     if (rclickSet) {
-      if (history && !history->IsShown() && eventFields.eventState != 2 && engine) {
+      if (windows.history && !windows.history->IsShown() && eventFields.eventState != 2 && engine) {
         engine->ResetBlockState();
         // The lines the event runs may set another target.
         const std::string file = rclickFile, label = rclickLabel;
@@ -130,10 +129,10 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   }
 
   // 9. The open history window takes all input.
-  if (history && !(engine && engine->historyLock)) {
-    if (!taken && history->HandleMouse(0) != 0) taken = true;
-    if (history->IsShown()) taken = true;
-    busy += history->Tick();
+  if (windows.history && !(engine && engine->historyLock)) {
+    if (!taken && windows.history->HandleMouse(0) != 0) taken = true;
+    if (windows.history->IsShown()) taken = true;
+    busy += windows.history->Tick();
   }
 
   // 10. Selection windows from the fourth on are modal.
@@ -144,7 +143,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   };
   bool modalShown = false;
   int n = 0;
-  for (SceneWindow* w : selList) {
+  for (SceneWindow* w : windows.selList) {
     if (n++ < 3) continue;
     const bool shown = w->IsShown();
     if (shown) modalShown = true;
@@ -155,7 +154,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
 
   // 11. Buttons: disabled while an event runs; the first two are the skip and auto toggles.
   n = 0;
-  for (SceneWindow* b : btnList) {
+  for (SceneWindow* b : windows.btnList) {
     const int state = eventFields.eventState;
     if (state != 0 && state != 3)
       b->buttonState = 0;
@@ -193,20 +192,20 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
       busy += w->Tick();
     }
   };
-  offer(checkList);
+  offer(windows.checkList);
   // Message windows never take the mouse; they only hear it (hover pop-ups, regions).
-  for (SceneWindow* w : mesList) {
+  for (SceneWindow* w : windows.mesList) {
     if (w->IsShown() && !taken) w->HandleMouse(0);
     busy += w->Tick();
   }
   n = 0;
-  for (SceneWindow* w : selList) {
+  for (SceneWindow* w : windows.selList) {
     if (n++ >= 3) break;
     if (w->IsShown() && !taken) offerSelection(w);
     busy += w->Tick();
   }
-  offer(slideList);
-  for (SceneWindow* w : selBtnList) {
+  offer(windows.slideList);
+  for (SceneWindow* w : windows.selBtnList) {
     if (w->IsShown()) selectionShown = true;
     if (w->IsShown() && !taken && w->HandleMouse(0) != 0) taken = true;
     busy += w->Tick();
@@ -214,7 +213,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
 
   // 18. Plain windows, front to back: a hit keeps the mouse from the pictures under
   // them without counting as taken.
-  for (auto it = plnList.rbegin(); it != plnList.rend(); ++it) {
+  for (auto it = windows.plnList.rbegin(); it != windows.plnList.rend(); ++it) {
     SceneWindow* w = *it;
     if (!plainHit && !taken && w->IsShown() && w->HandleMouse(0) != 0) plainHit = true;
     busy += w->Tick();
@@ -290,7 +289,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
       if (state == 2) {
         FinishEveryAnimation();
       } else if (state == 3 && !dialogOpen) {
-        for (SceneWindow* w : mesList) w->SetText("", 0);
+        for (SceneWindow* w : windows.mesList) w->SetText("", 0);
         if (skipWaitTime == 1) engine->EndTimeWait();
         engine->EndKeyWait();
       }
@@ -318,7 +317,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
 
 // The dialog's answer by the kind that opened it; false while the step must wait for it.
 bool C_BaseScene::AnswerDialog() {
-  DialogSetStandIn* d = dialog;
+  DialogSetStandIn* d = windows.dialog;
   const int answer = d->clickedButton;
   auto close = [d] { CloseWindowAndChildren(d, kDialogCloseMs); };
   if (d->exitOpen) {
@@ -381,19 +380,19 @@ void C_BaseScene::KeyboardOperation(const PadInput* input) {
 }
 
 void C_BaseScene::FinishEveryAnimation() {
-  if (dialog) dialog->FinishAnimations();
-  if (firstPanel) firstPanel->FinishAnimations();
+  if (windows.dialog) windows.dialog->FinishAnimations();
+  if (windows.firstPanel) windows.firstPanel->FinishAnimations();
   if (background) background->FinishAnimations();
   for (SolidCharaStandIn* c : standList)
     if (c) c->FinishAnimations();
   for (auto it = plainPictures.rbegin(); it != plainPictures.rend(); ++it) (*it)->FinishAnimations();
-  for (SceneWindowList* l : {&btnList, &checkList, &mesList, &selList, &plnList})
+  for (SceneWindowList* l : {&windows.btnList, &windows.checkList, &windows.mesList, &windows.selList, &windows.plnList})
     for (SceneWindow* w : *l) w->FinishAnimations();
-  if (history) history->FinishAnimations();
-  for (SceneWindowList* l : {&slideList, &selBtnList})
+  if (windows.history) windows.history->FinishAnimations();
+  for (SceneWindowList* l : {&windows.slideList, &windows.selBtnList})
     for (SceneWindow* w : *l) w->FinishAnimations();
   FinishFade();
-  for (SceneWindow* w : mesList) {
+  for (SceneWindow* w : windows.mesList) {
     w->FinishAnimations();
     if (w->IsTyping()) w->ShowAllText();
   }
@@ -422,9 +421,9 @@ void C_BaseScene::UpdateMessageVisibility() {
     const LayerPage* p = w->Front();
     return p->enabled && p->Alpha() > 0;
   };
-  if (std::none_of(mesList.begin(), mesList.end(), open) && std::none_of(plnList.begin(), plnList.end(), open))
+  if (std::none_of(windows.mesList.begin(), windows.mesList.end(), open) && std::none_of(windows.plnList.begin(), windows.plnList.end(), open))
     messageShown = 1;
-  for (SceneWindow* w : mesList) SetWindowVisible(w, messageShown);
+  for (SceneWindow* w : windows.mesList) SetWindowVisible(w, messageShown);
   for (PlainPictureStandIn* p : plainPictures) p->shown = messageShown;
 }
 

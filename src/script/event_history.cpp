@@ -1,28 +1,29 @@
 // The engine's side of the history view: it is a mode of the scene (event state 1) that
 // the backlog window's wheel and right click, the command DispHistory and the script
 // functions enter and leave.
-#include "scene/base_scene.h"
 #include "script/event_main.h"
+#include "script/event_scene_hooks.h"
 #include "script/window_functions.h"
 
 namespace {
 
 constexpr int kHistoryFadeMs = 200;
 
-C_BaseScene* HistoryScene(const C_EventMain& engine) {
-  if (auto* s = dynamic_cast<C_BaseScene*>(engine.Scene())) return s;
-  return g_CurrentScene;
+// The scene whose event the engine runs; else the scene made last.
+EventSceneHooks* HistoryScene(const C_EventMain& engine) {
+  if (EventSceneHooks* s = engine.Scene()) return s;
+  return CurrentEventScene();
 }
 
 }  // namespace
 
 int C_EventMain::OpenHistory() {
-  C_BaseScene* scene = HistoryScene(*this);
-  if (!scene || !scene->history) return 0;
+  EventSceneHooks* scene = HistoryScene(*this);
+  if (!scene || !scene->Windows().history) return 0;
   SceneEventFields& fields = scene->EventFields();
   // A running script line must finish first: the view would stop it in the middle.
   if (fields.eventState != 0 && fields.eventState != 3) return 0;
-  SceneWindow* window = scene->history;
+  SceneWindow* window = scene->Windows().history;
   if (window->opened) return 0;
   fields.SetEventState(1);
   window->scrollPos = static_cast<int>(history.texts.size()) - 1;
@@ -32,11 +33,11 @@ int C_EventMain::OpenHistory() {
 }
 
 int C_EventMain::CloseHistory() {
-  C_BaseScene* scene = HistoryScene(*this);
-  if (!scene || !scene->history || !scene->history->opened) return 0;
+  EventSceneHooks* scene = HistoryScene(*this);
+  if (!scene || !scene->Windows().history || !scene->Windows().history->opened) return 0;
   SceneEventFields& fields = scene->EventFields();
   fields.eventState = fields.prevEventState;
-  scene->history->opened = 0;
-  CloseWindowAndChildren(scene->history, kHistoryFadeMs);
+  scene->Windows().history->opened = 0;
+  CloseWindowAndChildren(scene->Windows().history, kHistoryFadeMs);
   return 0;
 }

@@ -317,3 +317,10 @@ void C_EventMain::WaitChara() {
   waits.charaWait = 1;
   waits.keepRunning = 0;
 }
+
+namespace {
+EventSceneHooks* g_currentEventScene = nullptr;
+}  // namespace
+
+void SetCurrentEventScene(EventSceneHooks* scene) { g_currentEventScene = scene; }
+EventSceneHooks* CurrentEventScene() { return g_currentEventScene; }

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "gfx2d/scene_window_set.h"
+
 struct SceneEventFields;
 
 class EventSceneHooks {
@@ -43,4 +45,31 @@ class EventSceneHooks {
   // on the default text target): the scene writes it through the window registry, with
   // its variables, voice and history.
   virtual void SetTextWindow(const std::string& type, int page, const std::string& text) = 0;
+
+  // The scene's windows by list, where the window registry finds and creates them.
+  virtual SceneWindowSet& Windows() = 0;
+  // Plays the voice a message's voice tag names (the registry cuts the tag out).
+  virtual void PlayVoice(const std::string& tag) = 0;
+
+  // What scripts and commands ask of the scene:
+  // - the scene kind to switch to at the next frame (it only requests the switch);
+  virtual void RequestNextScene(int kind) = 0;
+  // - a script message for the scene's answer at the end of its update;
+  virtual void QueueMessage(const std::string& text) = 0;
+  // - the save-update flag turned on at the next return from a call;
+  virtual void SetSaveUpdateAtNextReturn() = 0;
+  // - the right-click target, and its reset;
+  virtual void SetRightClickEvent(const std::string& file, const std::string& label, bool call) = 0;
+  virtual void ClearRightClickEvent() = 0;
+  // - every layer faded out (the menus over the story stay);
+  virtual void FadeOutAllLayers() = 0;
+  // - the message windows hidden or shown again, as Space does;
+  virtual void ToggleMessageShown() = 0;
+  // - a full-screen game made a window (before a browser opens over it).
+  virtual void LeaveFullScreen() = 0;
 };
+
+// The scene made last, which the engine's commands fall back on while the engine runs no
+// event on a scene of its own. The scene sets itself and clears itself before it goes.
+void SetCurrentEventScene(EventSceneHooks* scene);
+EventSceneHooks* CurrentEventScene();

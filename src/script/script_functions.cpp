@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "scene/base_scene.h"
-#include "scene/base_scene_standins.h"
 #include "core/globals.h"
+#include "core/scene_kind.h"
 #include "platform/url_launcher.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
@@ -17,6 +16,9 @@
 #include "script/window_registry.h"
 
 namespace {
+
+// The scene the engine runs its event on.
+EventSceneHooks* EngineScene() { return g_EventMain ? g_EventMain->Scene() : nullptr; }
 
 C_EventMain& Engine(lua_State* L) {
   if (!g_EventMain) luaL_error(L, "no event engine");
@@ -119,14 +121,11 @@ int ScSetWindow(lua_State* L) {
   float y = static_cast<float>(luaL_checknumber(L, 7));
   bool draggable = luaL_checkinteger(L, 8) != 0;
   bool clickable = luaL_checkinteger(L, 9) != 0;
-  if (g_EventMain)
-    if (auto* scene = dynamic_cast<C_BaseScene*>(g_EventMain->Scene()))
-      SetupWindow(*scene, type, page, picture, width, height, x, y, draggable, clickable);
+  if (EventSceneHooks* scene = EngineScene())
+    SetupWindow(scene->Windows(), type, page, picture, width, height, x, y, draggable, clickable);
   return PushZero(L);
 }
 
-// The scene the engine runs its event on, when it is a full scene.
-C_BaseScene* EngineScene() { return g_EventMain ? dynamic_cast<C_BaseScene*>(g_EventMain->Scene()) : nullptr; }
 
 // ScSetNextScene (name): the scene the switch goes to after this frame. Names are
 // compared whole and case-sensitively; any other name is -1, which cancels a request not
@@ -141,7 +140,7 @@ int ScSetNextScene(lua_State* L) {
   int kind = kSceneNone;
   for (const auto& s : kScenes)
     if (name == s.name) kind = s.kind;
-  if (C_BaseScene* scene = EngineScene()) scene->requestedNextScene = kind;
+  if (EventSceneHooks* scene = EngineScene()) scene->RequestNextScene(kind);
   return PushZero(L);
 }
 
@@ -150,7 +149,7 @@ int ScSetNextScene(lua_State* L) {
 int ScSendMessage(lua_State* L) {
   int at = ArgFromLast(L, 1, 0);
   std::string text = CheckText(L, at);
-  if (C_BaseScene* scene = EngineScene()) scene->messageQueue.push_back(text);
+  if (EventSceneHooks* scene = EngineScene()) scene->QueueMessage(text);
   lua_pushvalue(L, at);
   return 1;
 }
@@ -160,8 +159,8 @@ int ScSendMessage(lua_State* L) {
 int ScJumpURL(lua_State* L) {
   int at = ArgFromLast(L, 1, 0);
   std::string url = CheckText(L, at);
-  if (C_BaseScene* scene = EngineScene(); scene && sys::IsOpenableWebAddress(url)) {
-    if (g_WindowMode == 0) SetWindowScreenStandIn(*scene, 1);
+  if (EventSceneHooks* scene = EngineScene(); scene && sys::IsOpenableWebAddress(url)) {
+    scene->LeaveFullScreen();
     sys::OpenWebAddress(url);
   }
   lua_pushvalue(L, at);

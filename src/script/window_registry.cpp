@@ -4,16 +4,16 @@
 #include <list>
 #include <vector>
 
-#include "scene/base_scene.h"
 #include "core/text_helpers.h"
 #include "core/globals.h"
 #include "audio/sound_player.h"
+#include "gfx2d/scene_window_set.h"
 #include "gfx2d/window_layer.h"
 #include "script/event_main.h"
+#include "script/event_scene_hooks.h"
 #include "script/message_text.h"
 #include "script/window_functions.h"
 
-std::function<void(const std::string& tag)> g_VoicePlayer = PlayVoice;
 
 namespace {
 
@@ -39,7 +39,7 @@ struct PanelSlot {
   bool growsWhole = true;                         // MULTI fills every entry up to the page
 };
 
-PanelSlot PanelOf(C_BaseScene& scene, const std::string& type) {
+PanelSlot PanelOf(SceneWindowSet& scene, const std::string& type) {
   PanelSlot s;
   std::string suffix;
   PanelChildrenStandIn* kids = nullptr;
@@ -73,7 +73,7 @@ SceneWindow* AtPosition(SceneWindowList& list, int page) {
   return page <= 0 ? list.front() : *std::next(list.begin(), page);
 }
 
-SceneWindow* FindSceneWindow(C_BaseScene& scene, const std::string& type, int page) {
+SceneWindow* FindSceneWindow(SceneWindowSet& scene, const std::string& type, int page) {
   if (IsPanelFamily(type)) {
     PanelSlot s = PanelOf(scene, type);
     // A name that holds both words, or a family word not at the start, is no type.
@@ -130,11 +130,11 @@ int WindowKindOf(const std::string& type) {
   return -1;
 }
 
-C_WindowLayer* FindWindow(C_BaseScene& scene, const std::string& type, int page) {
+C_WindowLayer* FindWindow(SceneWindowSet& scene, const std::string& type, int page) {
   return FindSceneWindow(scene, type, page);
 }
 
-int SetupWindow(C_BaseScene& scene, const std::string& type, int page, const std::string& picture, int width,
+int SetupWindow(SceneWindowSet& scene, const std::string& type, int page, const std::string& picture, int width,
                 int height, float x, float y, bool draggable, bool clickable) {
   const int kind = WindowKindOf(type);
   SceneWindow* w = nullptr;
@@ -214,11 +214,11 @@ int SetupWindow(C_BaseScene& scene, const std::string& type, int page, const std
   }
   w->mouseEnabled = clickable ? 1 : 0;
   w->ClearChildren();
-  w->AttachScene(&scene);
+  w->AttachScene(scene.owner);
   return 0;
 }
 
-int ResetWindow(C_BaseScene& scene, const std::string& type, int page, const std::string& picture, int width,
+int ResetWindow(SceneWindowSet& scene, const std::string& type, int page, const std::string& picture, int width,
                 int height, float x, float y) {
   SceneWindow* w = FindSceneWindow(scene, type, page);
   if (!w) return 0;
@@ -245,14 +245,12 @@ int ResetWindow(C_BaseScene& scene, const std::string& type, int page, const std
   return 0;
 }
 
-int SetWindowText(C_EventMain& engine, C_BaseScene& scene, const std::string& type, int page,
+int SetWindowText(C_EventMain& engine, EventSceneHooks& scene, const std::string& type, int page,
                   const std::string& text) {
-  C_WindowLayer* w = FindWindow(scene, type, page);
+  C_WindowLayer* w = FindWindow(scene.Windows(), type, page);
   if (!w) return 0;
   auto fullWidth = [](const std::string& s) { return std::string(ToFullWidth(s.c_str())); };
-  auto voice = [](const std::string& tag) {
-    if (g_VoicePlayer) g_VoicePlayer(tag);
-  };
+  auto voice = [&scene](const std::string& tag) { scene.PlayVoice(tag); };
   std::string out = PrepareWindowText(type, page, text, engine.flags, fullWidth, engine.history, voice);
   w->SetText(out.c_str(), static_cast<int32_t>(out.size() + 1));
   return 0;
@@ -271,8 +269,7 @@ void PlayVoice(const std::string& tag) {
 }
 
 float C_EventMain::GetSlideRate(int page) const {
-  auto* scene = dynamic_cast<C_BaseScene*>(Scene());
-  if (!scene || page < 0) return 0.0f;
-  SceneWindow* w = AtPosition(scene->slideList, page);
+  if (!Scene() || page < 0) return 0.0f;
+  SceneWindow* w = AtPosition(Scene()->Windows().slideList, page);
   return w ? w->slideRate : 0.0f;
 }

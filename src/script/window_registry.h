@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-class C_BaseScene;
+class EventSceneHooks;
+struct SceneWindowSet;
 class C_EventMain;
 class C_WindowLayer;
 
@@ -20,28 +21,27 @@ class C_WindowLayer;
 // - Panel children: the entry at page when 0 <= page < size (an entry may be empty).
 // - "HIST" (null until set up), "DIALOG", "MULTI", "STATUS" ignore the page; "D_BTN" is
 //   button 0 or 1 of the dialog.
-C_WindowLayer* FindWindow(C_BaseScene& scene, const std::string& type, int page);
+C_WindowLayer* FindWindow(SceneWindowSet& scene, const std::string& type, int page);
 
 // The kind SetWindow is given for a type name, or -1 for a name that is no type.
 int WindowKindOf(const std::string& type);
 
 // Creates the window when its page does not exist yet, by the growth rule of its type,
 // then sets its picture, configures it and stores `clickable`. Returns 0.
-int SetupWindow(C_BaseScene& scene, const std::string& type, int page, const std::string& picture, int width,
+int SetupWindow(SceneWindowSet& scene, const std::string& type, int page, const std::string& picture, int width,
                 int height, float x, float y, bool draggable, bool clickable);
 
 // Re-applies picture and geometry to an existing window (a loaded game); creates nothing.
-int ResetWindow(C_BaseScene& scene, const std::string& type, int page, const std::string& picture, int width,
+int ResetWindow(SceneWindowSet& scene, const std::string& type, int page, const std::string& picture, int width,
                 int height, float x, float y);
 
 // Writes a text into the window of (type, page): variables embedded, for "MES" the voice
-// tag cut out and played and the text recorded in the engine's history. Nothing when
+// tag cut out and played by the scene and the text recorded in the engine's history. Nothing when
 // the window does not exist. Returns 0.
-int SetWindowText(C_EventMain& engine, C_BaseScene& scene, const std::string& type, int page,
+int SetWindowText(C_EventMain& engine, EventSceneHooks& scene, const std::string& type, int page,
                   const std::string& text);
 
 // Plays the voice a voice tag names: the voice channels stop, then the tag's slot plays
-// its file once, unless the tag names no slot or the slot's user volume is 0.
+// its file once, unless the tag names no slot or the slot's user volume is 0. The scenes
+// play their messages' voices with it.
 void PlayVoice(const std::string& tag);
-// What plays a message's voice; PlayVoice unless a test records the tags instead.
-extern std::function<void(const std::string& tag)> g_VoicePlayer;

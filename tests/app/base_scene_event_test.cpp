@@ -109,7 +109,7 @@ TEST_F(SceneEventTest, MenuCallDisablesTheSystemButtonsUntilItsReturn) {
   auto* b2 = new SceneWindow("BTN", 2);
   auto* b3 = new SceneWindow("BTN", 3);
   auto* b5 = new SceneWindow("BTN", 5);  // no page 4: skipped both ways
-  base->btnList = {b2, b3, b5};
+  base->windows.btnList = {b2, b3, b5};
   WriteLines("menu.evt", {"g_menu = 1", "@[WaitClick]", "ScReturn()"});
   Run("main.evt");
   ASSERT_EQ(base->eventFields.eventState, 3);
@@ -150,7 +150,7 @@ TEST_F(SceneEventTest, ChoosingALineStartsThatEventOfTheFirstSelectionWindow) {
   first->eventLabels = {"", "", "two"};
   auto* second = new SceneWindow("SEL", 1);
   second->eventFiles = {"x.evt", "x.evt", "x.evt"};
-  base->selList = {first, second};
+  base->windows.selList = {first, second};
   WriteLines("c.evt", {"g_c = 0", "*two", "g_c = 2"});
   WriteLines("x.evt", {"g_x = 1"});
   // Refused while a script runs.
@@ -331,8 +331,8 @@ TEST_F(SceneEventTest, HistorySettingsComeBackAfterTheBattle) {
     battle.reset();
     auto back = std::make_unique<C_BaseScene>(kSceneSandBox);
     if (c.withHistory) {
-      back->history = new SceneWindow("HIST", 0);
-      back->history->Front()->colour = 0xFF123456u;
+      back->windows.history = new SceneWindow("HIST", 0);
+      back->windows.history->Front()->colour = 0xFF123456u;
     }
     engine->SetScene(back.get());
     RestoreSceneStateAfterHistory(engine.get());
@@ -340,8 +340,8 @@ TEST_F(SceneEventTest, HistorySettingsComeBackAfterTheBattle) {
     EXPECT_EQ(engine->historyLock, c.saved ? 1 : 0);
     EXPECT_EQ(back->saveUpdate, c.saved ? 1 : 0);
     if (c.withHistory) {
-      EXPECT_EQ(back->history->shown, c.saved ? 0 : 1);
-      EXPECT_EQ(back->history->Front()->colour, c.saved ? 0x00123456u : 0xFF123456u);
+      EXPECT_EQ(back->windows.history->shown, c.saved ? 0 : 1);
+      EXPECT_EQ(back->windows.history->Front()->colour, c.saved ? 0x00123456u : 0xFF123456u);
     }
     // The values are put back once.
     engine->history.add = false;

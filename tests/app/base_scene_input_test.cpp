@@ -65,7 +65,7 @@ class SceneInputTest : public EngineTest {
   // A window of a scene list, set up at (x, y) design pixels and shown.
   SceneWindow* AddWindow(const std::string& type, int page, float x, float y, float w = 100, float h = 40) {
     auto* win = new SceneWindow(type, page);
-    base->WindowList(type)->push_back(win);
+    base->windows.WindowList(type)->push_back(win);
     win->SetWindow(WindowKindOf(type), w, h, x, y, 0, 0);
     win->Show(0);
     return win;
@@ -119,7 +119,7 @@ class SceneInputTest : public EngineTest {
   }
   // What the frame's draw does for the typewriter.
   void DrawText() {
-    for (SceneWindow* w : base->mesList) w->RenderPendingText();
+    for (SceneWindow* w : base->windows.mesList) w->RenderPendingText();
   }
   void Run(const std::string& file) {
     engine->ClearWaits();
@@ -297,20 +297,20 @@ TEST_F(SceneInputTest, ASpaceTapWhileHidingCannotActIsNotKeptForLater) {
     switch (c.blocker) {
       case kNotAllowed: base->messageHideAllowed = 0; break;
       case kDialog:
-        base->dialog->SetWindow(kWindowDialog, 400, 250, 0, 0, 0, 0);
-        base->dialog->Show(0);
+        base->windows.dialog->SetWindow(kWindowDialog, 400, 250, 0, 0, 0, 0);
+        base->windows.dialog->Show(0);
         break;
       case kConfigPanel:
-        base->firstPanel->SetWindow(kWindowPlain, 400, 250, 0, 0, 0, 0);
-        base->firstPanel->Show(0);
+        base->windows.firstPanel->SetWindow(kWindowPlain, 400, 250, 0, 0, 0, 0);
+        base->windows.firstPanel->Show(0);
         break;
     }
     tap();
     Frame();
     EXPECT_EQ(base->messageShown, 1);
     base->messageHideAllowed = 1;
-    base->dialog->Hide(0);
-    base->firstPanel->Hide(0);
+    base->windows.dialog->Hide(0);
+    base->windows.firstPanel->Hide(0);
     Frame();
     Frame();
     EXPECT_EQ(base->messageShown, 1);
@@ -551,7 +551,7 @@ TEST_F(SceneInputTest, AWindowsHoverPopupIsTheScenesAndGoesWithItsTarget) {
     C_BaseLayer* target = nullptr;
     if (kind == kWindow) {
       SceneWindow* w = AddWindow("PLN", 0, 0, 0);
-      base->plnList.remove(w);
+      base->windows.plnList.remove(w);
       target = w;
     } else {
       PlainPictureStandIn* p = AddPicture(0, 0, 0);
@@ -567,12 +567,12 @@ TEST_F(SceneInputTest, AWindowsHoverPopupIsTheScenesAndGoesWithItsTarget) {
 }
 
 TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
-  DialogSetStandIn* d = base->dialog;
+  DialogSetStandIn* d = base->windows.dialog;
   d->SetWindow(kWindowDialog, 400, 250, 0, 0, 0, 0);
-  base->dialogButtons[0]->SetWindow(kWindowDialog, 100, 30, -70, 80, 0, 0);
-  base->dialogButtons[1]->SetWindow(kWindowDialog, 100, 30, 70, 80, 0, 0);
-  base->dialogButtons[0]->Show(0);
-  base->dialogButtons[1]->Show(0);
+  base->windows.dialogButtons[0]->SetWindow(kWindowDialog, 100, 30, -70, 80, 0, 0);
+  base->windows.dialogButtons[1]->SetWindow(kWindowDialog, 100, 30, 70, 80, 0, 0);
+  base->windows.dialogButtons[0]->Show(0);
+  base->windows.dialogButtons[1]->Show(0);
   WriteLines("wait.evt", {"*top", "ScWait(10000)", "g_end = 1"});
   enum Kind { kScript, kExit, kSave, kLoad };
   struct Case {
@@ -617,8 +617,8 @@ TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
 }
 
 TEST_F(SceneInputTest, TheHistoryLockKeepsTheHistoryWindowFromInput) {
-  base->history = new SceneWindow("HIST", 0);
-  base->history->SetWindow(kWindowHistory, 1280, 720, 0, 0, 0, 0);
+  base->windows.history = new SceneWindow("HIST", 0);
+  base->windows.history->SetWindow(kWindowHistory, 1280, 720, 0, 0, 0, 0);
   WriteCounter("main.evt", 3);
   Run("main.evt");
   struct Case {
@@ -634,11 +634,11 @@ TEST_F(SceneInputTest, TheHistoryLockKeepsTheHistoryWindowFromInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine->historyLock = c.lock;
-    base->history->Show(0);
-    base->history->Hide(0);
+    base->windows.history->Show(0);
+    base->windows.history->Hide(0);
     Frame(kLeftDownBit, 0, 0);
     EXPECT_EQ(Global("g_n"), c.n);
-    EXPECT_EQ(base->history->Front()->Alpha(), c.alpha);
+    EXPECT_EQ(base->windows.history->Front()->Alpha(), c.alpha);
   }
 }
 
@@ -674,9 +674,9 @@ TEST_F(SceneInputTest, ARightClickStartsTheScriptsTargetOrClicksTheSystemMenu) {
     Run(c.running);
     if (c.target) base->SetRightClickEvent("menu.evt", "*open", c.call);
     if (c.history) {
-      base->history = new SceneWindow("HIST", 0);
-      base->history->SetWindow(kWindowHistory, 200, 200, 500, 0, 0, 0);  // away from the mouse
-      if (c.historyShown) base->history->Show(0);
+      base->windows.history = new SceneWindow("HIST", 0);
+      base->windows.history->SetWindow(kWindowHistory, 200, 200, 500, 0, 0, 0);  // away from the mouse
+      if (c.historyShown) base->windows.history->Show(0);
     }
     AddWindow("BTN", 5, 500, -300)->AddClickCommand("@[Clicked 5]");
     Frame(kRightDownBit, 0, 0);
@@ -741,7 +741,7 @@ TEST_F(SceneInputTest, KeysMoveAlongTheKeyboardButtonsAndEnterClicksTheCurrentOn
   // A button that is destroyed (a panel's buttons go with the panel) leaves no pointer
   // in the list for Enter to click.
   SceneWindow* gone = base->keyOperations[0].button;
-  base->btnList.remove(gone);
+  base->windows.btnList.remove(gone);
   delete gone;
   ASSERT_EQ(base->keyOperations[0].button, nullptr);
   base->keyOperationPos = 0;

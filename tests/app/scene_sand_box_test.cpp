@@ -261,7 +261,7 @@ TEST_F(SandBoxTest, LiveVolumesFollowTheSlidersWhileTheSettingsScreenIsOpen) {
   SceneWindow* sliders[3];
   for (int i = 0; i < 3; ++i) {
     sliders[i] = new SceneWindow("SLIDE", i);
-    s->slideList.push_back(sliders[i]);
+    s->windows.slideList.push_back(sliders[i]);
   }
   struct Frame {
     const char* name;
@@ -286,8 +286,8 @@ TEST_F(SandBoxTest, LiveVolumesFollowTheSlidersWhileTheSettingsScreenIsOpen) {
     sliders[0]->slideRate = f.r0;
     sliders[1]->slideRate = f.r1;
     sliders[2]->slideRate = f.r2;
-    if (!f.thirdSlider && s->slideList.size() == 3) {
-      s->slideList.pop_back();
+    if (!f.thirdSlider && s->windows.slideList.size() == 3) {
+      s->windows.slideList.pop_back();
       delete sliders[2];
       sliders[2] = new SceneWindow("SLIDE", 2);  // no longer the scene's
     }

@@ -62,7 +62,7 @@ TEST_F(SceneMovieTest, PlayingMovieFreezesTheSceneUntilItReachesItsEnd) {
     C_BaseScene* s = Begin(c);
     ASSERT_EQ(Global("g_n"), "1");
     auto* mes = new SceneWindow("MES", 0);
-    s->mesList.push_back(mes);
+    s->windows.mesList.push_back(mes);
     mes->SetWindow(WindowKindOf("MES"), 1100, 200, 0, 230, 0, 0);
     mes->Show(0);
     PlayMovie(12.0, 3.0);

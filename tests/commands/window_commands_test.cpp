@@ -31,11 +31,11 @@ class WindowCommandsTest : public ::testing::Test {
     EXPECT_TRUE(h) << t[0];
     return h ? h(t) : false;
   }
-  C_WindowLayer* W(const char* type, int page = 0) { return FindWindow(scene, type, page); }
+  C_WindowLayer* W(const char* type, int page = 0) { return FindWindow(scene.windows, type, page); }
   // Windows 0 .. count-1 of a list type, shown and opaque.
   void MakeShown(const char* type, int count) {
     for (int i = 0; i < count; ++i) {
-      SetupWindow(scene, type, i, "", 100, 50, 0, 0, false, true);
+      SetupWindow(scene.windows, type, i, "", 100, 50, 0, 0, false, true);
       W(type, i)->Show(0);
     }
   }
@@ -141,9 +141,9 @@ TEST_F(WindowCommandsTest, SetWindowRebindsAWindowItDoesNotSetUpAgain) {
   C_BaseScene* s = new C_BaseScene;
   engine.SetScene(s);
   Run("@[SetWindow type=\"HIST\"]");
-  C_WindowLayer* hist = FindWindow(*s, "HIST", 0);
-  C_WindowLayer* first = FindWindow(*s, "D_BTN", 0);
-  C_WindowLayer* second = FindWindow(*s, "D_BTN", 1);
+  C_WindowLayer* hist = FindWindow(s->windows, "HIST", 0);
+  C_WindowLayer* first = FindWindow(s->windows, "D_BTN", 0);
+  C_WindowLayer* second = FindWindow(s->windows, "D_BTN", 1);
   Run("@[SetWindow type=\"HIST\" parent_type=\"D_BTN\" parent_page=\"0\"]");
   Run("@[SetWindow type=\"HIST\" parent_type=\"D_BTN\" parent_page=\"1\"]");
   EXPECT_EQ(hist->parent, second);
@@ -255,7 +255,7 @@ TEST_F(WindowCommandsTest, OpenAndCloseARangeOfWindows) {
   }
 
   // Opening: the range shows, a bound child does not come with it.
-  SetupWindow(scene, "PLN", 0, "", 100, 50, 0, 0, false, true);
+  SetupWindow(scene.windows, "PLN", 0, "", 100, 50, 0, 0, false, true);
   for (int i = 0; i < 5; ++i) W("BTN", i)->Hide(0);
   Alphas("BTN", 5);
   C_WindowLayer::BindToParent(W("PLN"), W("BTN", 1));
@@ -268,12 +268,12 @@ TEST_F(WindowCommandsTest, OpenAndCloseARangeOfWindows) {
   // The panel and the dialog ignore the range.
   EXPECT_TRUE(Run("@[OpenAllWindow type=\"MULTI\" low_page=\"7\"]"));
   EXPECT_TRUE(Run("@[OpenAllWindow type=\"DIALOG\"]"));
-  EXPECT_EQ(scene.firstPanel->shown, 1);
-  EXPECT_EQ(scene.dialog->shown, 1);
-  EXPECT_EQ(scene.secondPanel->shown, 0);
+  EXPECT_EQ(scene.windows.firstPanel->shown, 1);
+  EXPECT_EQ(scene.windows.dialog->shown, 1);
+  EXPECT_EQ(scene.windows.secondPanel->shown, 0);
   EXPECT_TRUE(Run("@[CloseAllWindow type=\"DIALOG\"]"));
-  scene.dialog->Update(0);
-  EXPECT_EQ(scene.dialog->Front()->Alpha(), 0u);
+  scene.windows.dialog->Update(0);
+  EXPECT_EQ(scene.windows.dialog->Front()->Alpha(), 0u);
 }
 
 TEST_F(WindowCommandsTest, BindAndResetBind) {
@@ -376,7 +376,7 @@ class HistoryViewTest : public WindowCommandsTest {
   void SetUp() override {
     WindowCommandsTest::SetUp();
     savedNow_ = g_NowMs;
-    SetupWindow(scene, "HIST", 0, "", -1, -1, 0, 0, false, true);
+    SetupWindow(scene.windows, "HIST", 0, "", -1, -1, 0, 0, false, true);
     for (const char* t : {"a", "b", "c"}) engine.history.texts.push_back(t);
   }
   void TearDown() override {
@@ -385,9 +385,9 @@ class HistoryViewTest : public WindowCommandsTest {
   }
   // Lets the history window's fade run to its end (its first step takes the start time).
   void FadeDone() {
-    scene.history->Update(0);
+    scene.windows.history->Update(0);
     g_NowMs += 1000;
-    scene.history->Update(0);
+    scene.windows.history->Update(0);
   }
 
  private:
@@ -402,39 +402,39 @@ TEST_F(HistoryViewTest, OpensOnlyWithoutARunningScriptAndWhenClosed) {
   } cases[] = {{0, false, true}, {3, false, true}, {2, false, false}, {1, false, false}, {0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    scene.history->opened = c.alreadyOpen ? 1 : 0;
-    scene.history->shown = 0;
+    scene.windows.history->opened = c.alreadyOpen ? 1 : 0;
+    scene.windows.history->shown = 0;
     scene.eventFields.eventState = c.state;
     scene.eventFields.prevEventState = 9;
     EXPECT_TRUE(Run("@[DispHistory]"));
     EXPECT_EQ(scene.eventFields.eventState, c.opens ? 1 : c.state);
     EXPECT_EQ(scene.eventFields.prevEventState, c.opens ? c.state : 9);
-    EXPECT_EQ(scene.history->shown, c.opens ? 1 : 0);
+    EXPECT_EQ(scene.windows.history->shown, c.opens ? 1 : 0);
   }
 }
 
 TEST_F(HistoryViewTest, OpenShowsTheNewestEntryAndCloseRestoresTheState) {
-  scene.history->rows[3] = "old";
+  scene.windows.history->rows[3] = "old";
   scene.eventFields.eventState = 3;
   EXPECT_EQ(engine.OpenHistory(), 0);
-  EXPECT_EQ(scene.history->scrollPos, 2);
-  EXPECT_EQ(scene.history->rows[0], "c");
-  EXPECT_EQ(scene.history->rows[1], "");
-  EXPECT_EQ(scene.history->rows[3], "");
+  EXPECT_EQ(scene.windows.history->scrollPos, 2);
+  EXPECT_EQ(scene.windows.history->rows[0], "c");
+  EXPECT_EQ(scene.windows.history->rows[1], "");
+  EXPECT_EQ(scene.windows.history->rows[3], "");
   // Still fading in: not open yet, so a close does nothing.
   EXPECT_EQ(engine.CloseHistory(), 0);
   EXPECT_EQ(scene.eventFields.eventState, 1);
   FadeDone();
-  EXPECT_EQ(scene.history->opened, 1);
+  EXPECT_EQ(scene.windows.history->opened, 1);
   EXPECT_EQ(engine.OpenHistory(), 0);  // open already: nothing
   EXPECT_EQ(scene.eventFields.prevEventState, 3);
 
   EXPECT_EQ(engine.CloseHistory(), 0);
   EXPECT_EQ(scene.eventFields.eventState, 3);
-  EXPECT_EQ(scene.history->opened, 0);
+  EXPECT_EQ(scene.windows.history->opened, 0);
   FadeDone();
-  EXPECT_EQ(scene.history->Front()->Alpha(), 0u);
-  EXPECT_EQ(scene.history->opened, 0);  // faded out, not open again
+  EXPECT_EQ(scene.windows.history->Front()->Alpha(), 0u);
+  EXPECT_EQ(scene.windows.history->opened, 0);  // faded out, not open again
   EXPECT_EQ(engine.CloseHistory(), 0);
   EXPECT_EQ(scene.eventFields.eventState, 3);
 
@@ -444,9 +444,9 @@ TEST_F(HistoryViewTest, OpenShowsTheNewestEntryAndCloseRestoresTheState) {
     const char* rows[4];
   } cases[] = {{0, {"a", "b", "c", ""}}, {1, {"b", "c", "", ""}}, {7, {"c", "", "", ""}}};
   for (const Case& c : cases) {
-    scene.history->scrollPos = c.pos;
-    scene.history->FillRows(engine.history.texts);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.history->rows[i], c.rows[i]) << c.pos << " row " << i;
+    scene.windows.history->scrollPos = c.pos;
+    scene.windows.history->FillRows(engine.history.texts);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.windows.history->rows[i], c.rows[i]) << c.pos << " row " << i;
   }
 }
 

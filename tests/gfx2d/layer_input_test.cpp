@@ -9,6 +9,7 @@
 #include "scene/base_scene.h"
 #include "gfx2d/base_chara_layer.h"
 #include "layer_fixture.h"
+#include "window_fixture.h"
 #include "script/event_main.h"
 
 namespace {
@@ -227,19 +228,22 @@ class LayerRegions : public LayerMouse {
     card_ = MakeLayer("card.png", 0, 0);
     ASSERT_TRUE(card_->Front()->touchMap.HasBits());
     // One log of everything that leaves the layer, in order.
-    g_ExecCommandLineHook = [this](const char* line) { log_.push_back(std::string("line ") + line); };
-    g_SetTempFlagNumHook = [this](const char* name, double v) {
+    // The scene the layers report to is the test's own.
+    wtest::TestScene& scene = wtest::TheScene();
+    scene.Reset();
+    SetLayerScene(&scene);
+    scene.onLine = [this](const char* line) { log_.push_back(std::string("line ") + line); };
+    scene.onFlag = [this](const char* name, double v) {
       log_.push_back(std::string("flag ") + name + "=" + std::to_string(int(v)));
     };
-    g_JumpEventHook = [this](C_BaseScene* owner, const char* file, const char* label) {
-      log_.push_back(std::string("jump ") + (owner == kScene ? "scene " : "? ") + (file ? file : "(null)") + " " +
-                     (label ? label : "(null)"));
+    scene.onJump = [this](const std::string& file, const std::string& label) {
+      log_.push_back("jump scene " + (file.empty() ? std::string("(null)") : file) + " " +
+                     (label.empty() ? std::string("(null)") : label));
     };
   }
   void TearDown() override {
-    g_ExecCommandLineHook = savedLine_;
-    g_SetTempFlagNumHook = savedFlag_;
-    g_JumpEventHook = savedJump_;
+    SetLayerScene(nullptr);
+    wtest::TheScene().Reset();
     LayerMouse::TearDown();
   }
   std::vector<std::string> Take() {
@@ -248,12 +252,9 @@ class LayerRegions : public LayerMouse {
     return out;
   }
 
-  C_BaseScene* const kScene = reinterpret_cast<C_BaseScene*>(0x1000);
+  LayerSceneHooks* const kScene = &wtest::TheScene();
   C_BaseCharaLayer* card_ = nullptr;
   std::vector<std::string> log_;
-  decltype(g_ExecCommandLineHook) savedLine_ = g_ExecCommandLineHook;
-  decltype(g_SetTempFlagNumHook) savedFlag_ = g_SetTempFlagNumHook;
-  decltype(g_JumpEventHook) savedJump_ = g_JumpEventHook;
 };
 
 using Log = std::vector<std::string>;
@@ -330,7 +331,7 @@ TEST_F(LayerRegions, CallbackArguments) {
   EXPECT_EQ(Take(), (Log{"line @[Enter3 a=1]", "line @[Enter3b]", "jump scene (null) (null)", "line @[Click3]"}));
 }
 
-// By default the region lines go to the event engine's command dispatcher and the region
+// Through a real scene the region lines go to the event engine's command dispatcher and the region
 // number into its temporary variables; the scene's event jump is a stand-in that keeps
 // what reached it.
 // A scene that only records the jumps its layers ask for.
@@ -340,10 +341,8 @@ struct JumpRecordingScene : C_BaseScene {
   std::vector<std::string> jumps;
 };
 
-TEST_F(LayerRegions, DefaultHooksReachTheEventEngineAndTheOwnerScene) {
-  g_ExecCommandLineHook = savedLine_;
-  g_SetTempFlagNumHook = savedFlag_;
-  g_JumpEventHook = savedJump_;
+TEST_F(LayerRegions, ARealSceneSendsThemToTheEventEngineAndTheOwnerScene) {
+  // A scene made for the run becomes the scene the layers report to.
   JumpRecordingScene scene;
   card_->SetClickCallback(&scene, SceneJumpEvent);
   card_->AddEventString("map.evt?gate");

@@ -27,11 +27,33 @@ constexpr uint8_t kFadeTo = 80;
 
 C_BaseScene* g_scene = nullptr;
 
+// What leaves the scene's layers: region lines, region numbers and the ball's jump, kept
+// for the test that runs the scene.
+struct Jump {
+  C_BaseScene* owner;
+  std::string file, label;
+};
+struct LayerOutputs {
+  std::vector<std::string> lines;
+  std::vector<Jump> jumps;
+  std::vector<std::pair<std::string, double>> flags;
+};
+LayerOutputs* g_outputs = nullptr;
+
 // The background and the moving picture, drawn the way the scenes draw them: the
 // background through the shared 2D target, plain pictures as quads.
 class PictureScene : public C_BaseScene {
  public:
   explicit PictureScene(int kind) : C_BaseScene(kind) { g_scene = this; }
+  void ExecCommandLine(const char* line) override {
+    if (g_outputs) g_outputs->lines.push_back(line);
+  }
+  void SetTempFlagNum(const char* name, double value) override {
+    if (g_outputs) g_outputs->flags.emplace_back(name, value);
+  }
+  void JumpEvent(const std::string& file, const std::string& label) override {
+    if (g_outputs) g_outputs->jumps.push_back({this, file, label});
+  }
   ~PictureScene() override {
     delete ball;
     delete background;
@@ -106,19 +128,10 @@ class LayerSceneTest : public gptest::GameProgTest {
     SetDeviceFactory(nullptr);  // the window's own device
     SetSceneFactory([](int kind) { return new PictureScene(kind); });
     WritePictures();
-    savedLine_ = g_ExecCommandLineHook;
-    savedJump_ = g_JumpEventHook;
-    savedFlag_ = g_SetTempFlagNumHook;
-    g_ExecCommandLineHook = [this](const char* line) { lines_.push_back(line); };
-    g_JumpEventHook = [this](C_BaseScene* owner, const char* file, const char* label) {
-      jumps_.push_back({owner, file ? file : "", label ? label : ""});
-    };
-    g_SetTempFlagNumHook = [this](const char* name, double v) { flags_.emplace_back(name, v); };
+    g_outputs = &outputs_;
   }
   void TearDown() override {
-    g_ExecCommandLineHook = savedLine_;
-    g_JumpEventHook = savedJump_;
-    g_SetTempFlagNumHook = savedFlag_;
+    g_outputs = nullptr;
     sys::KeepLoadedLibraries();
     delete g_GameProg;
     g_GameProg = nullptr;
@@ -200,16 +213,10 @@ class LayerSceneTest : public gptest::GameProgTest {
     EXPECT_TRUE(img::WritePng(path, px.data(), 1280, 720, 1280)) << path;
   }
 
-  std::vector<std::string> lines_;
-  struct Jump {
-    C_BaseScene* owner;
-    std::string file, label;
-  };
-  std::vector<Jump> jumps_;
-  std::vector<std::pair<std::string, double>> flags_;
-  decltype(g_ExecCommandLineHook) savedLine_;
-  decltype(g_JumpEventHook) savedJump_;
-  decltype(g_SetTempFlagNumHook) savedFlag_;
+  LayerOutputs outputs_;
+  std::vector<std::string>& lines_ = outputs_.lines;
+  std::vector<Jump>& jumps_ = outputs_.jumps;
+  std::vector<std::pair<std::string, double>>& flags_ = outputs_.flags;
 };
 
 int Mix(int under, int over, int alpha) { return (over * alpha + under * (255 - alpha)) / 255; }

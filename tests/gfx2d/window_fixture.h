@@ -1,6 +1,7 @@
 // Shared set-up of the window tests: the screen and clock globals the window reads, put
 // back after each test, and a window made in the order the registry makes one.
 #pragma once
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +43,22 @@ struct TestScene : LayerSceneHooks {
   }
   void LayerDestroyed(C_BaseLayer* layer) override {
     if (popupTarget == layer) popupTarget = nullptr;
+  }
+  // What leaves the layers: tests set these to watch it; unset, it goes nowhere.
+  std::function<void(const char* line)> onLine;
+  std::function<void(const char* name, double value)> onFlag;
+  std::function<void(const std::string& file, const std::string& label)> onJump, onCall;
+  void ExecCommandLine(const char* line) override {
+    if (onLine) onLine(line);
+  }
+  void SetTempFlagNum(const char* name, double value) override {
+    if (onFlag) onFlag(name, value);
+  }
+  void JumpEvent(const std::string& file, const std::string& label) override {
+    if (onJump) onJump(file, label);
+  }
+  void CallEvent(const std::string& file, const std::string& label) override {
+    if (onCall) onCall(file, label);
   }
 };
 inline TestScene& TheScene() {

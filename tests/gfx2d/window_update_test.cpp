@@ -50,15 +50,13 @@ class WindowUpdate : public layertest::LayerTest {
         log_.push_back(name);
         return true;
       });
-    g_ExecCommandLineHook = [this](const char* line) { DispatchCommandLine(line, CommandSite{}, commands_); };
-    g_JumpEventHook = [this](C_BaseScene*, const char* file, const char* label) {
-      log_.push_back(std::string("jump ") + (file ? file : "") + "?" + (label ? label : ""));
+    wtest::TheScene().onLine = [this](const char* line) { DispatchCommandLine(line, CommandSite{}, commands_); };
+    wtest::TheScene().onJump = [this](const std::string& file, const std::string& label) {
+      log_.push_back("jump " + file + "?" + label);
     };
   }
   void TearDown() override {
     windows_.clear();
-    g_ExecCommandLineHook = savedLine_;
-    g_JumpEventHook = savedJump_;
     LayerTest::TearDown();
   }
 
@@ -81,8 +79,6 @@ class WindowUpdate : public layertest::LayerTest {
   CommandMap commands_;
   Log log_;
   std::vector<std::unique_ptr<C_WindowLayer>> windows_;
-  decltype(g_ExecCommandLineHook) savedLine_ = g_ExecCommandLineHook;
-  decltype(g_JumpEventHook) savedJump_ = g_JumpEventHook;
 };
 
 void ExpectAt(C_WindowLayer* w, float x, float y, const char* what) {
@@ -319,7 +315,7 @@ TEST_F(WindowUpdate, DisabledOrInvisibleWindowsTakeNoInput) {
 TEST_F(WindowUpdate, RegionsAndClickCommandsOnlyWhileNoEventRuns) {
   C_WindowLayer* w = MakeWindow("card.png", 0, 0);
   ASSERT_TRUE(w->Front()->touchMap.HasBits());
-  w->SetClickCallback(nullptr, SceneJumpEvent);
+  w->SetClickCallback(&wtest::TheScene(), SceneJumpEvent);
   w->AddEventString("ev.evt?*go");
   w->AddClickCommand("@[First]");
   w->AddClickCommand("@[Second a=1]");

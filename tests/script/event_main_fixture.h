@@ -50,6 +50,19 @@ struct FakeScene : EventSceneHooks {
   int PlainPictureCount() const override { return plainPictures; }
   void ChangePlainPicture(int index, const std::string& picture) override { pictureChanges.push_back({index, picture}); }
   bool IsKeyDown(int key) const override { return key == keyDown; }
+  // The engine tests run no windows: an empty window set, and the scene's other
+  // operations record nothing.
+  SceneWindowSet windows{nullptr};
+  SceneWindowSet& Windows() override { return windows; }
+  void PlayVoice(const std::string&) override {}
+  void RequestNextScene(int) override {}
+  void QueueMessage(const std::string&) override {}
+  void SetSaveUpdateAtNextReturn() override { saveAtNextReturn = true; }
+  void SetRightClickEvent(const std::string&, const std::string&, bool) override {}
+  void ClearRightClickEvent() override {}
+  void FadeOutAllLayers() override {}
+  void ToggleMessageShown() override {}
+  void LeaveFullScreen() override {}
   void SetTextWindow(const std::string& type, int page, const std::string& text) override {
     texts.push_back(type + " " + std::to_string(page) + ": " + text);
   }

@@ -239,7 +239,7 @@ TEST_F(FlowCommands, CallMenuCallsTheSystemMenuAndReturnsToTheLineBefore) {
     base->engine = engine.get();
     base->saveUpdate = 1;
     engine->callStack = CallStack{};
-    SceneWindow* sel = c.selWindow ? AddWindow(base->selList, "SEL", 0) : nullptr;
+    SceneWindow* sel = c.selWindow ? AddWindow(base->windows.selList, "SEL", 0) : nullptr;
     if (sel) sel->SetEnabled(c.selEnabled);
     lua_pushnil(L), lua_setglobal(L, "g_n");
     WriteLines("story.evt", {"*s", "ScSetFlag(\"T_ConfAfterMes\", 5)", "g_n = (g_n or 0) + 1", "@[CallMenu]"});
@@ -281,12 +281,12 @@ TEST_F(FlowCommands, CheckDialogRepeatsUntilAnswered) {
                          "g_next = 1", "ScEnd()", "*yes", "g_yes = 1", "ScEnd()", "*no", "g_no = 1", "@[WaitClick]",
                          "@[Return]"});
   // Without the dialog the command does nothing.
-  auto* dialog = base->dialog;
-  base->dialog = nullptr;
+  auto* dialog = base->windows.dialog;
+  base->windows.dialog = nullptr;
   Run("dlg.evt", "*s");
   EXPECT_EQ(Global("g_next"), "1");
 
-  base->dialog = dialog;
+  base->windows.dialog = dialog;
   struct Case { bool call; int answer; const char* want; };
   const Case cases[] = {{false, 0, "g_yes"}, {false, 1, "g_no"}, {true, 1, "g_no"}};
   for (const Case& c : cases) {
@@ -315,22 +315,22 @@ TEST_F(FlowCommands, CheckDialogRepeatsUntilAnswered) {
 TEST_F(FlowCommands, ExitConfirmOpensOnTheDialogOnly) {
   int opened = 0;
   SetExitConfirmOpener([&](SceneWindowStandIn* d) {
-    EXPECT_EQ(d, base->dialog);
+    EXPECT_EQ(d, base->windows.dialog);
     ++opened;
   });
   WriteLines("exit.evt", {"*s", "@[ExitConfirm]", "@[WaitClick]"});
-  auto* dialog = base->dialog;
-  base->dialog = nullptr;
+  auto* dialog = base->windows.dialog;
+  base->windows.dialog = nullptr;
   Run("exit.evt", "*s");
   EXPECT_EQ(opened, 0);
-  base->dialog = dialog;
+  base->windows.dialog = dialog;
   Run("exit.evt", "*s");
   EXPECT_EQ(opened, 1);
 }
 
 TEST_F(FlowCommands, ClickableJumpBindsTheWindowsClick) {
-  SceneWindow* btn = AddWindow(base->btnList, "BTN", 2);
-  SceneWindow* sel = AddWindow(base->selList, "SEL", 0);
+  SceneWindow* btn = AddWindow(base->windows.btnList, "BTN", 2);
+  SceneWindow* sel = AddWindow(base->windows.selList, "SEL", 0);
   btn->eventStrings = {"old?*a", "old?*b"};
   btn->ownEvent = "hover?*h";
   WriteLines("bind.evt", {"*s", "@[ClickableJump page=\"2\" file=\"a.evt\" label=\"*go\" get_number=\"T_Region\"]",

@@ -24,23 +24,22 @@ namespace {
 class MessageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedPlayer_ = g_VoicePlayer;
-    g_VoicePlayer = [this](const std::string& tag) { voices.push_back(tag); };
-    for (const char* t : {"MES", "MES", "SEL", "PLN"}) SetupWindow(scene, t, 1, "", 400, 200, 0, 0, false, true);
+    for (const char* t : {"MES", "MES", "SEL", "PLN"}) SetupWindow(scene.windows, t, 1, "", 400, 200, 0, 0, false, true);
     engine.history.add = true;
     engine.flags.SetFlagNum("T_x", 12);
     engine.flags.SetFlagStr("T_f", "3.5");
   }
-  void TearDown() override { g_VoicePlayer = savedPlayer_; }
 
-  std::string TextOf(const char* type, int page) { return FindWindow(scene, type, page)->text; }
+  std::string TextOf(const char* type, int page) { return FindWindow(scene.windows, type, page)->text; }
 
-  C_BaseScene scene;
+  // A scene that records the voices its messages would play.
+  struct VoiceScene : C_BaseScene {
+    std::vector<std::string> voices;
+    void PlayVoice(const std::string& tag) override { voices.push_back(tag); }
+  };
+  VoiceScene scene;
   C_EventMain engine;
-  std::vector<std::string> voices;
-
- private:
-  std::function<void(const std::string&)> savedPlayer_;
+  std::vector<std::string>& voices = scene.voices;
 };
 
 TEST_F(MessageWindowTest, TextReachesTheWindow) {
@@ -133,7 +132,7 @@ TEST_F(MessageWindowTest, ScriptFunctionWritesThroughTheScene) {
   EXPECT_EQ(TextOf("PLN", 0).size(), 1999u);
   // The script's own set-up reaches the registry too.
   ASSERT_EQ(luaL_dostring(L, "r = ScSetWindow('BTN', 2, '', 10, 10, 0, 0, 0, 1)"), 0) << lua_tostring(L, -1);
-  EXPECT_EQ(scene.btnList.size(), 3u);
+  EXPECT_EQ(scene.windows.btnList.size(), 3u);
   lineEngine->SetScene(nullptr);
   g_EventMain = saved;
   lineEngine.reset();

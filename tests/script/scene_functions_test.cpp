@@ -137,16 +137,16 @@ TEST_F(SceneFunctionsTest, WebAddressesLeaveFullScreenAndOpenOnlyWithAScene) {
 }
 
 TEST_F(SceneFunctionsTest, HistoryViewOpensAndCloses) {
-  SetupWindow(scene, "HIST", 0, "", -1, -1, 0, 0, false, true);
+  SetupWindow(scene.windows, "HIST", 0, "", -1, -1, 0, 0, false, true);
   engine.history.texts = {"a", "b"};
   scene.eventFields.eventState = 0;
   EXPECT_EQ(Lua("return ScOpenHistory()"), "0");
   EXPECT_EQ(scene.eventFields.eventState, 1);
-  EXPECT_EQ(scene.history->rows[0], "b");
-  scene.history->opened = 1;  // as the window's update sets it once faded in
+  EXPECT_EQ(scene.windows.history->rows[0], "b");
+  scene.windows.history->opened = 1;  // as the window's update sets it once faded in
   EXPECT_EQ(Lua("return ScCloseHistory()"), "0");
   EXPECT_EQ(scene.eventFields.eventState, 0);
-  EXPECT_EQ(scene.history->opened, 0);
+  EXPECT_EQ(scene.windows.history->opened, 0);
   // A script that runs cannot open it.
   scene.eventFields.eventState = 2;
   Lua("ScOpenHistory()");

@@ -26,11 +26,11 @@ std::string Shape(const std::vector<SceneWindow*>& v) {
 std::string Shape(const SceneWindowList& l) { return Shape(std::vector<SceneWindow*>(l.begin(), l.end())); }
 
 std::string ShapeOf(C_BaseScene& s, const std::string& type) {
-  if (type == "MULTI_PLN") return Shape(s.firstPanelChildren.pln);
-  if (type == "MULTI_BTN") return Shape(s.firstPanelChildren.btn);
-  if (type == "STATUS_PLN") return Shape(s.secondPanelChildren.pln);
-  if (type == "STATUS_CHECK") return Shape(s.secondPanelChildren.check);
-  return Shape(*s.WindowList(type));
+  if (type == "MULTI_PLN") return Shape(s.windows.firstPanelChildren.pln);
+  if (type == "MULTI_BTN") return Shape(s.windows.firstPanelChildren.btn);
+  if (type == "STATUS_PLN") return Shape(s.windows.secondPanelChildren.pln);
+  if (type == "STATUS_CHECK") return Shape(s.windows.secondPanelChildren.check);
+  return Shape(*s.windows.WindowList(type));
 }
 
 TEST(WindowRegistry, SetupGrowsEachTypeByItsRule) {
@@ -65,29 +65,29 @@ TEST(WindowRegistry, SetupGrowsEachTypeByItsRule) {
   };
   for (const Case& c : cases) {
     C_BaseScene s;
-    for (const SetupCall& call : c.calls) EXPECT_EQ(SetupWindow(s, call.type, call.page, "", 200, 100, 0, 0, false, true), 0);
+    for (const SetupCall& call : c.calls) EXPECT_EQ(SetupWindow(s.windows, call.type, call.page, "", 200, 100, 0, 0, false, true), 0);
     std::string label = std::string(c.inspected) + " after " + std::to_string(c.calls.size()) + " call(s)";
     EXPECT_EQ(ShapeOf(s, c.inspected), c.shape) << label;
     if (c.configuredPage < 0) continue;
-    C_WindowLayer* w = FindWindow(s, c.inspected, c.configuredPage);
+    C_WindowLayer* w = FindWindow(s.windows, c.inspected, c.configuredPage);
     ASSERT_NE(w, nullptr) << label;
     EXPECT_EQ(w->kind, c.kind) << label;
     EXPECT_EQ(w->mouseEnabled, 1) << label;
     EXPECT_EQ(w->owner, &s) << label;
     // Windows added below the page wait unconfigured.
     if (c.configuredPage > 0 && std::string(c.inspected) != "MES" && std::string(c.inspected) != "STATUS_PLN")
-      EXPECT_EQ(FindWindow(s, c.inspected, 0)->kind, kWindowNone) << label;
+      EXPECT_EQ(FindWindow(s.windows, c.inspected, 0)->kind, kWindowNone) << label;
   }
 }
 
 TEST(WindowRegistry, FindByTypeAndPage) {
   C_BaseScene s;
-  SetupWindow(s, "MES", 0, "", 10, 10, 0, 0, false, false);
-  SetupWindow(s, "MES", 1, "", 10, 10, 0, 0, false, false);
-  SetupWindow(s, "MULTI_PLN", 1, "", 10, 10, 0, 0, false, false);
-  SetupWindow(s, "STATUS_BTN", 1, "", 10, 10, 0, 0, false, false);
-  C_WindowLayer* mes0 = s.mesList.front();
-  C_WindowLayer* mes1 = s.mesList.back();
+  SetupWindow(s.windows, "MES", 0, "", 10, 10, 0, 0, false, false);
+  SetupWindow(s.windows, "MES", 1, "", 10, 10, 0, 0, false, false);
+  SetupWindow(s.windows, "MULTI_PLN", 1, "", 10, 10, 0, 0, false, false);
+  SetupWindow(s.windows, "STATUS_BTN", 1, "", 10, 10, 0, 0, false, false);
+  C_WindowLayer* mes0 = s.windows.mesList.front();
+  C_WindowLayer* mes1 = s.windows.mesList.back();
   struct Case {
     const char* type;
     int page;
@@ -101,46 +101,46 @@ TEST(WindowRegistry, FindByTypeAndPage) {
       {"MES_MULTI", 0, nullptr},  // holds MULTI: only the MULTI names count
       {"MULTI_MES", 0, nullptr},
       {"STATUS_MULTI", 0, nullptr},
-      {"MULTI", 7, s.firstPanel},
-      {"STATUS", -3, s.secondPanel},
-      {"MULTI_PLN", 1, s.firstPanelChildren.pln[1]},
+      {"MULTI", 7, s.windows.firstPanel},
+      {"STATUS", -3, s.windows.secondPanel},
+      {"MULTI_PLN", 1, s.windows.firstPanelChildren.pln[1]},
       {"MULTI_PLN", -1, nullptr},
       {"MULTI_PLN", 2, nullptr},
       {"STATUS_BTN", 0, nullptr},  // an empty entry
-      {"STATUS_BTN", 1, s.secondPanelChildren.btn[1]},
-      {"DIALOG", 4, s.dialog},
-      {"D_BTN", 1, s.dialogButtons[1]},
+      {"STATUS_BTN", 1, s.windows.secondPanelChildren.btn[1]},
+      {"DIALOG", 4, s.windows.dialog},
+      {"D_BTN", 1, s.windows.dialogButtons[1]},
       {"D_BTN", 2, nullptr},
       {"HIST", 0, nullptr},  // not set up yet
       {"BTN", 0, nullptr},
       {"", 0, nullptr},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindWindow(s, c.type, c.page), c.expected) << c.type << " " << c.page;
+  for (const Case& c : cases) EXPECT_EQ(FindWindow(s.windows, c.type, c.page), c.expected) << c.type << " " << c.page;
 }
 
 TEST(WindowRegistry, HistoryIsSetUpOnceAndClosed) {
   C_BaseScene s;
-  SetupWindow(s, "HIST", 3, "", -1, -1, 0, 0, false, true);
-  ASSERT_NE(s.history, nullptr);
-  SceneWindow* h = s.history;
-  EXPECT_EQ(FindWindow(s, "HIST", 9), h);
+  SetupWindow(s.windows, "HIST", 3, "", -1, -1, 0, 0, false, true);
+  ASSERT_NE(s.windows.history, nullptr);
+  SceneWindow* h = s.windows.history;
+  EXPECT_EQ(FindWindow(s.windows, "HIST", 9), h);
   EXPECT_EQ(h->kind, kWindowHistory);
   EXPECT_FALSE(h->IsShown());
   EXPECT_EQ(h->Front()->colour >> 24, 0u);
   h->mouseEnabled = 0;
   // A second set-up changes nothing at all.
-  SetupWindow(s, "HIST", 0, "other.png", 10, 10, 5, 5, true, true);
-  EXPECT_EQ(s.history, h);
+  SetupWindow(s.windows, "HIST", 0, "other.png", 10, 10, 5, 5, true, true);
+  EXPECT_EQ(s.windows.history, h);
   EXPECT_EQ(h->mouseEnabled, 0);
 
   // A loaded game closes the history window again, with the windows bound to it.
-  SetupWindow(s, "BTN", 0, "", 10, 10, 0, 0, false, true);
-  C_WindowLayer* child = FindWindow(s, "BTN", 0);
+  SetupWindow(s.windows, "BTN", 0, "", 10, 10, 0, 0, false, true);
+  C_WindowLayer* child = FindWindow(s.windows, "BTN", 0);
   C_WindowLayer::BindToParent(child, h);
   h->Show(0);
   child->Show(0);
   h->opened = 1;
-  EXPECT_EQ(ResetWindow(s, "HIST", 0, "", 100, 100, 0, 0), 0);
+  EXPECT_EQ(ResetWindow(s.windows, "HIST", 0, "", 100, 100, 0, 0), 0);
   h->Update(0);
   child->Update(0);  // a fade of 0 ms ends at the next update
   EXPECT_EQ(h->opened, 0);
@@ -150,34 +150,34 @@ TEST(WindowRegistry, HistoryIsSetUpOnceAndClosed) {
 
 TEST(WindowRegistry, SetupKindsEnablingAndChildBindings) {
   C_BaseScene s;
-  SetupWindow(s, "BTN", 0, "", 10, 10, 0, 0, false, false);
-  SetupWindow(s, "CHECK", 0, "", 10, 10, 0, 0, false, false);
-  SetupWindow(s, "SEL", 1, "", 10, 10, 0, 0, false, false);
-  SetupWindow(s, "D_BTN", 0, "", 10, 10, 0, 0, false, false);
-  EXPECT_EQ(FindWindow(s, "BTN", 0)->IsEnabled(), 1);
-  EXPECT_EQ(FindWindow(s, "CHECK", 0)->IsEnabled(), 0);
-  EXPECT_EQ(FindWindow(s, "SEL", 0)->IsEnabled(), 0);  // new selection windows start inactive
-  EXPECT_EQ(FindWindow(s, "D_BTN", 0)->kind, kWindowDialog);
-  EXPECT_EQ(FindWindow(s, "D_BTN", 0)->IsEnabled(), 1);
+  SetupWindow(s.windows, "BTN", 0, "", 10, 10, 0, 0, false, false);
+  SetupWindow(s.windows, "CHECK", 0, "", 10, 10, 0, 0, false, false);
+  SetupWindow(s.windows, "SEL", 1, "", 10, 10, 0, 0, false, false);
+  SetupWindow(s.windows, "D_BTN", 0, "", 10, 10, 0, 0, false, false);
+  EXPECT_EQ(FindWindow(s.windows, "BTN", 0)->IsEnabled(), 1);
+  EXPECT_EQ(FindWindow(s.windows, "CHECK", 0)->IsEnabled(), 0);
+  EXPECT_EQ(FindWindow(s.windows, "SEL", 0)->IsEnabled(), 0);  // new selection windows start inactive
+  EXPECT_EQ(FindWindow(s.windows, "D_BTN", 0)->kind, kWindowDialog);
+  EXPECT_EQ(FindWindow(s.windows, "D_BTN", 0)->IsEnabled(), 1);
 
   // Setting a window up again unbinds the windows bound to it.
-  C_WindowLayer* parent = FindWindow(s, "BTN", 0);
-  C_WindowLayer* child = FindWindow(s, "CHECK", 0);
+  C_WindowLayer* parent = FindWindow(s.windows, "BTN", 0);
+  C_WindowLayer* child = FindWindow(s.windows, "CHECK", 0);
   parent->children.push_back(child);
   child->parent = parent;
-  SetupWindow(s, "BTN", 0, "", 20, 20, 0, 0, false, true);
+  SetupWindow(s.windows, "BTN", 0, "", 20, 20, 0, 0, false, true);
   EXPECT_TRUE(parent->children.empty());
   EXPECT_EQ(child->parent, nullptr);
 }
 
 TEST(WindowRegistry, ResetTouchesOnlyExistingWindows) {
   C_BaseScene s;
-  EXPECT_EQ(ResetWindow(s, "PLN", 0, "", 10, 10, 0, 0), 0);
-  EXPECT_TRUE(s.plnList.empty());
-  SetupWindow(s, "BTN", 0, "", 10, 10, 0, 0, false, true);
-  C_WindowLayer* b = FindWindow(s, "BTN", 0);
+  EXPECT_EQ(ResetWindow(s.windows, "PLN", 0, "", 10, 10, 0, 0), 0);
+  EXPECT_TRUE(s.windows.plnList.empty());
+  SetupWindow(s.windows, "BTN", 0, "", 10, 10, 0, 0, false, true);
+  C_WindowLayer* b = FindWindow(s.windows, "BTN", 0);
   b->SetEnabled(0);
-  EXPECT_EQ(ResetWindow(s, "BTN", 0, "", 30, 40, 0, 0), 0);
+  EXPECT_EQ(ResetWindow(s.windows, "BTN", 0, "", 30, 40, 0, 0), 0);
   // Neither the clickable flag nor the enabled state is touched.
   EXPECT_EQ(b->mouseEnabled, 1);
   EXPECT_EQ(b->IsEnabled(), 0);
@@ -185,10 +185,10 @@ TEST(WindowRegistry, ResetTouchesOnlyExistingWindows) {
 
   // A slider is left to its own set-up: a reset neither configures nor unbinds it.
   auto* slider = new SceneWindow("SLIDE", 0);
-  s.slideList.push_back(slider);
+  s.windows.slideList.push_back(slider);
   slider->SetWindow(kWindowSlider, 50, 10, 3, 4, 0, 0);
   C_WindowLayer::BindToParent(slider, b);
-  EXPECT_EQ(ResetWindow(s, "SLIDE", 0, "", 30, 40, 9, 9), 0);
+  EXPECT_EQ(ResetWindow(s.windows, "SLIDE", 0, "", 30, 40, 9, 9), 0);
   EXPECT_EQ(slider->Front()->width, 50);
   EXPECT_EQ(slider->parent, b);
 }

@@ -182,10 +182,10 @@ void WriteWindowState(std::ostream& out) {
     first = false;
   };
   if (C_BaseScene* s = g_CurrentScene) {
-    for (const SceneWindowList* l : {&s->mesList, &s->selList, &s->plnList, &s->btnList, &s->checkList,
-                                     &s->selBtnList, &s->slideList})
+    for (const SceneWindowList* l : {&s->windows.mesList, &s->windows.selList, &s->windows.plnList, &s->windows.btnList, &s->windows.checkList,
+                                     &s->windows.selBtnList, &s->windows.slideList})
       for (const SceneWindow* w : *l) one(w);
-    if (s->history) one(s->history);
+    if (s->windows.history) one(s->windows.history);
   }
   out << "], \"history\": [";
   if (const C_EventMain* e = g_EventMain) {
