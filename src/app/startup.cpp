@@ -12,6 +12,7 @@
 #include "core/debug_output.h"
 #include "core/text_helpers.h"
 #include "core/random_source.h"
+#include "app/device_startup.h"
 #include "core/render_device.h"
 #include "app/game_prog.h"
 #include "core/globals.h"

@@ -6,8 +6,6 @@
 
 #include "core/globals.h"
 #include "core/thumbnail.h"
-#include "gfx2d/layer_2d_target.h"
-#include "gfx2d/texture_fact.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -19,6 +17,7 @@ int g_DeviceKind = 0;
 gpu::Device* g_LoadingDevice = nullptr;
 gpu::PresentParams g_LoadingPresentParams;
 gpu::Sprite* g_DebugSprite = nullptr;
+gpu::Sprite* g_Sprite = nullptr;
 DebugFontStandIn* g_DebugFonts[kDebugFontSlots] = {};
 fx::Effect* g_LightEffect = nullptr;
 fx::Effect* g_ShadowEffect = nullptr;
@@ -111,7 +110,7 @@ void SetDevicePacing(bool enabled) {
   if (g_LoadingDevice) g_LoadingDevice->SetFramePacing(enabled);
 }
 
-gpu::Result InitDirect3D() {
+gpu::Result CreateMainDevice() {
   // 1-3. Our layer has no separate adapter object: the device is made on the window at
   // once, and its one way of failing is the device's.
   FillPresentParams(&g_PresentParams);
@@ -162,12 +161,12 @@ gpu::Result InitDirect3D() {
     }
   }
 
-  // 10.
-  Create2DTarget();
-  CreateQuadVertexBuffer();
+  return gpu::kOk;
+}
+
+void FinishDeviceStartup() {
   CreateLoadingDevice();
   MeasurePresent();
-  return gpu::kOk;
 }
 
 void CreateLoadingDevice() {

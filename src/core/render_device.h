@@ -17,6 +17,9 @@ extern int g_DeviceKind;
 extern gpu::Device* g_LoadingDevice;
 extern gpu::PresentParams g_LoadingPresentParams;
 extern gpu::Sprite* g_DebugSprite;
+// The shared sprite batcher of the 2D layers (made and deleted by C_SpriteFact); a device
+// reset tells it about the loss and the reset.
+extern gpu::Sprite* g_Sprite;
 
 // Stand-in until the font layer is joined to the device: a slot that follows the device's
 // loss and reset and draws nothing.
@@ -48,9 +51,12 @@ void UseNullDevice(bool useNull);
 // Off: presents return at once instead of waiting for the display (the harness).
 void SetDevicePacing(bool enabled);
 
-// Creates the devices and everything that lives as long as they do. 0, or kFail after its
-// message (when there is one) has been shown.
-gpu::Result InitDirect3D();
+// The two halves of the device start-up around the 2D objects that live as long as the
+// device (made between them, by InitDirect3D in app/device_startup.h): the main device
+// with its states, debug sprite and effects (0, or kFail after its message, when there
+// is one, has been shown); then the loading device and the first present.
+gpu::Result CreateMainDevice();
+void FinishDeviceStartup();
 void CreateLoadingDevice();
 // The loading device's fixed states (it only draws the loading screen).
 void SetLoadingDeviceStates();

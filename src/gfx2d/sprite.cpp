@@ -9,7 +9,6 @@
 #include "gfx2d/texture_fact.h"
 
 C_SpriteFact* g_SpriteFact = nullptr;
-gpu::Sprite* g_Sprite = nullptr;
 
 // ---- C_SpriteFact ----
 

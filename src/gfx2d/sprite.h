@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/base_object.h"
+#include "core/render_device.h"  // g_Sprite
 #include "platform/gpu/device.h"
 #include "platform/sprite/sprite.h"
 
@@ -19,7 +20,7 @@ class C_SpriteFact : public C_BaseObject {
 };
 
 extern C_SpriteFact* g_SpriteFact;
-extern gpu::Sprite* g_Sprite;
+
 
 // One screen sprite: either a picture borrowed from the texture cache (name set, no depth
 // surface) or a render target it owns with a depth surface of its own.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scene/base_scene.h"
+#include "app/device_startup.h"
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
 #include "app/game_prog.h"
