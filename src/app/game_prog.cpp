@@ -15,6 +15,7 @@
 #include "chara3d/chara_standins.h"
 #include "save/save_standins.h"
 #include "core/globals.h"
+#include "core/input_state.h"
 #include "app/scene_sand_box.h"
 #include "app/scene_viewer_standin.h"
 #include "battle/scene_game_standin.h"
@@ -268,11 +269,7 @@ int C_GameProg::Update() {
   }
 
   // 5.
-  g_MouseEvents = 0;
-  g_ClickX = g_ClickY = 0;
-  g_WheelSteps = 0;
-  g_LeftDoubleClick = g_RightDoubleClick = 0;
-  for (uint8_t& t : g_KeyTriggers) t = 0;
+  ClearOneFrameInput();
   return 0;
 }
 

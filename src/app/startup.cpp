@@ -16,6 +16,7 @@
 #include "core/render_device.h"
 #include "app/game_prog.h"
 #include "core/globals.h"
+#include "core/input_state.h"
 #include "core/package_index.h"
 #include "app/screen_size_dialog.h"
 #include "platform/clock.h"
@@ -205,7 +206,9 @@ void RestartFrameClock() {
 
 bool RunOneFrame() {
   if (QuitPosted() || !g_GameProg) return false;
-  win::InputEffects fx = win::PumpEvents();
+  // The frame's input is folded as soon as it is pumped, also while the game stands
+  // still in the background, so nothing that happened is lost or read twice.
+  win::InputEffects fx = PumpFrameInput();
   if (fx.restartClock) RestartFrameClock();  // dragging the window is not game time
   if (fx.quitRequest) OnQuitRequest();
   // Stand-in until the movie player exists: fx.moviePress would skip a skippable movie.

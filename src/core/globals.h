@@ -1,5 +1,6 @@
-// Globals of the process shell: screen, input and the frame clock. The window code
-// writes the input ones; C_GameProg clears the one-frame ones after each update.
+// Globals of the process shell: screen, input and the frame clock. The input ones are
+// folded from the window's queued events by core/input_state once a frame; C_GameProg
+// clears the one-frame ones (ClearOneFrameInput) after each update.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -16,7 +17,7 @@ extern uint8_t g_FullScreenAllowed;        // [1]
 extern uint8_t g_UseSolid, g_AlwaysOnTop, g_RunWhenInactive, g_UseShadowMap, g_UseShader,
     g_ForceBaseStandChara;
 
-// Input (one-frame values are cleared at the end of C_GameProg::Update)
+// Input (one-frame values are cleared by ClearOneFrameInput at the end of C_GameProg::Update)
 extern uint32_t g_MouseEvents;  // bit n: button message 0x201 + n this frame; 0x200 wheel
 extern int g_ClickX, g_ClickY;  // last button or wheel position, centred on the screen
 extern int g_WheelSteps;

@@ -184,8 +184,8 @@ static bool FromSdl(const SDL_Event& s, InputEvent& e) {
   }
 }
 
-static void Apply(const InputEvent& e, InputEffects& all) {
-  InputEffects fx = TranslateEvent(e);
+static void Apply(const InputEvent& e, const InputOptions& options, InputEffects& all) {
+  InputEffects fx = TranslateEvent(e, options);
   if (fx.captureMouse && g_window) SDL_CaptureMouse(SDL_TRUE);
   if (fx.releaseMouse && g_window) SDL_CaptureMouse(SDL_FALSE);
   all.quitRequest |= fx.quitRequest;
@@ -195,12 +195,12 @@ static void Apply(const InputEvent& e, InputEffects& all) {
   all.moviePress |= fx.moviePress;
 }
 
-InputEffects PumpEvents() {
+InputEffects PumpEvents(const InputOptions& options) {
   InputEffects all;
   while (!g_queue.empty()) {
     InputEvent e = std::move(g_queue.front());
     g_queue.pop_front();
-    Apply(e, all);
+    Apply(e, options, all);
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return all;
   SDL_Event s;
@@ -212,11 +212,11 @@ InputEffects PumpEvents() {
         e.path = s.drop.file;
         e.dropIndex = g_dropCount++;
         SDL_free(s.drop.file);
-        Apply(e, all);
+        Apply(e, options, all);
       }
       continue;
     }
-    if (FromSdl(s, e)) Apply(e, all);
+    if (FromSdl(s, e)) Apply(e, options, all);
   }
   return all;
 }
@@ -228,7 +228,8 @@ void SetCursorId(uint16_t) {
 void WarpCursor(int x, int y) {
   if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
   // The cursor is where it was put from now on, also where no window system moves it
-  // (a headless run), so the next frame's mouse reads the new place.
+  // (a headless run), so the next frame's mouse reads the new place. A move asks
+  // nothing of the options.
   TranslateEvent(MoveEvent(x, y));
 }
 

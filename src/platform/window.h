@@ -1,8 +1,10 @@
 // The game's one window and its input. Events from the window system (or injected by
 // tests and the harness) are turned into plain InputEvent records, and one translation
-// writes them into the input globals of app/globals.h, so the same rules apply whatever
-// produced the event. Keys are named by their Windows virtual-key codes, the numbering
-// scripts and the input tables of the game use.
+// keeps the key and cursor state below and queues what happened for the game as
+// QueuedInput records; the engine folds that queue into its own input state once a
+// frame. The window code knows nothing of the engine: what it needs from it (the
+// double-click switches) comes in as InputOptions. Keys are named by their Windows
+// virtual-key codes, the numbering scripts and the input tables of the game use.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -59,7 +61,32 @@ InputEvent WheelEvent(int notches, int x, int y);
 InputEvent MoveEvent(int x, int y);
 InputEvent DropEvent(const std::string& path);  // the first file of a drop
 
-// What a translated event asks of the caller beyond the globals.
+// Button message numbers; the game's mouse bits are counted from kMsgLeftDown.
+enum ButtonMessage : uint32_t {
+  kMsgLeftDown = 0x201, kMsgLeftUp = 0x202, kMsgLeftDouble = 0x203, kMsgRightDown = 0x204,
+  kMsgRightUp = 0x205, kMsgRightDouble = 0x206, kMsgMiddleDown = 0x207, kMsgMiddleUp = 0x208,
+};
+
+// One thing that happened, for the game, in the order it happened.
+struct QueuedInput {
+  enum Kind { Button, Wheel, Move, KeyDown, KeyUp, FileDrop, FocusGained, FocusLost };
+  Kind kind = Move;
+  int x = 0, y = 0;     // Button, Wheel, Move: client pixels (outside while captured)
+  int value = 0;        // Button: its ButtonMessage, double clicks already decided;
+                        // Wheel: notches; KeyDown/KeyUp: virtual-key code 1..255;
+                        // FileDrop: the file's place among the files of one drop
+  bool system = false;  // KeyDown: Alt was held, so the key is the system menu's
+  std::string path;     // FileDrop: the file's path
+};
+
+// What the translation needs to know of the game.
+struct InputOptions {
+  // Whether a second quick press is a double click; when not, it is one more plain down.
+  bool leftDoubleClick = true;
+  bool rightDoubleClick = false;
+};
+
+// What a translated event asks of the caller beyond the queued input.
 struct InputEffects {
   bool quitRequest = false;     // close box or Esc
   bool restartClock = false;    // the window was dragged
@@ -68,11 +95,16 @@ struct InputEffects {
   bool moviePress = false;      // a press that skips a skippable movie
 };
 
-// The translation: writes the input globals and the key and cursor state below.
-InputEffects TranslateEvent(const InputEvent& e);
+// The translation: updates the key and cursor state below and queues the event for the
+// game (see TakeInputEvents). The default options are the game's own start values.
+InputEffects TranslateEvent(const InputEvent& e, const InputOptions& options = {});
 
-// Clears the held keys, "pressed since" marks, cursor, active flag and drop state
-// (tests call it between cases; the globals themselves are left to their owner).
+// Everything queued for the game since the previous call, oldest first; the queue is
+// empty afterwards.
+std::vector<QueuedInput> TakeInputEvents();
+
+// Clears the held keys, "pressed since" marks, cursor, active flag and the queue for the
+// game (tests call it between cases; the engine's input state is left to its owner).
 void ResetInputState();
 
 // ---- State the frame reads ----
@@ -120,7 +152,7 @@ void QueueEvent(const InputEvent& e);
 
 // Drains injected and window events through TranslateEvent; mouse capture is applied
 // here. The effects of all drained events are or-ed together.
-InputEffects PumpEvents();
+InputEffects PumpEvents(const InputOptions& options);
 
 // The mouse cursor the game asked for; the system arrow stands for the game's cursor
 // pictures.

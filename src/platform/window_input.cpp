@@ -1,67 +1,50 @@
-// Translation of window events into the game's input globals. No window-system calls
-// here: the SDL side (window.cpp) and injected input both come through TranslateEvent.
+// Translation of window events into the key and cursor state and the queue of input for
+// the game. No window-system calls here: the SDL side (window.cpp) and injected input
+// both come through TranslateEvent.
 #include <cctype>
 #include <cstring>
 
-#include "core/globals.h"
 #include "platform/window.h"
 
 namespace win {
 namespace {
 
-// Button message numbers the game's mouse bits are counted from.
-constexpr uint32_t kMsgLeftDown = 0x201, kMsgLeftUp = 0x202, kMsgLeftDouble = 0x203,
-                   kMsgRightDown = 0x204, kMsgRightUp = 0x205, kMsgRightDouble = 0x206,
-                   kMsgMiddleDown = 0x207, kMsgMiddleUp = 0x208, kMsgMiddleDouble = 0x209;
-constexpr uint32_t kWheelBit = 0x200;
-
 bool g_held[256];
 bool g_pressedSince[256];
 int g_cursorX = 0, g_cursorY = 0;
 bool g_active = false;
-
-int TriggerIndex(int vk) {
-  switch (vk) {
-    case kVkReturn: return kKeyEnter;
-    case kVkTab: return kKeyTab;
-    case kVkF12: return kKeyF12;
-    default:
-      if (vk >= kVkF1 && vk <= kVkF1 + 6) return kKeyF1 + (vk - kVkF1);
-      return -1;
-  }
-}
+// Filled by the translation, emptied by the engine once a frame.
+std::vector<QueuedInput> g_forGame;
 
 void SetCursor(int x, int y) {
   g_cursorX = x;
   g_cursorY = y;
 }
 
-// The button handling of one (already chosen) message.
-void HandleButton(uint32_t msg, int x, int y, InputEffects& fx) {
+void Queue(QueuedInput::Kind kind, int x, int y, int value) {
+  QueuedInput q;
+  q.kind = kind;
+  q.x = x;
+  q.y = y;
+  q.value = value;
+  g_forGame.push_back(std::move(q));
+}
+
+// The press of one (already chosen) message: double clicks the game has switched off are
+// plain downs. Mouse capture and the movie skip follow the message the game gets.
+void HandleButton(uint32_t msg, int x, int y, const InputOptions& options, InputEffects& fx) {
   const uint32_t original = msg;
-  if (msg == kMsgLeftDouble && !g_LeftDoubleClickEnabled) msg = kMsgLeftDown;
-  if (msg == kMsgRightDouble && !g_RightDoubleClickEnabled) msg = kMsgRightDown;
-  g_LastMouseMessage = msg;
-  g_MouseEvents |= 1u << (msg - kMsgLeftDown);
-  // Signed: a captured mouse released left of or above the window stays negative
-  // instead of wrapping to a huge positive position.
-  g_ClickX = x - g_ScreenWidth / 2;
-  g_ClickY = y - g_ScreenHeight / 2;
-  switch (msg) {
-    case kMsgLeftDown: g_LeftButtonHeld = 1; fx.captureMouse = true; break;
-    case kMsgLeftUp: g_LeftButtonHeld = 0; fx.releaseMouse = true; break;
-    case kMsgLeftDouble: g_LeftButtonHeld = 1; g_LeftDoubleClick = 1; break;
-    case kMsgRightDown: g_RightButtonHeld = 1; break;
-    case kMsgRightUp: g_RightButtonHeld = 0; break;
-    case kMsgRightDouble: g_RightDoubleClick = 1; break;
-    default: break;  // middle buttons: the bit only
-  }
+  if (msg == kMsgLeftDouble && !options.leftDoubleClick) msg = kMsgLeftDown;
+  if (msg == kMsgRightDouble && !options.rightDoubleClick) msg = kMsgRightDown;
+  Queue(QueuedInput::Button, x, y, static_cast<int>(msg));
+  if (msg == kMsgLeftDown) fx.captureMouse = true;
+  if (msg == kMsgLeftUp) fx.releaseMouse = true;
   if (msg == kMsgLeftDown || original == kMsgRightDown) fx.moviePress = true;
 }
 
 }  // namespace
 
-InputEffects TranslateEvent(const InputEvent& e) {
+InputEffects TranslateEvent(const InputEvent& e, const InputOptions& options) {
   InputEffects fx;
   switch (e.type) {
     case EventType::KeyDown: {
@@ -70,34 +53,25 @@ InputEffects TranslateEvent(const InputEvent& e) {
       g_pressedSince[e.key] = true;
       // With Alt held the key belongs to the system menu, which the game leaves alone,
       // so Alt+F4 and friends do nothing.
-      if (e.alt || IsKeyHeld(kVkMenu)) break;
-      if (e.key == kVkEscape) {
-        fx.quitRequest = true;
-        break;
-      }
-      int t = TriggerIndex(e.key);
-      // One trigger per press: auto-repeat finds the key disarmed.
-      if (t >= 0 && g_KeyArmed[t]) {
-        g_KeyTriggers[t] = 1;
-        g_KeyArmed[t] = 0;
-      }
+      const bool system = e.alt || IsKeyHeld(kVkMenu);
+      Queue(QueuedInput::KeyDown, 0, 0, e.key);
+      g_forGame.back().system = system;
+      if (!system && e.key == kVkEscape) fx.quitRequest = true;
       break;
     }
-    case EventType::KeyUp: {
+    case EventType::KeyUp:
       if (e.key <= 0 || e.key > 255) break;
       g_held[e.key] = false;
-      int t = TriggerIndex(e.key);
-      if (t >= 0) g_KeyArmed[t] = 1;
+      Queue(QueuedInput::KeyUp, 0, 0, e.key);
       break;
-    }
     case EventType::ButtonDown: {
       SetCursor(e.x, e.y);
       const bool dbl = e.clicks >= 2 && e.clicks % 2 == 0;  // a third press is a plain down
+      if (e.button == MouseButton::Middle && dbl) break;   // not one of the game's button messages
       uint32_t msg = e.button == MouseButton::Left    ? (dbl ? kMsgLeftDouble : kMsgLeftDown)
                      : e.button == MouseButton::Right ? (dbl ? kMsgRightDouble : kMsgRightDown)
-                                                      : (dbl ? kMsgMiddleDouble : kMsgMiddleDown);
-      if (msg == kMsgMiddleDouble) break;  // not one of the game's button messages
-      HandleButton(msg, e.x, e.y, fx);
+                                                      : kMsgMiddleDown;
+      HandleButton(msg, e.x, e.y, options, fx);
       break;
     }
     case EventType::ButtonUp: {
@@ -105,34 +79,41 @@ InputEffects TranslateEvent(const InputEvent& e) {
       uint32_t msg = e.button == MouseButton::Left    ? kMsgLeftUp
                      : e.button == MouseButton::Right ? kMsgRightUp
                                                       : kMsgMiddleUp;
-      HandleButton(msg, e.x, e.y, fx);
+      HandleButton(msg, e.x, e.y, options, fx);
       break;
     }
     case EventType::Wheel:
       SetCursor(e.x, e.y);
-      g_MouseEvents |= kWheelBit;
-      g_ClickX = e.x - g_ScreenWidth / 2;
-      g_ClickY = e.y - g_ScreenHeight / 2;
-      g_WheelSteps = e.wheel;
+      Queue(QueuedInput::Wheel, e.x, e.y, e.wheel);
       break;
-    case EventType::MouseMove: SetCursor(e.x, e.y); break;
+    case EventType::MouseMove:
+      SetCursor(e.x, e.y);
+      Queue(QueuedInput::Move, e.x, e.y, 0);
+      break;
     case EventType::DropFile:
-      if (e.dropIndex != 0) break;  // only the first file of a drop counts
-      // A cut path would name another file: a name that does not fit is not taken.
-      if (e.path.empty() || e.path.size() >= sizeof g_DroppedFileName) break;
-      std::memcpy(g_DroppedFileName, e.path.c_str(), e.path.size() + 1);
-      g_FileDropped = 1;
+      Queue(QueuedInput::FileDrop, 0, 0, e.dropIndex);
+      g_forGame.back().path = e.path;
       break;
     case EventType::Close: fx.quitRequest = true; break;
-    case EventType::FocusGained: g_active = true; break;
+    case EventType::FocusGained:
+      g_active = true;
+      Queue(QueuedInput::FocusGained, 0, 0, 0);
+      break;
     case EventType::FocusLost:
       g_active = false;
       // Key-ups sent elsewhere never reach us; a key must not stay held.
       std::memset(g_held, 0, sizeof g_held);
+      Queue(QueuedInput::FocusLost, 0, 0, 0);
       break;
     case EventType::Moved: fx.restartClock = true; break;
   }
   return fx;
+}
+
+std::vector<QueuedInput> TakeInputEvents() {
+  std::vector<QueuedInput> out;
+  out.swap(g_forGame);
+  return out;
 }
 
 void ResetInputState() {
@@ -140,6 +121,7 @@ void ResetInputState() {
   std::memset(g_pressedSince, 0, sizeof g_pressedSince);
   g_cursorX = g_cursorY = 0;
   g_active = false;
+  g_forGame.clear();
 }
 
 bool IsKeyHeld(int vk) {

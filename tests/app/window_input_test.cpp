@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/input_state.h"
 #include "platform/window.h"
 #include "platform/window_sdl.h"
 
@@ -13,12 +14,12 @@ namespace {
 using win::ButtonEvent;
 using win::MouseButton;
 
-void ClearOneFrameInput() {
-  g_MouseEvents = 0;
-  g_ClickX = g_ClickY = 0;
-  g_WheelSteps = 0;
-  g_LeftDoubleClick = g_RightDoubleClick = 0;
-  for (uint8_t& t : g_KeyTriggers) t = 0;
+// One event the way the main loop takes it: translated with the engine's options, then
+// folded into the input globals.
+win::InputEffects Feed(const win::InputEvent& e) {
+  win::InputEffects fx = win::TranslateEvent(e, FrameInputOptions());
+  FoldInputEvents(win::TakeInputEvents());
+  return fx;
 }
 
 class WindowInput : public ::testing::Test {
@@ -66,7 +67,7 @@ TEST_F(WindowInput, ButtonMessagesSetBitsAndHeldState) {
     SetUp();
     g_LeftDoubleClickEnabled = c.leftDblEnabled;
     g_RightDoubleClickEnabled = c.rightDblEnabled;
-    win::InputEffects fx = win::TranslateEvent(c.event);
+    win::InputEffects fx = Feed(c.event);
     EXPECT_EQ(g_MouseEvents, c.bits) << c.what;
     EXPECT_EQ(g_LastMouseMessage, c.lastMessage) << c.what;
     EXPECT_EQ(g_LeftButtonHeld, c.leftHeld) << c.what;
@@ -96,7 +97,7 @@ TEST_F(WindowInput, ClickPositionIsCentredAndSigned) {
   };
   for (const Case& c : cases) {
     SetScreenSize(c.screenW, c.screenH);
-    win::TranslateEvent(c.event);
+    Feed(c.event);
     EXPECT_EQ(g_ClickX, c.clickX);
     EXPECT_EQ(g_ClickY, c.clickY);
     int x, y;
@@ -107,18 +108,18 @@ TEST_F(WindowInput, ClickPositionIsCentredAndSigned) {
 }
 
 TEST_F(WindowInput, WheelNotchDownIsMinusOne) {
-  win::TranslateEvent(win::WheelEvent(-1, 0, 0));
+  Feed(win::WheelEvent(-1, 0, 0));
   EXPECT_EQ(g_WheelSteps, -1);
-  win::TranslateEvent(win::WheelEvent(3, 0, 0));
+  Feed(win::WheelEvent(3, 0, 0));
   EXPECT_EQ(g_WheelSteps, 3);  // the last wheel message counts, not a sum
 }
 
 TEST_F(WindowInput, FastSecondClickWithDoubleClicksDisabledIsASecondDown) {
   g_LeftDoubleClickEnabled = 0;
-  win::TranslateEvent(ButtonEvent(MouseButton::Left, true, 1, 1));
-  win::TranslateEvent(ButtonEvent(MouseButton::Left, false, 1, 1));
+  Feed(ButtonEvent(MouseButton::Left, true, 1, 1));
+  Feed(ButtonEvent(MouseButton::Left, false, 1, 1));
   ClearOneFrameInput();
-  win::TranslateEvent(ButtonEvent(MouseButton::Left, true, 1, 1, 2));
+  Feed(ButtonEvent(MouseButton::Left, true, 1, 1, 2));
   EXPECT_EQ(g_MouseEvents, 0x001u);
   EXPECT_EQ(g_LeftDoubleClick, 0);
   EXPECT_EQ(g_LeftButtonHeld, 1);
@@ -135,21 +136,21 @@ TEST_F(WindowInput, KeyTriggersFireOncePerPress) {
   };
   for (const Case& c : cases) {
     SetUp();
-    win::TranslateEvent(win::KeyEvent(c.key, true));
+    Feed(win::KeyEvent(c.key, true));
     for (int k = 0; k < kKeyTriggerCount; ++k) EXPECT_EQ(g_KeyTriggers[k], k == c.index ? 1 : 0) << c.key << " " << k;
     EXPECT_EQ(g_KeyArmed[c.index], 0) << c.key;
     ClearOneFrameInput();
-    win::TranslateEvent(win::KeyEvent(c.key, true));  // auto-repeat while held
+    Feed(win::KeyEvent(c.key, true));  // auto-repeat while held
     EXPECT_EQ(g_KeyTriggers[c.index], 0) << c.key;
-    win::TranslateEvent(win::KeyEvent(c.key, false));
+    Feed(win::KeyEvent(c.key, false));
     EXPECT_EQ(g_KeyArmed[c.index], 1) << c.key;
-    win::TranslateEvent(win::KeyEvent(c.key, true));
+    Feed(win::KeyEvent(c.key, true));
     EXPECT_EQ(g_KeyTriggers[c.index], 1) << c.key;
   }
   // F8 and letters are no triggers.
   SetUp();
-  win::TranslateEvent(win::KeyEvent("F8", true));
-  win::TranslateEvent(win::KeyEvent("Z", true));
+  Feed(win::KeyEvent("F8", true));
+  Feed(win::KeyEvent("Z", true));
   for (int k = 0; k < kKeyTriggerCount; ++k) EXPECT_EQ(g_KeyTriggers[k], 0);
 }
 
@@ -176,20 +177,20 @@ TEST_F(WindowInput, QuitRequestsAndAltCombinations) {
   for (const Case& c : cases) {
     SetUp();
     bool quit = false;
-    for (const auto& e : c.events) quit |= win::TranslateEvent(e).quitRequest;
+    for (const auto& e : c.events) quit |= Feed(e).quitRequest;
     EXPECT_EQ(quit, c.quit) << c.what;
     EXPECT_EQ(g_KeyTriggers[kKeyF4], 0) << c.what;
   }
 }
 
 TEST_F(WindowInput, HeldKeysAndPressedSinceLastQuery) {
-  win::TranslateEvent(win::KeyEvent("1", true));
-  win::TranslateEvent(win::KeyEvent("1", false));
+  Feed(win::KeyEvent("1", true));
+  Feed(win::KeyEvent("1", false));
   EXPECT_FALSE(win::IsKeyHeld('1'));
   EXPECT_TRUE(win::KeyPressedSinceLastQuery('1'));   // a tap between two frames still counts
   EXPECT_FALSE(win::KeyPressedSinceLastQuery('1'));  // once
 
-  win::TranslateEvent(win::KeyEvent("Up", true));
+  Feed(win::KeyEvent("Up", true));
   EXPECT_TRUE(win::IsKeyHeld(win::kVkUp));
   EXPECT_TRUE(win::KeyPressedSinceLastQuery(win::kVkUp));
   EXPECT_TRUE(win::KeyPressedSinceLastQuery(win::kVkUp));  // still held
@@ -197,14 +198,14 @@ TEST_F(WindowInput, HeldKeysAndPressedSinceLastQuery) {
   win::InputEvent lctrl;
   lctrl.type = win::EventType::KeyDown;
   lctrl.key = win::kVkLControl;
-  win::TranslateEvent(lctrl);
+  Feed(lctrl);
   EXPECT_TRUE(win::IsKeyHeld(win::kVkControl));
 
   // Losing the focus lets go of every key: their key-ups go to another window.
   win::InputEvent lost;
   lost.type = win::EventType::FocusLost;
   win::SetActive(true);
-  win::TranslateEvent(lost);
+  Feed(lost);
   EXPECT_FALSE(win::IsActive());
   EXPECT_FALSE(win::IsKeyHeld(win::kVkUp));
   EXPECT_FALSE(win::IsKeyHeld(win::kVkControl));
@@ -215,18 +216,18 @@ TEST_F(WindowInput, HeldKeysAndPressedSinceLastQuery) {
 TEST_F(WindowInput, FirstFileOfADropOnly) {
   win::InputEvent second = win::DropEvent("/tmp/b.sldt");
   second.dropIndex = 1;
-  win::TranslateEvent(win::DropEvent("/tmp/a.x"));
-  win::TranslateEvent(second);
+  Feed(win::DropEvent("/tmp/a.x"));
+  Feed(second);
   EXPECT_EQ(g_FileDropped, 1);
   EXPECT_STREQ(g_DroppedFileName, "/tmp/a.x");
 
   // A name that does not fit is not cut into another file's name.
   g_FileDropped = 0;
-  win::TranslateEvent(win::DropEvent("/" + std::string(300, 'x')));
+  Feed(win::DropEvent("/" + std::string(300, 'x')));
   EXPECT_EQ(g_FileDropped, 0);
   EXPECT_STREQ(g_DroppedFileName, "/tmp/a.x");
   std::string fits = "/" + std::string(253, 'y');  // 254 bytes + terminator
-  win::TranslateEvent(win::DropEvent(fits));
+  Feed(win::DropEvent(fits));
   EXPECT_EQ(g_FileDropped, 1);
   EXPECT_EQ(std::string(g_DroppedFileName), fits);
 }
@@ -276,7 +277,7 @@ TEST_F(WindowInput, SdlEventsThroughThePump) {
   EXPECT_EQ(ch, 360);
   EXPECT_STREQ(SDL_GetWindowTitle(w), "Orvanta\u3000体験版");
   EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL);
-  win::PumpEvents();  // whatever the driver says about the new window
+  PumpFrameInput();  // whatever the driver says about the new window
   SetUp();
   SetScreenSize(640, 360);
 
@@ -298,7 +299,7 @@ TEST_F(WindowInput, SdlEventsThroughThePump) {
   e.wheel.mouseY = 180;
   SDL_PushEvent(&e);
   win::QueueEvent(win::KeyEvent("Tab", true));  // injected input goes first
-  win::InputEffects fx = win::PumpEvents();
+  win::InputEffects fx = PumpFrameInput();
   EXPECT_FALSE(fx.quitRequest);
   EXPECT_EQ(g_KeyTriggers[kKeyEnter], 1);
   EXPECT_EQ(g_KeyTriggers[kKeyTab], 1);
@@ -313,7 +314,7 @@ TEST_F(WindowInput, SdlEventsThroughThePump) {
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   e.window.windowID = SDL_GetWindowID(w);
   SDL_PushEvent(&e);
-  EXPECT_TRUE(win::PumpEvents().quitRequest);
+  EXPECT_TRUE(PumpFrameInput().quitRequest);
 
   win::DestroyMainWindow();
   EXPECT_FALSE(win::HasMainWindow());

@@ -11,6 +11,7 @@
 
 #include "../app/game_prog_fixture.h"
 #include "core/input_journal.h"
+#include "core/input_state.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/spline_path.h"
@@ -192,7 +193,7 @@ class LayerSceneTest : public gptest::GameProgTest {
         if (j.kind == JournalEvent::Down) win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, true, j.x, j.y));
         if (j.kind == JournalEvent::Up) win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, false, j.x, j.y));
       }
-      win::PumpEvents();
+      PumpFrameInput();
       g_NowMs = clockMs_ + kFrameMs;  // the time stamp the main loop takes each frame
       Frame(kFrameMs);
       shot(frame);
