@@ -47,6 +47,7 @@ void SetDeviceFactory(DeviceFactory factory);  // empty: the window's device
 void UseNullDevice(bool useNull);
 // Off: presents return at once instead of waiting for the display (the harness).
 void SetDevicePacing(bool enabled);
+bool DevicePacing();
 
 // Creates the devices and everything that lives as long as they do. 0, or kFail after its
 // message (when there is one) has been shown.

@@ -341,6 +341,28 @@ void C_BaseScene::Draw2DLayers() {
   RestoreSceneConfStandIn();
 }
 
+bool C_BaseScene::TwoDAtRest() {
+  const uint32_t activity = engine ? engine->Activity() : 0;
+  const bool scriptsStill = activity == restActivity_;
+  restActivity_ = activity;
+  if (!scriptsStill || skipMode || skipLock || autoMode || thumbnailRequested || checkpointRequest ||
+      skipOneDraw || requestedNextScene != -1 || !messageQueue.empty())
+    return false;
+  auto still = [](const C_BaseLayer* l) { return !l || l->AtRest(); };
+  auto listStill = [&](const auto& list) {
+    for (const auto* l : list)
+      if (!still(l)) return false;
+    return true;
+  };
+  if (!still(background) || !still(solidEvent) || !still(history) || !still(textPopup) ||
+      !still(picturePopupFrame) || !still(picturePopup) || !still(dialog) || !still(firstPanel) ||
+      !still(secondPanel) || !still(dialogButtons[0]) || !still(dialogButtons[1]))
+    return false;
+  return listStill(standList) && listStill(plainPictures) && listStill(btnList) && listStill(checkList) &&
+         listStill(mesList) && listStill(selList) && listStill(plnList) && listStill(slideList) &&
+         listStill(selBtnList);
+}
+
 // ---- device objects ----
 
 void C_BaseScene::ReleaseDeviceObjects() {
