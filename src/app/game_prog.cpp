@@ -316,18 +316,49 @@ int C_GameProg::ChangeScene() {
 
 // ---- Render ----
 
+bool C_GameProg::FrameAtRest() {
+  C_BaseScene* scene = g_CurrentScene;
+  const bool sameScene = scene && scene == restScene_;
+  restScene_ = scene;
+  // The scene is asked every frame, so that its record of the scripts stays current.
+  const bool sceneStill = scene && scene->AtRest();
+  if (!sameScene || !sceneStill || inputThisFrame_ || g_WindowModeRequest != 0 || g_LoadingRunning.load() != 0)
+    return false;
+  if (g_Fade.direction != 0 || (g_FadeLayer && !g_FadeLayer->AtRest())) return false;
+  if (g_MoviePlayer && g_MoviePlayer->playing) return false;
+  return g_Device->TestCooperativeLevel() == gpu::kOk;
+}
+
 int C_GameProg::Render() {
   if (!g_Device) return 0;
+  ++renders_;
+  const bool rest = FrameAtRest();
+  const bool keep = rest && restBefore_ && !forceDraw_;
+  restBefore_ = rest;
+  forceDraw_ = false;
+  keptLast_ = keep && !verifyRest_;
+  if (keep) ++keptFrames_;
+  if (keptLast_) return 0;
   bool retest = true;
   if (g_Device->TestCooperativeLevel() == gpu::kOk) {
     gpu::Result r = g_CurrentScene ? g_CurrentScene->Render() : gpu::kOk;
     retest = r == gpu::kDeviceLost;
   }
   if (retest && g_Device->TestCooperativeLevel() == gpu::kDeviceNotReset) ResetDevice(g_CurrentScene);
+  // A lost or reset device has lost the picture too: the next frame draws it anew.
+  if (retest) restBefore_ = false;
   if (g_WindowModeRequest == 1) {
+    restBefore_ = false;
     if (g_EventMain) g_EventMain->SetFlagStr("S_IsWindowScreen", g_WindowMode == 1 ? "t" : "f");
     ApplyWindowMode(g_CurrentScene);
     g_WindowModeRequest = 0;
+  }
+  if (verifyRest_) {
+    std::vector<uint32_t> picture;
+    uint32_t w = 0, h = 0;
+    if (gpu::Failed(g_Device->ReadBackBuffer(&picture, &w, &h))) picture.clear();
+    if (keep && picture != lastPicture_) restMismatches_.push_back(renders_);
+    lastPicture_ = std::move(picture);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "core/base_object.h"
 #include "scene/base_scene.h"
@@ -35,10 +36,39 @@ class C_GameProg : public C_BaseObject {
   // The input of the last Update (zero while the window is inactive).
   const PadInput& LastInput() const { return input_; }
 
+  // ---- rest: keeping the last picture while nothing moves ----
+  // A frame may keep the picture of the frame before, neither drawn nor presented, when
+  // it and the frame before were both at rest: the scene says so (its layers, scripts and
+  // requests), no input arrived, no fade, movie, loading screen, device trouble or window
+  // change is under way, and the scene is the one of the frame before. Both frames are
+  // needed because a frame's update may end an animation: the last step still has to
+  // be drawn once.
+  // Whether this frame's input step saw any event (the main loop tells it).
+  void NoteInput(bool any) { inputThisFrame_ = any; }
+  // The next Render draws whatever the rest says (a screenshot, a thumbnail).
+  void ForceDraw() { forceDraw_ = true; }
+  // On: every frame that would be kept is drawn all the same and its picture compared
+  // with the last one, byte for byte; a difference is a fault of some AtRest.
+  void SetVerifyRest(bool on) { verifyRest_ = on; }
+  // Frames kept (with verification: frames that would have been kept).
+  int KeptFrames() const { return keptFrames_; }
+  // Whether the last Render kept the picture.
+  bool KeptLastFrame() const { return keptLast_; }
+  // Frames whose forced draw differed from the picture kept (verification only), in
+  // the order met, as counts of Render calls from the start.
+  const std::vector<int>& RestMismatches() const { return restMismatches_; }
+
  private:
   int currentKind_ = -1;
   int nextKind_ = 1;
   PadInput input_;
+  bool FrameAtRest();
+  bool inputThisFrame_ = false, forceDraw_ = false, verifyRest_ = false;
+  bool restBefore_ = false, keptLast_ = false;
+  const C_BaseScene* restScene_ = nullptr;
+  int renders_ = 0, keptFrames_ = 0;
+  std::vector<int> restMismatches_;
+  std::vector<uint32_t> lastPicture_;
 };
 
 extern C_GameProg* g_GameProg;

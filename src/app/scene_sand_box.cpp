@@ -146,6 +146,8 @@ void C_SceneSandBox::UpdateLiveVolumes() {
 // is answered and the queue is left as it is (the common step empties it next frame).
 int C_SceneSandBox::ProcMessage() { return -1; }
 
+bool C_SceneSandBox::AtRest() { return TwoDAtRest() && g_SandBoxMoviePlaying == 0; }
+
 gpu::Result C_SceneSandBox::Render() {
   if (g_SandBoxMoviePlaying == 1) return DrawMovieFrame(MovieLetterBox(g_ScreenWidth, g_ScreenHeight), true);
   return Draw2DFrame(*this, kSandBoxThumbnailHeight, true);

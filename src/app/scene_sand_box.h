@@ -15,6 +15,8 @@ class C_SceneSandBox : public C_BaseScene {
   void Init() override;
   void Finish() override;
   int Update(const PadInput& input) override;
+  // Its 2D layers and scripts; never while a movie plays.
+  bool AtRest() override;
   gpu::Result Render() override;
   int ProcMessage() override;
 

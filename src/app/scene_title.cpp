@@ -34,6 +34,8 @@ int C_SceneTitle::Update(const PadInput& input) {
   return EndSceneFrame(*this, input);
 }
 
+bool C_SceneTitle::AtRest() { return TwoDAtRest() && g_TitleMoviePlaying == 0; }
+
 gpu::Result C_SceneTitle::Render() {
   if (g_TitleMoviePlaying == 1) {
     // The title shows its movies over the whole window.

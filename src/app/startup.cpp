@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -206,9 +207,12 @@ void RestartFrameClock() {
 
 bool RunOneFrame() {
   if (QuitPosted() || !g_GameProg) return false;
+  const auto frameStart = std::chrono::steady_clock::now();
+  const uint32_t eventsBefore = win::EventsPumped();
   // The frame's input is folded as soon as it is pumped, also while the game stands
   // still in the background, so nothing that happened is lost or read twice.
   win::InputEffects fx = PumpFrameInput();
+  g_GameProg->NoteInput(win::EventsPumped() != eventsBefore);
   if (fx.restartClock) RestartFrameClock();  // dragging the window is not game time
   if (fx.quitRequest) OnQuitRequest();
   // Stand-in until the movie player exists: fx.moviePress would skip a skippable movie.
@@ -227,6 +231,13 @@ bool RunOneFrame() {
     uint32_t elapsed = g_NowMs - g_FrameMarkMs;
     g_FrameMarkMs = sys::NowMs();
     UpdateFrameTime(elapsed);
+  }
+  // A kept picture is not presented, so nothing paced the frame: the rest of the frame's
+  // time is slept here, cut short by the player's next input.
+  if (g_GameProg->KeptLastFrame() && DevicePacing()) {
+    const auto spent = std::chrono::steady_clock::now() - frameStart;
+    const int left = 16 - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+    win::WaitForEvent(left);
   }
   return !QuitPosted();
 }

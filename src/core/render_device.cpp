@@ -110,6 +110,8 @@ void SetDevicePacing(bool enabled) {
   if (g_LoadingDevice) g_LoadingDevice->SetFramePacing(enabled);
 }
 
+bool DevicePacing() { return g_pacing; }
+
 gpu::Result CreateMainDevice() {
   // 1-3. Our layer has no separate adapter object: the device is made on the window at
   // once, and its one way of failing is the device's.

@@ -50,6 +50,7 @@ void SetDeviceFactory(DeviceFactory factory);  // empty: the window's device
 void UseNullDevice(bool useNull);
 // Off: presents return at once instead of waiting for the display (the harness).
 void SetDevicePacing(bool enabled);
+bool DevicePacing();
 
 // The two halves of the device start-up around the 2D objects that live as long as the
 // device (made between them, by InitDirect3D in app/device_startup.h): the main device

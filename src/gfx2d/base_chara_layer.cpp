@@ -42,6 +42,12 @@ int C_BaseCharaLayer::Update(int) {
   return stateFlags;
 }
 
+bool C_BaseCharaLayer::AtRest() const {
+  const LayerPage* front = pages[pageIndex];
+  const LayerPage* back = pages[pageIndex ^ 1];
+  return PagesAtRest() && leftDragging == 0 && !(back->name[0] && front->motion.fadeRunning != 1);
+}
+
 void C_BaseCharaLayer::DrawPages(float z) {
   if (!shown || !g_Sprite) return;
   for (int back = 1; back >= 0; --back) {

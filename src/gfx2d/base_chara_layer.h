@@ -52,6 +52,8 @@ class C_BaseCharaLayer : public C_BaseLayer {
   // and returns the state flags.
   int Update(int) override;
   int Tick() override { return Update(0); }
+  // Still pages, no drag, and no old cross-fade picture waiting to be given back.
+  bool AtRest() const override;
 
   // Draws the back page, then the front page, at depth z inside a g_Sprite batch the
   // caller has begun. A page that is not enabled, has alpha 0 or no texture is skipped;

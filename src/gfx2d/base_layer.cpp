@@ -187,6 +187,12 @@ void C_BaseLayer::FinishAnimations() {
   UpdatePage(pageIndex ^ 1, 1);
 }
 
+bool C_BaseLayer::PagesAtRest() const {
+  for (const LayerPage* p : pages)
+    if (MotionStateFlags(p->motion) != 0 || p->patchRunning == 1) return false;
+  return true;
+}
+
 void C_BaseLayer::ComputeStateFlags() {
   const LayerPage* p = Front();
   stateFlags = MotionStateFlags(p->motion);

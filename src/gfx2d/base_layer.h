@@ -80,6 +80,12 @@ class C_BaseLayer : public C_BaseObject {
   virtual int Update(int) { return 0; }
   // Called on every layer each frame; the scene adds up the results.
   virtual int Tick() { return 0; }
+  // True only when the layer draws exactly what it drew in the frame before and goes on
+  // doing so until something acts on it (a script line, an input): then the engine may
+  // keep the last picture instead of drawing the frame again. A layer that cannot vouch
+  // for that says no, so a class that adds motion of its own, and does not also add it
+  // here, is drawn every frame rather than frozen by mistake.
+  virtual bool AtRest() const { return false; }
   // The front page through the shared sprite batcher, which the caller has begun.
   virtual void Draw();
   virtual void SwapPages();
@@ -147,6 +153,8 @@ class C_BaseLayer : public C_BaseObject {
   LayerPage* pages[2];
 
  protected:
+  // No motion keys, spline, colour fade or patch fade run on either page.
+  bool PagesAtRest() const;
   // Releases the patch copies and resets every patch field.
   void EndPatchFade(LayerPage* page);
 };

@@ -70,6 +70,9 @@ class C_WindowLayer : public C_BaseCharaLayer {
   // drag, then following the parent and moving the bound children (window_update.cpp).
   int Update(int ms) override;
   int Tick() override { return Update(0); }
+  // Besides the picture layer's rules: not typing, no turning wait cursor shown and no
+  // hover pop-up counting down.
+  bool AtRest() const override;
   void Draw() override;
   // 2 while the front page's colour fade runs (a patch fade does not count), 4 while its
   // motion keys or spline run, 8 while the window types.

@@ -75,6 +75,17 @@ int C_WindowLayer::Update(int) {
   return stateFlags;
 }
 
+bool C_WindowLayer::AtRest() const {
+  if (!C_BaseCharaLayer::AtRest() || IsTyping() || showAllRequested || hoverMs != 0) return false;
+  if (!waitCursors || kind != kWindowMessage || !isCurrentWindow) return true;
+  // The wait cursor turns all the time it is shown (see DrawTextLayer).
+  const LayerSceneHooks* scene = LayerScene();
+  if (!scene || scene->EventState() != 3) return true;
+  for (int i = 0; i < kWaitCursorCount; ++i)
+    if (waitCursors[i].texture) return false;
+  return true;
+}
+
 void C_WindowLayer::FollowParent() {
   if (!parent) return;
   Front()->x = parent->Front()->x + parentOffsetX;

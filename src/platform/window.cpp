@@ -195,16 +195,33 @@ static void Apply(const InputEvent& e, const InputOptions& options, InputEffects
   all.moviePress |= fx.moviePress;
 }
 
+namespace {
+uint32_t g_eventsPumped = 0;
+}  // namespace
+
+uint32_t EventsPumped() { return g_eventsPumped; }
+
+void WaitForEvent(int ms) {
+  if (ms <= 0) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && g_queue.empty()) {
+    SDL_WaitEventTimeout(nullptr, ms);
+    return;
+  }
+  if (g_queue.empty()) SDL_Delay(static_cast<Uint32>(ms));
+}
+
 InputEffects PumpEvents(const InputOptions& options) {
   InputEffects all;
   while (!g_queue.empty()) {
     InputEvent e = std::move(g_queue.front());
     g_queue.pop_front();
+    ++g_eventsPumped;
     Apply(e, options, all);
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return all;
   SDL_Event s;
   while (SDL_PollEvent(&s)) {
+    ++g_eventsPumped;
     InputEvent e;
     if (s.type == SDL_DROPFILE) {
       if (s.drop.file) {

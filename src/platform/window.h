@@ -153,6 +153,12 @@ void QueueEvent(const InputEvent& e);
 // Drains injected and window events through TranslateEvent; mouse capture is applied
 // here. The effects of all drained events are or-ed together.
 InputEffects PumpEvents(const InputOptions& options);
+// Events PumpEvents has drained since the program started, every kind counted (a window
+// uncovered or resized as much as a key), so a frame that drained none saw no change
+// from outside.
+uint32_t EventsPumped();
+// Sleeps up to ms milliseconds, less when an event arrives for the window (left queued).
+void WaitForEvent(int ms);
 
 // The mouse cursor the game asked for; the system arrow stands for the game's cursor
 // pictures.

@@ -345,6 +345,28 @@ void C_BaseScene::Draw2DLayers() {
   RestoreSceneConfStandIn();
 }
 
+bool C_BaseScene::TwoDAtRest() {
+  const uint32_t activity = engine ? engine->Activity() : 0;
+  const bool scriptsStill = activity == restActivity_;
+  restActivity_ = activity;
+  if (!scriptsStill || skipMode || skipLock || autoMode || thumbnailRequested || checkpointRequest ||
+      skipOneDraw || requestedNextScene != -1 || !messageQueue.empty())
+    return false;
+  auto still = [](const C_BaseLayer* l) { return !l || l->AtRest(); };
+  auto listStill = [&](const auto& list) {
+    for (const auto* l : list)
+      if (!still(l)) return false;
+    return true;
+  };
+  if (!still(background) || !still(solidEvent) || !still(windows.history) || !still(textPopup) ||
+      !still(picturePopupFrame) || !still(picturePopup) || !still(windows.dialog) || !still(windows.firstPanel) ||
+      !still(windows.secondPanel) || !still(windows.dialogButtons[0]) || !still(windows.dialogButtons[1]))
+    return false;
+  return listStill(standList) && listStill(plainPictures) && listStill(windows.btnList) && listStill(windows.checkList) &&
+         listStill(windows.mesList) && listStill(windows.selList) && listStill(windows.plnList) && listStill(windows.slideList) &&
+         listStill(windows.selBtnList);
+}
+
 // ---- device objects ----
 
 void C_BaseScene::ReleaseDeviceObjects() {

@@ -64,6 +64,10 @@ class C_BaseScene : public C_BaseObject,
   // Draws and presents; the present's result.
   virtual gpu::Result Render();
   virtual void RenderHUD() {}
+  // Asked once a frame after the update: true only when the scene would draw exactly the
+  // picture of the frame before and nothing of it is under way (see C_BaseLayer::AtRest).
+  // The base scene cannot vouch for what a scene of its own draws: no.
+  virtual bool AtRest() { return false; }
   // Stand-ins until the save and party code exists: no checkpoint or save record is made,
   // no slot exists, experience raises no level and the equipment changes nothing.
   void UpdateCheckpoint() override;
@@ -231,6 +235,10 @@ class C_BaseScene : public C_BaseObject,
   // ---- end of the settings block ----
 
  protected:
+  // Every layer the 2D draw draws is at rest, the scripts did nothing since the last ask,
+  // and no skip, auto mode, thumbnail, scene change or left-out draw is pending. For
+  // AtRest of the scenes that draw only the 2D layers.
+  bool TwoDAtRest();
   // Sets the text pop-up window up (the constructor does); the picture pop-up's draw
   // in the 2D order (base_scene_input.cpp).
   void CreatePopup();
@@ -252,6 +260,7 @@ class C_BaseScene : public C_BaseObject,
   bool PushCallPosition();
 
   int kind_;
+  uint32_t restActivity_ = 0;  // the engine's activity at the last ask
 };
 
 extern C_BaseScene* g_CurrentScene;

@@ -318,6 +318,9 @@ class C_EventMain : public ScriptWaitHost {
   bool LuaEventRunning() const { return luaEventRunning_; }
   const std::string& LuaEventName() const { return luaEventName_; }
   int ResumeLine() const { return resumeLine_; }
+  // Raised by every step that got past the waits (lines or a Lua event may have run), so
+  // a frame that left it unchanged changed nothing through the scripts.
+  uint32_t Activity() const { return activity_; }
 
   // What the line runner and the commands move directly.
   int currentLine = -1;
@@ -381,6 +384,7 @@ class C_EventMain : public ScriptWaitHost {
   unsigned luaEventSerial_ = 0;  // raised by every start and reset of a .lua event
   int resumeLine_ = 0;
   bool inUpdate_ = false;
+  uint32_t activity_ = 0;
 };
 
 // The one engine; null until the game (or a test) creates it.

@@ -79,6 +79,7 @@ int C_EventMain::Update() {
   EventSceneHooks* scene = scene_;
   auto keyDown = [scene](int key) { return scene && scene->IsKeyDown(key); };
   if (!waits.StepBeforeLines(g_FrameMs, keyDown)) return 0;
+  if (luaEventRunning_ || scriptRunning_) ++activity_;
 
   if (luaEventRunning_) {
     int result = 0;

@@ -161,6 +161,9 @@ TEST_F(GameProgTest, LoadingDeviceThatWillNotResetDoesNotLeaveTheSceneReleased) 
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaRef), 250u);
   EXPECT_TRUE(g_LoadingDeviceNeedsReset);
   const int presents = Null()->PresentCount();
+  // Nothing moves on this screen, so the frame would keep its picture: the draw is what
+  // is looked at here.
+  g_GameProg->ForceDraw();
   Frame();
   EXPECT_EQ(Null()->PresentCount(), presents + 1);
   // Once the loading device can reset, the next scene switch gets it back.

@@ -2,15 +2,17 @@
 //
 //   orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]
 //                   [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]
-//                   [--audio-out FILE.wav]
+//                   [--audio-out FILE.wav] [--verify-rest]
 //
+// --verify-rest draws every frame the engine would keep from the frame before (nothing
+// moved) and compares the two pictures; a difference is reported and fails the run.
 // The start-up is the game's own, run inside DIR; only the clock (a fixed step per
 // frame), the random seed, the screen-size answer, the message boxes (written to standard
 // error and answered OK), the device pacing (off), the input (a journal) and the sound
 // output (a loopback device rendered by the frame clock, never a real audio device; with
 // --audio-out its mix is kept in a 44.1 kHz stereo 16-bit wave file) are replaced.
 // Exit status: 0 when all frames ran, 1 when the game failed or ended early or the sound
-// file could not be written, 2 on a usage error.
+// file could not be written or a kept frame differed, 2 on a usage error.
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +59,7 @@ struct Options {
   std::string state;
   bool nullGpu = false;
   std::string audioOut;
+  bool verifyRest = false;
 };
 
 int Usage(const std::string& why) {
@@ -64,7 +67,7 @@ int Usage(const std::string& why) {
   std::fprintf(stderr,
                "usage: orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]\n"
                "                       [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]\n"
-               "                       [--audio-out FILE.wav]\n");
+               "                       [--audio-out FILE.wav] [--verify-rest]\n");
   return 2;
 }
 
@@ -281,7 +284,9 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
-    if (a == "--null-gpu") {
+    if (a == "--verify-rest") {
+      o.verifyRest = true;
+    } else if (a == "--null-gpu") {
       o.nullGpu = true;
     } else if (a == "--game") {
       if (!value(&o.game)) return Usage("--game needs a folder");
@@ -352,6 +357,7 @@ int main(int argc, char** argv) {
 
   int ran = 0;
   bool started = StartUp();
+  if (started && o.verifyRest) g_GameProg->SetVerifyRest(true);
   std::vector<double> wallMs;
   SoundCapture sound;
   const bool soundBegun = !started || BeginSound(sound, o.audioOut);
@@ -365,6 +371,8 @@ int main(int argc, char** argv) {
       // Nobody can take the focus away from a headless run.
       win::SetActive(true);
       clockMs += static_cast<uint32_t>(o.frameMs);
+      // A screenshot is of a frame drawn, never of one kept.
+      if (o.shots.count(frame)) g_GameProg->ForceDraw();
       auto t0 = std::chrono::steady_clock::now();
       bool more = RunOneFrame();
       auto t1 = std::chrono::steady_clock::now();
@@ -408,6 +416,15 @@ int main(int argc, char** argv) {
     if (!out) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
   }
 
+  bool restOk = true;
+  if (started && o.verifyRest) {
+    for (int at : g_GameProg->RestMismatches())
+      std::fprintf(stderr, "orvanta-harness: frame %d would have kept a picture it does not draw\n", at - 1);
+    restOk = g_GameProg->RestMismatches().empty();
+    std::fprintf(stderr, "orvanta-harness: %d frames at rest, %zu differed\n", g_GameProg->KeptFrames(),
+                 g_GameProg->RestMismatches().size());
+  }
+
   // The player releases the output at shutdown; the file is complete before that.
   if (soundBegun)
     soundOk = FinishSound(sound, o.audioOut);
@@ -416,5 +433,5 @@ int main(int argc, char** argv) {
   sys::KeepLoadedLibraries();
   ShutDown();
   sys::SetMessageBoxHook(nullptr);
-  return started && ran == o.frames && soundOk ? 0 : 1;
+  return started && ran == o.frames && soundOk && restOk ? 0 : 1;
 }

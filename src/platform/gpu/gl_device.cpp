@@ -867,14 +867,16 @@ void GlDevice::ApplyRasterState() {
 
 void GlDevice::ApplySamplers(int units) {
   for (int i = 0; i < units; ++i) {
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
     auto* t = static_cast<GlTexture*>(textures_[i].get());
-    glBindTexture(GL_TEXTURE_2D, t ? t->name() : white_);
-    GLuint smp = samplers_[i];
-    glBindSampler(static_cast<GLuint>(i), smp);
     bool mipped = t && t->GetLevelCount() > 1;
     uint32_t mag = state_.Smp(i, SamplerState::MagFilter), min = state_.Smp(i, SamplerState::MinFilter),
              mip = state_.Smp(i, SamplerState::MipFilter);
+    // Sampled with mipmaps: a chain still to be built is built now (on the scratch unit).
+    if (mipped && mip >= static_cast<uint32_t>(TextureFilter::Point)) t->BuildPendingMips();
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+    glBindTexture(GL_TEXTURE_2D, t ? t->name() : white_);
+    GLuint smp = samplers_[i];
+    glBindSampler(static_cast<GLuint>(i), smp);
     bool minLinear = min == static_cast<uint32_t>(TextureFilter::Linear) ||
                      min == static_cast<uint32_t>(TextureFilter::Anisotropic);
     GLenum minF = minLinear ? GL_LINEAR : GL_NEAREST;

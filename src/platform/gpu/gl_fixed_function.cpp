@@ -1,6 +1,14 @@
 #include "platform/gpu/gl_fixed_function.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace gpu {
@@ -315,7 +323,88 @@ FixedKey MakeFixedKey(const DeviceStateBlock& s, uint32_t textured) {
   return key;
 }
 
+namespace {
+
+// Linked programs are kept between runs in the user's cache folder, keyed by their sources
+// and the driver: a software rasteriser spends 100 ms and more compiling each program,
+// and a game's first frames need several. A file the driver no longer takes is compiled
+// again and overwritten.
+std::string ProgramCachePath(const std::string& vsSrc, const std::string& fsSrc) {
+  std::string dir;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) dir = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) dir = std::string(h) + "/.cache";
+  else return "";
+  dir += "/orvanta/programs";
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](const char* text) {
+    for (const char* c = text ? text : ""; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 1099511628211ull;
+    hash = (hash ^ 0xFFu) * 1099511628211ull;
+  };
+  mix(vsSrc.c_str());
+  mix(fsSrc.c_str());
+  mix(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  mix(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return "";
+  char name[32];
+  std::snprintf(name, sizeof name, "/%016llx.bin", static_cast<unsigned long long>(hash));
+  return dir + name;
+}
+
+bool ProgramBinariesSupported() {
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  return formats > 0;
+}
+
+GLuint LoadCachedProgram(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  GLenum format = 0;
+  in.read(reinterpret_cast<char*>(&format), sizeof format);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.eof() || bytes.empty()) return 0;
+  GLuint p = glCreateProgram();
+  glProgramBinary(p, format, bytes.data(), static_cast<GLsizei>(bytes.size()));
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (ok) return p;
+  glDeleteProgram(p);
+  return 0;
+}
+
+void StoreCachedProgram(GLuint p, const std::string& path) {
+  GLint length = 0;
+  glGetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::vector<char> bytes(static_cast<size_t>(length));
+  GLenum format = 0;
+  GLsizei got = 0;
+  glGetProgramBinary(p, length, &got, &format, bytes.data());
+  if (glGetError() != GL_NO_ERROR || got <= 0) return;
+  // Written aside and renamed, so a second copy of the game never reads half a file.
+  const std::string part = path + ".part" + std::to_string(getpid());
+  {
+    std::ofstream out(part, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&format), sizeof format);
+    out.write(bytes.data(), got);
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  if (ec) std::filesystem::remove(part, ec);
+}
+
+}  // namespace
+
 GLuint LinkProgram(const std::string& vsSrc, const std::string& fsSrc, std::string* log) {
+  const bool binaries = ProgramBinariesSupported();
+  const std::string cachePath = binaries ? ProgramCachePath(vsSrc, fsSrc) : "";
+  if (!cachePath.empty())
+    if (GLuint cached = LoadCachedProgram(cachePath)) return cached;
   GLuint vs = Compile(GL_VERTEX_SHADER, vsSrc, log);
   if (!vs) return 0;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, fsSrc, log);
@@ -328,6 +417,7 @@ GLuint LinkProgram(const std::string& vsSrc, const std::string& fsSrc, std::stri
   glAttachShader(p, fs);
   for (GLuint i = 0; i < kAttrCount; ++i) glBindAttribLocation(p, i, kAttribNames[i]);
   glBindFragDataLocation(p, 0, "o_Color");
+  if (!cachePath.empty()) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -342,6 +432,7 @@ GLuint LinkProgram(const std::string& vsSrc, const std::string& fsSrc, std::stri
     glDeleteProgram(p);
     return 0;
   }
+  if (!cachePath.empty()) StoreCachedProgram(p, cachePath);
   return p;
 }
 

@@ -81,6 +81,7 @@ Result GlTexture::GetLevelDesc(uint32_t level, SurfaceDesc* out) const {
 }
 
 Result GlTexture::GetSurfaceLevel(uint32_t level, Surface** out) {
+  BuildPendingMips();
   if (!out || level >= sizes_.size()) return kInvalidCall;
   *out = new GlSurface(this, level);
   return kOk;
@@ -98,6 +99,7 @@ bool GlTexture::ValidRect(uint32_t level, const Rect* rect, Rect* out) const {
 }
 
 Result GlTexture::LockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags) {
+  BuildPendingMips();
   Rect r;
   if (!out || !tex_ || (usage_ & Usage::RenderTarget) || !ValidRect(level, rect, &r) || locks_[level].locked ||
       !HaveContext())
@@ -136,6 +138,7 @@ Result GlTexture::UnlockRect(uint32_t level) {
 }
 
 Result GlTexture::Update(uint32_t level, const Rect* rect, const void* pixels, int32_t pitch) {
+  BuildPendingMips();
   Rect r;
   if (!pixels || !tex_ || !HaveContext() || !ValidRect(level, rect, &r) || pitch <= 0 || pitch % static_cast<int32_t>(bpp_) != 0 ||
       pitch / static_cast<int32_t>(bpp_) < r.right - r.left)
@@ -180,12 +183,18 @@ void GlTexture::UpdateAllWhite() {
 
 void GlTexture::GenerateMipSubLevels() {
   if (!tex_ || sizes_.size() < 2 || !HaveContext()) return;
-  glActiveTexture(kScratchUnit);
-  glBindTexture(GL_TEXTURE_2D, tex_);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  mipsPending_ = true;
   // A box filter of white is white.
   for (size_t i = 1; i < whiteLevels_.size(); ++i) whiteLevels_[i] = whiteLevels_[0];
   UpdateAllWhite();
+}
+
+void GlTexture::BuildPendingMips() {
+  if (!mipsPending_ || !HaveContext()) return;
+  mipsPending_ = false;
+  glActiveTexture(kScratchUnit);
+  glBindTexture(GL_TEXTURE_2D, tex_);
+  glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -230,6 +239,7 @@ Texture* GlSurface::GetContainer() {
 }
 
 void GlSurface::Attach(GLenum target, GLenum attachment) const {
+  if (owner_) owner_->BuildPendingMips();  // drawn into or read: the chain is due first
   if (owner_)
     glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, owner_->name(), static_cast<GLint>(level_));
   else

@@ -35,7 +35,13 @@ class GlTexture : public RefCounted<Texture> {
   Result LockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags) override;
   Result UnlockRect(uint32_t level) override;
   Result Update(uint32_t level, const Rect* rect, const void* pixels, int32_t pitch) override;
+  // Only notes that the levels are to be made from level 0: most pictures are never
+  // drawn minified, and building a chain on the GPU is costly where the rasteriser is
+  // software (the first one compiles a blit program). The chain is built from level 0 as
+  // it was at the request, before anything reads or writes the texture again, or when a
+  // draw first samples it with mipmaps.
   void GenerateMipSubLevels() override;
+  void BuildPendingMips();
 
   GLuint name() const { return tex_; }
   Format format() const { return format_; }
@@ -67,6 +73,7 @@ class GlTexture : public RefCounted<Texture> {
   std::vector<LockState> locks_;
   std::vector<char> whiteLevels_;
   std::atomic<bool> allWhite_{false};
+  bool mipsPending_ = false;
 };
 
 // A texture level (owner set) or a renderbuffer (back buffer colour, depth surfaces).
