@@ -10,7 +10,7 @@
 
 #include "core/globals.h"
 #include "audio/sound_bindings.h"
-#include "audio/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/loopback_recorder.h"

@@ -15,7 +15,7 @@
 #include "commands/command_binding.h"
 #include "commands/flow_commands.h"
 #include "platform/url_launcher.h"
-#include "script/event_main_fixture.h"
+#include "support/event_main_fixture.h"
 
 namespace {
 

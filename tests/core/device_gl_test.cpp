@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"
 #include "platform/library_pin.h"
 

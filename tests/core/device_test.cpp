@@ -4,7 +4,7 @@
 
 
 #include "script/event_main.h"
-#include "game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"

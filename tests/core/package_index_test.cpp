@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 
 using namespace pkgtest;
 

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "platform/text.h"
 
 using namespace pkgtest;

@@ -1,7 +1,7 @@
 // Running Lua data files from archives and loose files.
 #include <lua.hpp>
 
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "platform/text.h"
 
 using namespace pkgtest;

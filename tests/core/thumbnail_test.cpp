@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/image/png_write.h"
-#include "../app/package_fixture.h"
+#include "support/package_fixture.h"
 
 namespace layertest {
 

@@ -9,7 +9,7 @@
 
 #include "scene/base_scene.h"
 #include "app/scene_title.h"
-#include "game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 #include "gfx2d/layer_2d_target.h"
 
 namespace {

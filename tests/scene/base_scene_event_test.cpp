@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../script/event_main_fixture.h"
+#include "support/event_main_fixture.h"
 #include "scene/base_scene.h"
 #include "gfx2d/fade.h"
 #include "core/globals.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../script/event_main_fixture.h"
+#include "support/event_main_fixture.h"
 #include "scene/base_scene.h"
 #include "core/render_device.h"
 #include "gfx2d/fade.h"

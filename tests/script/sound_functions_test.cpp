@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/globals.h"
-#include "audio/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "audio/sound_player.h"
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"

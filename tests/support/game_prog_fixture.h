@@ -17,7 +17,7 @@
 #include "app/game_prog.h"
 #include "core/globals.h"
 #include "core/package_index.h"
-#include "package_fixture.h"
+#include "support/package_fixture.h"
 #include "platform/clock.h"
 #include "platform/gpu/null_device.h"
 #include "platform/library_pin.h"

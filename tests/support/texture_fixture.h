@@ -12,7 +12,7 @@
 
 #include "core/render_device.h"
 #include "core/globals.h"
-#include "app/package_fixture.h"
+#include "support/package_fixture.h"
 #include "core/package_index.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/gpu/null_device.h"

@@ -1,6 +1,6 @@
 #include "platform/sound/sound_device.h"
 
-#include "audio/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 

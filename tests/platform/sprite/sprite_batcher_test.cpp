@@ -6,7 +6,7 @@
 
 #include "platform/gpu/null_device.h"
 #include "platform/sprite/sprite.h"
-#include "texture_fixture.h"
+#include "support/texture_fixture.h"
 
 namespace {
 
