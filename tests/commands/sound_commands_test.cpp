@@ -2,6 +2,7 @@
 // their handlers, on a loopback sound device whose rendered output is measured.
 #include "commands/sound_commands.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "audio/sound_player.h"
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"
+#include "support/debug_capture.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class TestVariables : public VariableReader {
 class SoundCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::SetDebugSink([this](const std::string& t) { debug_.push_back(t); });
+    debugCapture_.emplace(debug_);
     g_SoundPlayerInstances = 0;
     g_CurrentBgmSlot = 0;
     g_CurrentBgmName.clear();
@@ -52,7 +54,7 @@ class SoundCommandsTest : public ::testing::Test {
   void TearDown() override {
     delete g_SoundPlayer;  // releases the device too
     g_SoundPlayer = nullptr;
-    sys::SetDebugSink({});
+    debugCapture_.reset();
   }
   void Run(std::string_view line) {
     EXPECT_EQ(DispatchCommandLine(line, CommandSite{"test.evt", 1}, map_), DispatchResult::kHandled) << line;
@@ -82,6 +84,7 @@ class SoundCommandsTest : public ::testing::Test {
 
   soundtest::ScratchFolder dir_;
   std::vector<std::string> debug_;
+  std::optional<testsupport::DebugCapture> debugCapture_;
   TestVariables vars_;
   CommandMap map_;
   C_SoundPlayer* p_ = nullptr;

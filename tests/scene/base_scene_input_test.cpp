@@ -16,6 +16,7 @@
 #include "platform/gpu/null_device.h"
 #include "platform/window.h"
 #include "script/window_registry.h"
+#include "support/engine_state.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ class SceneInputTest : public EngineTest {
     device_ = gpu::CreateNullDevice(p);
     g_Device = device_;
     g_TextureFact = new C_TextureFact();
-    SetScreenSize(1280, 720);
-    g_DesignWidth = 1280;
-    g_DesignHeight = 720;
-    RecomputeLayoutScale();
+    testsupport::ResetScreenState(1280, 720);
     g_NowMs = 10000;
     ResetInput();
     win::ResetInputState();

@@ -2,6 +2,7 @@
 // them registered, on a loopback sound device whose rendered output is measured.
 #include "script/sound_functions.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"
 #include "core/lua_state.h"
+#include "support/debug_capture.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ constexpr int kRate = 44100;
 class SoundFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::SetDebugSink([this](const std::string& t) { debug_.push_back(t); });
+    debugCapture_.emplace(debug_);
     g_SoundPlayerInstances = 0;
     g_CurrentBgmSlot = 0;
     g_CurrentBgmName.clear();
@@ -45,7 +47,7 @@ class SoundFunctionsTest : public ::testing::Test {
     lua_close(L_);
     delete g_SoundPlayer;  // releases the device too
     g_SoundPlayer = nullptr;
-    sys::SetDebugSink({});
+    debugCapture_.reset();
   }
   // Runs the Lua text; the error message, or "" when it ran. The chunk's first result,
   // when it gives one, goes to result_.
@@ -80,6 +82,7 @@ class SoundFunctionsTest : public ::testing::Test {
 
   soundtest::ScratchFolder dir_;
   std::vector<std::string> debug_;
+  std::optional<testsupport::DebugCapture> debugCapture_;
   C_SoundPlayer* p_ = nullptr;
   lua_State* L_ = nullptr;
   uint64_t renderedMs_ = 0;

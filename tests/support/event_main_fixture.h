@@ -1,6 +1,7 @@
 // A whole engine on a script state, run in a temporary game folder with a fake scene and
 // a small command dispatcher of its own (enough commands to drive the flow structures).
 #pragma once
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include "script/event_scene_hooks.h"
 #include "core/lua_state.h"
 #include "script/script_functions.h"
+#include "support/debug_capture.h"
+#include "support/temp_dir.h"
 
 struct FakeScene : EventSceneHooks {
   SceneEventFields fields;
@@ -58,18 +61,15 @@ struct FakeScene : EventSceneHooks {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvanta_engine_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    oldDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    folder_.emplace("orvanta_engine");
+    ASSERT_FALSE(folder_->path().empty());
     ResetPackageIndexes();
     Write("eventProg.lua", "g_loads = (g_loads or 0) + 1\n");
     Write("globalData.lua", "g_global_data = 1\n");
     Write("scriptSettings.lua", "g_EventCG_List = { '/////', 'ev01a', 'ev01b', '/////', 'ev02a' }\n");
     savedFrameMs_ = g_FrameMs;
     g_FrameMs = 16;
-    sys::SetDebugSink([this](const std::string& s) { debug += s; });
+    debugCapture_.emplace(debug);
 
     L = NewScriptLuaState();
     ASSERT_NE(L, nullptr);
@@ -83,10 +83,9 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     engine.reset();
     lua_close(L);
-    sys::SetDebugSink(nullptr);
+    debugCapture_.reset();
     g_FrameMs = savedFrameMs_;
-    std::filesystem::current_path(oldDir_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   // The test's dispatcher: "@[If true]", "@[If false]", "@[ElseIf true|false]", "@[Else]",
@@ -146,11 +145,12 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<C_EventMain> engine;
   FakeScene scene;
   std::string debug;
+  std::optional<testsupport::DebugCapture> debugCapture_;
   std::vector<std::string> commands;
   std::vector<std::pair<int, int>> probes;
   int conditionsEvaluated = 0;
 
  private:
-  std::filesystem::path dir_, oldDir_;
+  std::optional<testsupport::ScratchFolder> folder_;
   int savedFrameMs_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "platform/library_pin.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "support/engine_state.h"
 
 namespace gptest {
 
@@ -77,10 +78,7 @@ class GameProgTest : public ::testing::Test {
     UseNullDevice(true);
     SetDevicePacing(false);
     SetCreateSoundPlayer(false);
-    SetScreenSize(1280, 720);
-    g_DesignWidth = 1280;
-    g_DesignHeight = 720;
-    RecomputeLayoutScale();
+    testsupport::ResetScreenState(1280, 720);
     g_WindowMode = 1;
     g_WindowModeRequest = 0;
     g_Fade = FadeState{};

@@ -1,5 +1,6 @@
 // Helpers for the archive and lookup tests: temporary game folders and hand-made archives.
 #pragma once
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,45 +15,15 @@
 #include "core/package_index.h"
 #include "platform/debug_out.h"
 #include "platform/message_box.h"
+#include "support/temp_dir.h"
+#include "support/debug_capture.h"
 
 namespace pkgtest {
 
 constexpr uint32_t kKey = 0x44332211u;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvanta-pkg-XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-
- private:
-  std::string path_;
-};
-
-// Enters a folder for the life of the object and goes back where it was.
-class CwdGuard {
- public:
-  explicit CwdGuard(const std::string& dir) {
-    char buf[PATH_MAX];
-    EXPECT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_ = buf;
-    EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
-  }
-  ~CwdGuard() { EXPECT_EQ(chdir(old_.c_str()), 0); }
-
- private:
-  std::string old_;
-};
+using testsupport::CwdGuard;
+using testsupport::TempDir;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -132,14 +103,14 @@ class PackageTest : public ::testing::Test {
       boxes.push_back(r);
       return 0;
     });
-    sys::SetDebugSink([this](const std::string& t) { debug.push_back(t); });
+    debugCapture_.emplace(debug);
   }
   void TearDown() override {
     ResetPackageIndexes();
     SetPackageKey(std::nullopt);
     g_AllocGranularity = savedGranularity_;
     sys::SetMessageBoxHook(nullptr);
-    sys::SetDebugSink(nullptr);
+    debugCapture_.reset();
   }
 
   // Builds both indexes of a game folder the way start-up does.
@@ -159,6 +130,7 @@ class PackageTest : public ::testing::Test {
 
   std::vector<sys::MessageBoxRequest> boxes;
   std::vector<std::string> debug;
+  std::optional<testsupport::DebugCapture> debugCapture_;
 
  private:
   uint32_t savedGranularity_ = 0;

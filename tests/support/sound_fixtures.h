@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace soundtest {
 
 // The real-time output runs on OpenAL's null backend, as the test environment asks;
@@ -22,26 +24,7 @@ namespace soundtest {
 inline const bool kNullSoundDriver = (setenv("ALSOFT_DRIVERS", "null", 0), true);
 
 // A fresh folder under the system's temporary folder, made current for the test.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char tmpl[] = "/tmp/orvanta-sound-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    path_ = made ? made : "";
-    old_ = std::filesystem::current_path();
-    if (made) std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-  std::filesystem::path old_;
-};
+using testsupport::ScratchFolder;
 
 // Runs a shell command quietly; true on exit status 0.
 inline bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
