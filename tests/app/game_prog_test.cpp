@@ -8,7 +8,7 @@
 #include "script/event_main.h"
 #include "app/scene_title.h"
 #include "app/startup.h"
-#include "game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 

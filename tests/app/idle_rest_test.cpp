@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/input_state.h"
-#include "game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 #include "platform/library_pin.h"
 
 namespace {

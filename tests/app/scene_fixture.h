@@ -13,7 +13,7 @@
 #include "app/scene_sand_box.h"
 #include "app/scene_title.h"
 #include "audio/sound_player.h"
-#include "game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 #include "script/event_main.h"
 
 namespace scenetest {

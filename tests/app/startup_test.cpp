@@ -23,6 +23,7 @@
 #include "platform/file_map.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -38,25 +39,7 @@ auto WithLua(const std::string& code, Reader reader) {
 }
 
 // A fresh folder to start the game in; the previous working folder comes back afterwards.
-class GameFolder {
- public:
-  GameFolder() {
-    char tmpl[] = "/tmp/orvanta_startup_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    char cwd[4096];
-    old_ = getcwd(cwd, sizeof cwd);
-    EXPECT_EQ(chdir(dir_.c_str()), 0);
-  }
-  ~GameFolder() {
-    EXPECT_EQ(chdir(old_.c_str()), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_, old_;
-};
+using GameFolder = testsupport::ScratchFolder;
 
 struct RecordedBoxes {
   std::vector<sys::MessageBoxRequest> boxes;

@@ -7,7 +7,7 @@
 
 #include "core/globals.h"
 #include "audio/sound_bindings.h"
-#include "audio/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/wave_file.h"
 

@@ -1,5 +1,6 @@
 #include "audio/sound_player.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +11,12 @@
 
 #include "core/globals.h"
 #include "audio/sound_bindings.h"
-#include "audio/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "platform/debug_out.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/loopback_recorder.h"
 #include "platform/sound/wave_file.h"
+#include "support/debug_capture.h"
 
 namespace {
 
@@ -24,13 +26,13 @@ using soundtest::Shell;
 class SoundPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::SetDebugSink([this](const std::string& t) { debug_.push_back(t); });
+    debugCapture_.emplace(debug_);
     StartPlayer(44100);
   }
   void TearDown() override {
     delete g_SoundPlayer;
     g_SoundPlayer = nullptr;
-    sys::SetDebugSink({});
+    debugCapture_.reset();
   }
   // A new player on a loopback device at the rate (or on the default output).
   void StartPlayer(int rate, bool loopback = true) {
@@ -77,6 +79,7 @@ class SoundPlayerTest : public ::testing::Test {
 
   soundtest::ScratchFolder dir_;
   std::vector<std::string> debug_;
+  std::optional<testsupport::DebugCapture> debugCapture_;
   C_SoundPlayer* p_ = nullptr;
   int rate_ = 44100;
   int renderedMs_ = 0;

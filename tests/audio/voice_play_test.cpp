@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/globals.h"
-#include "audio/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "audio/sound_player.h"
 #include "platform/sound/sound_device.h"
 #include "script/window_registry.h"

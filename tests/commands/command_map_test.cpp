@@ -1,28 +1,31 @@
 #include "commands/command_map.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
 #include "platform/debug_out.h"
+#include "support/debug_capture.h"
 
 namespace {
 
 class Dispatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::SetDebugSink([this](const std::string& t) { debug.push_back(t); });
+    debugCapture_.emplace(debug);
     map.Register("Wait", [this](const CommandTokens& t) {
       calls.push_back(t);
       return true;
     });
   }
-  void TearDown() override { sys::SetDebugSink(nullptr); }
+  void TearDown() override { debugCapture_.reset(); }
 
   CommandMap map;
   std::vector<CommandTokens> calls;
   std::vector<std::string> debug;
+  std::optional<testsupport::DebugCapture> debugCapture_;
 };
 
 TEST_F(Dispatch, AKnownNameCallsItsHandlerWithTheTokens) {

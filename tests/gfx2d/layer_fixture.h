@@ -16,7 +16,8 @@
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/image/png_write.h"
-#include "../app/package_fixture.h"
+#include "support/package_fixture.h"
+#include "support/engine_state.h"
 
 namespace layertest {
 
@@ -65,10 +66,7 @@ class LayerTest : public ::testing::Test {
       g_Device = ownDevice_;
     }
     g_TextureFact = new C_TextureFact();
-    SetScreenSize(1280, 720);
-    g_DesignWidth = 1280;
-    g_DesignHeight = 720;
-    RecomputeLayoutScale();
+    testsupport::ResetScreenState(1280, 720);
     g_NowMs = 10000;
     g_MouseX = g_MouseY = 0;
     g_MouseEvents = 0;

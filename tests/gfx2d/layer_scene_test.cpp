@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/game_prog_fixture.h"
+#include "support/game_prog_fixture.h"
 #include "core/input_journal.h"
 #include "core/input_state.h"
 #include "gfx2d/base_chara_layer.h"

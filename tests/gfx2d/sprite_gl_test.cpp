@@ -6,7 +6,7 @@
 
 #include "core/render_device.h"
 #include "core/globals.h"
-#include "app/package_fixture.h"
+#include "support/package_fixture.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/image/png_write.h"
 #include "platform/math3d/math3d.h"

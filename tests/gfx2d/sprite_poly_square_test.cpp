@@ -5,7 +5,7 @@
 #include "gfx2d/poly_square.h"
 #include "platform/math3d/math3d.h"
 #include "platform/effect/effect.h"
-#include "texture_fixture.h"
+#include "support/texture_fixture.h"
 
 namespace {
 

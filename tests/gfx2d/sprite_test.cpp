@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "texture_fixture.h"
+#include "support/texture_fixture.h"
 
 namespace {
 

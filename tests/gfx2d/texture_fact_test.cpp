@@ -3,7 +3,7 @@
 // the loaders behind it.
 #include <cstring>
 
-#include "texture_fixture.h"
+#include "support/texture_fixture.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/dir_walk.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,8 +31,9 @@ TEST(DirWalk, OrdersNamesAsWindowsListsThem) {
 }
 
 TEST(DirWalk, ListsEntriesSortedWithTheirKinds) {
-  std::string dir = (std::filesystem::temp_directory_path() / "orvanta-dir-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  testsupport::TempDir temp;
+  const std::string& dir = temp.path();
+  ASSERT_FALSE(dir.empty());
   std::ofstream(dir + "/b.txt") << "12345";
   std::filesystem::create_directory(dir + "/A");
   std::filesystem::create_directory(dir + "/_c");
@@ -49,5 +52,4 @@ TEST(DirWalk, ListsEntriesSortedWithTheirKinds) {
   EXPECT_TRUE(list[2].isLink);
   EXPECT_EQ(list[2].inode, list[0].inode);  // a link names the folder it points at
   EXPECT_FALSE(sys::ListDirectory(dir + "/missing", list));
-  std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 // the opener is replaced, and the programs started are "test" and "false".
 #include "platform/url_launcher.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,13 +14,14 @@
 #include <vector>
 
 #include "platform/debug_out.h"
+#include "support/debug_capture.h"
 
 namespace {
 
 class UrlLauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::SetDebugSink([this](const std::string& s) { debug += s; });
+    debugCapture_.emplace(debug);
     sys::SetUrlOpener([this](const std::string& url) {
       opened.push_back(url);
       return openerSucceeds;
@@ -27,12 +29,13 @@ class UrlLauncherTest : public ::testing::Test {
   }
   void TearDown() override {
     sys::SetUrlOpener(nullptr);
-    sys::SetDebugSink(nullptr);
+    debugCapture_.reset();
   }
 
   std::vector<std::string> opened;
   bool openerSucceeds = true;
   std::string debug;
+  std::optional<testsupport::DebugCapture> debugCapture_;
 };
 
 TEST_F(UrlLauncherTest, OnlyHttpAndHttpsAddressesWithAHostReachTheOpener) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "event_main_fixture.h"
+#include "support/event_main_fixture.h"
 
 namespace {
 

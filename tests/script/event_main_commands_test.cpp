@@ -5,7 +5,7 @@
 
 #include "commands/command_binding.h"
 #include "commands/command_map.h"
-#include "script/event_main_fixture.h"
+#include "support/event_main_fixture.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "script/event_main.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "platform/debug_out.h"
 #include "core/lua_state.h"
+#include "support/debug_capture.h"
 
 namespace {
 
@@ -24,10 +26,10 @@ class Threads : public ::testing::Test {
     RegisterWaitScriptFunctions(L);
     ASSERT_TRUE(threads.Create(L));
     SetScriptWaitHost(&host);
-    sys::SetDebugSink([this](const std::string& s) { debug += s; });
+    debugCapture_.emplace(debug);
   }
   void TearDown() override {
-    sys::SetDebugSink(nullptr);
+    debugCapture_.reset();
     SetScriptWaitHost(nullptr);
     threads.Release();
     lua_close(L);
@@ -44,6 +46,7 @@ class Threads : public ::testing::Test {
   ScriptThreads threads;
   RecordingHost host;
   std::string debug;
+  std::optional<testsupport::DebugCapture> debugCapture_;
 };
 
 }  // namespace

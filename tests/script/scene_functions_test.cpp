@@ -1,6 +1,7 @@
 // The script functions that reach the scene: the next-scene request, messages to the
 // scene, web addresses (with the leaving of full screen) and the history view, called
 // from Lua text in a script state with every script function registered.
+#include <optional>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -16,13 +17,14 @@
 #include "core/lua_state.h"
 #include "script/script_functions.h"
 #include "script/window_registry.h"
+#include "support/debug_capture.h"
 
 namespace {
 
 class SceneFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::SetDebugSink([this](const std::string& s) { debug += s; });
+    debugCapture_.emplace(debug);
     sys::SetUrlOpener([this](const std::string& url) {
       opened.push_back(url);
       return true;
@@ -44,7 +46,7 @@ class SceneFunctionsTest : public ::testing::Test {
     g_WindowModeRequest = savedRequest_;
     g_FullScreenAllowed = savedAllowed_;
     sys::SetUrlOpener(nullptr);
-    sys::SetDebugSink(nullptr);
+    debugCapture_.reset();
   }
 
   // Runs the text as a chunk; its first result as text ("nil" for none), or the error.
@@ -64,6 +66,7 @@ class SceneFunctionsTest : public ::testing::Test {
   C_BaseScene scene;
   std::vector<std::string> opened;
   std::string debug;
+  std::optional<testsupport::DebugCapture> debugCapture_;
 
  private:
   uint8_t savedMode_ = 1, savedRequest_ = 0, savedAllowed_ = 1;

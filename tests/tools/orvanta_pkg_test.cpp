@@ -14,23 +14,13 @@
 #include "core/package_index.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    path = (fs::temp_directory_path() / "orvanta-tool-XXXXXX").string();
-    EXPECT_NE(mkdtemp(path.data()), nullptr);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& rel) const { return path + "/" + rel; }
-};
+using testsupport::TempDir;
 
 void Write(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
@@ -116,7 +106,7 @@ TEST(OrvantaPkg, PackListAndCatRoundTrip) {
   Write(game + "/a.txt", "loose alpha");  // hidden by the packaged a.txt
   Write(game + "/loose_only.txt", "L");
 
-  ToolRun pack = Tool(t.path, {"pack", "src", "game/data.pkg", "--key", "0x0BADF00D"});
+  ToolRun pack = Tool(t.path(), {"pack", "src", "game/data.pkg", "--key", "0x0BADF00D"});
   ASSERT_EQ(pack.status, 0) << pack.err;
   // Walk order, folder part relative to the packed folder, "\" between folders, code page 932.
   EXPECT_EQ(IndexNames(game + "/data.pkg", 0x0BADF00Du),
@@ -159,7 +149,7 @@ TEST(OrvantaPkg, PackListAndCatRoundTrip) {
 TEST(OrvantaPkg, DefaultKeyIsTheEngineSetting) {
   TempDir t;
   Write(t / "src/a.txt", "alpha");
-  ASSERT_EQ(Tool(t.path, {"pack", "src", "data.pkg"}).status, 0);
+  ASSERT_EQ(Tool(t.path(), {"pack", "src", "data.pkg"}).status, 0);
   std::string bytes = Slurp(t / "data.pkg");
   PackageIndex index;
   EXPECT_EQ(ReadArchiveIndex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), bytes.size(),
@@ -182,7 +172,7 @@ TEST(OrvantaPkg, RefusesNamesTheFormatCannotHold) {
   for (const auto& c : cases) {
     TempDir t;
     Write(t / ("src/" + c.rel), "data");
-    ToolRun r = Tool(t.path, {"pack", "src", "out.pkg"});
+    ToolRun r = Tool(t.path(), {"pack", "src", "out.pkg"});
     EXPECT_EQ(r.status == 0, c.ok) << c.rel << ": " << r.err;
     EXPECT_EQ(fs::exists(t / "out.pkg"), c.ok) << c.rel;
     if (!c.ok) {
@@ -194,8 +184,8 @@ TEST(OrvantaPkg, RefusesNamesTheFormatCannotHold) {
 TEST(OrvantaPkg, TheArchiveIsNotPackedIntoItself) {
   TempDir t;
   Write(t / "src/a.txt", "alpha");
-  ASSERT_EQ(Tool(t.path, {"pack", "src", "src/data.pkg", "--key", "1"}).status, 0);
-  ASSERT_EQ(Tool(t.path, {"pack", "src", "src/data.pkg", "--key", "1"}).status, 0);
+  ASSERT_EQ(Tool(t.path(), {"pack", "src", "src/data.pkg", "--key", "1"}).status, 0);
+  ASSERT_EQ(Tool(t.path(), {"pack", "src", "src/data.pkg", "--key", "1"}).status, 0);
   EXPECT_EQ(IndexNames(t / "src/data.pkg", 1), (std::vector<std::string>{"a.txt"}));
 }
 
@@ -203,7 +193,7 @@ TEST(OrvantaPkg, BadUsageIsRefused) {
   TempDir t;
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"pack", "src"}, {"list", "--key"}, {"list", "--key", "xyz"}, {"frobnicate"}}) {
-    EXPECT_EQ(Tool(t.path, args).status, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(Tool(t.path(), args).status, 2) << (args.empty() ? "" : args[0]);
   }
-  EXPECT_EQ(Tool(t.path, {"pack", "missing", "out.pkg"}).status, 1);
+  EXPECT_EQ(Tool(t.path(), {"pack", "missing", "out.pkg"}).status, 1);
 }

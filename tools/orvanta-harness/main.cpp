@@ -1,8 +1,9 @@
 // orvanta-harness: runs a game folder with nobody at the keyboard and no display server.
 //
 //   orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]
-//                   [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]
-//                   [--audio-out FILE.wav] [--verify-rest]
+//                   [--shot FRAME:FILE.png ...] [--state FILE.json]
+//                   [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]
+//                   [--verify-rest]
 //
 // --verify-rest draws every frame the engine would keep from the frame before (nothing
 // moved) and compares the two pictures; a difference is reported and fails the run.
@@ -11,8 +12,11 @@
 // error and answered OK), the device pacing (off), the input (a journal) and the sound
 // output (a loopback device rendered by the frame clock, never a real audio device; with
 // --audio-out its mix is kept in a 44.1 kHz stereo 16-bit wave file) are replaced.
-// Exit status: 0 when all frames ran, 1 when the game failed or ended early or the sound
-// file could not be written or a kept frame differed, 2 on a usage error.
+// --state writes the state dump (JSON) at the end of the run, --state-at the same dump
+// right after the given frame ran (after that frame's screenshots), so that one run can
+// show several stages. Exit status: 0 when all frames ran, 1 when the game failed or
+// ended early, the sound file could not be written or a kept frame differed, 2 on a
+// usage error.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +62,7 @@ struct Options {
   std::string input;
   std::multimap<int, std::string> shots;
   std::string state;
+  std::multimap<int, std::string> statesAt;
   bool nullGpu = false;
   std::string audioOut;
   bool verifyRest = false;
@@ -66,8 +72,15 @@ int Usage(const std::string& why) {
   std::fprintf(stderr, "orvanta-harness: %s\n", why.c_str());
   std::fprintf(stderr,
                "usage: orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]\n"
-               "                       [--shot FRAME:FILE.png ...] [--state FILE.json] [--null-gpu]\n"
-               "                       [--audio-out FILE.wav] [--verify-rest]\n");
+               "                       [--shot FRAME:FILE.png ...] [--state FILE.json]\n"
+               "                       [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]\n"
+               "                       [--verify-rest]\n"
+               "  --shot FRAME:FILE.png       a screenshot after that frame (repeatable)\n"
+               "  --state FILE.json           the state dump at the end of the run\n"
+               "  --state-at FRAME:FILE.json  the state dump after that frame (repeatable)\n"
+               "  --audio-out FILE.wav        the rendered sound, 44.1 kHz stereo 16-bit\n"
+               "  --verify-rest               draw every frame kept at rest and compare it, byte for byte\n"
+               "exit status: 0 all frames ran, 1 the game failed or ended early, 2 usage error\n");
   return 2;
 }
 
@@ -80,109 +93,86 @@ bool ParseInt(const std::string& s, int* out) {
   return true;
 }
 
+// FRAME:FILE, the form of --shot and --state-at.
+bool ParseFrameFile(const std::string& v, int* frame, std::string* file) {
+  size_t colon = v.find(':');
+  if (colon == std::string::npos || !ParseInt(v.substr(0, colon), frame) || colon + 1 >= v.size()) return false;
+  *file = v.substr(colon + 1);
+  return true;
+}
+
 std::string Absolute(const std::string& path) {
   return path.empty() ? path : std::filesystem::absolute(path).lexically_normal().string();
 }
 
-// A JSON string of UTF-8 text.
-std::string JsonText(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-// Engine texts are code page 932; the dump is UTF-8 throughout.
-std::string JsonEngineText(const std::string& cp932) { return JsonText(sys::Cp932ToUtf8Lossy(cp932)); }
+// The dump keeps its keys in the order written, so that two dumps read alike.
+using Json = nlohmann::ordered_json;
 
-// A JSON number; what JSON cannot hold (infinities, NaN) is written as null.
-std::string JsonNumber(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+// Engine texts are code page 932; the dump is UTF-8 throughout.
+Json EngineText(const std::string& cp932) { return sys::Cp932ToUtf8Lossy(cp932); }
+
+// A script number: whole values as integers (as the scripts mostly hold them), others as
+// they are; what JSON cannot hold (infinities, NaN) is written as null.
+Json Number(double v) {
+  if (!std::isfinite(v)) return nullptr;
+  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return static_cast<int64_t>(v);
+  return v;
 }
+
+// Wall-clock milliseconds to the microsecond; finer digits are noise.
+Json Millis(double ms) { return std::round(ms * 1000.0) / 1000.0; }
 
 // The script engine's position, call stack and variables: `"event": {file, line, label},
 // "call_stack": [{file, return_line}], "vars": [{store, name, num | text}]`, each store's
 // entries in name order, numbers before texts.
-void WriteScriptState(std::ostream& out) {
+void AddScriptState(Json& out) {
   const C_EventMain* e = g_EventMain;
   if (!e) {
-    out << ", \"event\": null, \"call_stack\": [], \"vars\": []";
+    out["event"] = nullptr;
+    out["call_stack"] = Json::array();
+    out["vars"] = Json::array();
     return;
   }
-  out << ", \"event\": {\"file\": " << JsonEngineText(e->FileName()) << ", \"line\": " << e->currentLine
-      << ", \"label\": " << JsonEngineText(e->CurrentLabel()) << "}";
-  out << ", \"call_stack\": [";
-  const CallStack& calls = e->callStack;
-  for (size_t i = 0; i < calls.files.size() && i < calls.returnLines.size(); ++i)
-    out << (i ? ", " : "") << "{\"file\": " << JsonEngineText(calls.files[i])
-        << ", \"return_line\": " << calls.returnLines[i] << "}";
-  out << "], \"vars\": [";
+  out["event"] = {{"file", EngineText(e->FileName())}, {"line", e->currentLine}, {"label", EngineText(e->CurrentLabel())}};
+  Json calls = Json::array();
+  const CallStack& stack = e->callStack;
+  for (size_t i = 0; i < stack.files.size() && i < stack.returnLines.size(); ++i)
+    calls.push_back({{"file", EngineText(stack.files[i])}, {"return_line", stack.returnLines[i]}});
+  out["call_stack"] = calls;
+  Json vars = Json::array();
   const char* names[] = {"temp", "event", "system"};
   const ScriptFlags::Family families[] = {ScriptFlags::kTemp, ScriptFlags::kEvent, ScriptFlags::kSystem};
-  bool first = true;
   for (int f = 0; f < 3; ++f) {
     const FlagStore& store = e->flags.Store(families[f]);
-    auto head = [&](const std::string& name) {
-      out << (first ? "" : ", ") << "{\"store\": \"" << names[f] << "\", \"name\": " << JsonEngineText(name);
-      first = false;
-    };
-    for (const auto& [name, v] : store.nums) {
-      head(name);
-      out << ", \"num\": " << JsonNumber(v) << "}";
-    }
-    for (const auto& [name, v] : store.strs) {
-      head(name);
-      out << ", \"text\": " << JsonEngineText(v) << "}";
-    }
+    for (const auto& [name, v] : store.nums)
+      vars.push_back({{"store", names[f]}, {"name", EngineText(name)}, {"num", Number(v)}});
+    for (const auto& [name, v] : store.strs)
+      vars.push_back({{"store", names[f]}, {"name", EngineText(name)}, {"text", EngineText(v)}});
   }
-  out << "]";
+  out["vars"] = vars;
 }
 
 // The current scene's event state and the player's reading modes: `"scene_state":
 // {event_state, prev_event_state, skip, skip_lock, auto, message_shown}`, or null.
-void WriteSceneState(std::ostream& out) {
+Json SceneState() {
   const C_BaseScene* s = g_CurrentScene;
-  if (!s) {
-    out << ", \"scene_state\": null";
-    return;
-  }
-  out << ", \"scene_state\": {\"event_state\": " << s->eventFields.eventState
-      << ", \"prev_event_state\": " << s->eventFields.prevEventState << ", \"skip\": " << int(s->skipMode)
-      << ", \"skip_lock\": " << int(s->skipLock) << ", \"auto\": " << int(s->autoMode)
-      << ", \"message_shown\": " << int(s->messageShown) << "}";
+  if (!s) return nullptr;
+  return {{"event_state", s->eventFields.eventState}, {"prev_event_state", s->eventFields.prevEventState},
+          {"skip", int(s->skipMode)},  {"skip_lock", int(s->skipLock)},
+          {"auto", int(s->autoMode)},  {"message_shown", int(s->messageShown)}};
 }
 
 // The current scene's windows and the engine's history: `"windows": [{type, page, shown,
 // text}]` in list order (MES, SEL, PLN, BTN, CHECK, SELBTN, SLIDE, then the history
 // window), `text` being what the typewriter has put on screen so far, and `"history":
 // [{text, voice}]`, oldest first.
-void WriteWindowState(std::ostream& out) {
-  out << ", \"windows\": [";
-  bool first = true;
+void AddWindowState(Json& out) {
+  Json windows = Json::array();
   auto one = [&](const SceneWindow* w) {
     std::string typed;
     if (w->typingFinished) typed = w->text;
     else if (w->charIndex > 0) typed = w->text.substr(0, std::min<size_t>(w->text.size(), w->charIndex));
-    out << (first ? "" : ", ") << "{\"type\": " << JsonEngineText(w->type) << ", \"page\": " << w->page
-        << ", \"shown\": " << (w->shown ? "true" : "false") << ", \"text\": " << JsonEngineText(typed) << "}";
-    first = false;
+    windows.push_back({{"type", EngineText(w->type)}, {"page", w->page}, {"shown", bool(w->shown)}, {"text", EngineText(typed)}});
   };
   if (C_BaseScene* s = g_CurrentScene) {
     for (const SceneWindowList* l : {&s->windows.mesList, &s->windows.selList, &s->windows.plnList, &s->windows.btnList, &s->windows.checkList,
@@ -190,14 +180,15 @@ void WriteWindowState(std::ostream& out) {
       for (const SceneWindow* w : *l) one(w);
     if (s->windows.history) one(s->windows.history);
   }
-  out << "], \"history\": [";
+  out["windows"] = windows;
+  Json history = Json::array();
   if (const C_EventMain* e = g_EventMain) {
     const MessageHistory& h = e->history;
     for (size_t i = 0; i < h.texts.size(); ++i)
-      out << (i ? ", " : "") << "{\"text\": " << JsonEngineText(h.texts[i])
-          << ", \"voice\": " << JsonEngineText(i < h.voices.size() ? h.voices[i] : std::string()) << "}";
+      history.push_back({{"text", EngineText(h.texts[i])},
+                         {"voice", EngineText(i < h.voices.size() ? h.voices[i] : std::string())}});
   }
-  out << "]";
+  out["history"] = history;
 }
 
 win::InputEvent ToInputEvent(const JournalEvent& j, int* lastX, int* lastY) {
@@ -254,21 +245,61 @@ bool FinishSound(SoundCapture& capture, const std::string& path) {
   return false;
 }
 
-// The dump's "sound" key: the music and the effects sounding at the end of the run.
-std::string SoundStateJson(const SoundCapture& capture) {
+// The dump's "sound" key: the music and the effects sounding at the time of the dump.
+Json SoundState(const SoundCapture& capture) {
   SoundSnapshot s = TakeSoundSnapshot();
-  std::ostringstream out;
-  out << "{\"output\": " << (s.output ? "true" : "false") << ", \"bgm_playing\": " << (s.bgmPlaying ? "true" : "false")
-      << ", \"bgm_name\": " << JsonEngineText(s.bgmName) << ", \"bgm_slot\": " << s.bgmSlot << ", \"bgm_volumes\": [";
-  for (int i = 0; i < kBgmSlotCount; ++i) out << (i ? ", " : "") << s.bgmVolumes[i];
-  out << "], \"bgm_sounding\": [";
-  for (int i = 0; i < kBgmSlotCount; ++i) out << (i ? ", " : "") << (s.bgmSounding[i] ? "true" : "false");
-  out << "], \"se_playing\": [";
-  for (size_t i = 0; i < s.sePlaying.size(); ++i) out << (i ? ", " : "") << s.sePlaying[i];
-  out << "], \"se_volumes\": [";
-  for (size_t i = 0; i < s.seVolumes.size(); ++i) out << (i ? ", " : "") << s.seVolumes[i];
-  out << "], \"rendered_frames\": " << capture.RenderedFrames() << "}";
-  return out.str();
+  Json volumes = Json::array(), sounding = Json::array();
+  for (int i = 0; i < kBgmSlotCount; ++i) {
+    volumes.push_back(s.bgmVolumes[i]);
+    sounding.push_back(s.bgmSounding[i]);
+  }
+  return {{"output", s.output},     {"bgm_playing", s.bgmPlaying}, {"bgm_name", EngineText(s.bgmName)},
+          {"bgm_slot", s.bgmSlot},  {"bgm_volumes", volumes},      {"bgm_sounding", sounding},
+          {"se_playing", s.sePlaying}, {"se_volumes", s.seVolumes}, {"rendered_frames", capture.RenderedFrames()}};
+}
+
+// What a run has got to: the frames that ran and their wall-clock times, the message
+// boxes shown so far, the sound output.
+struct RunRecord {
+  bool started = false;
+  int ran = 0;
+  std::vector<double> wallMs;
+  std::vector<std::string> messages;
+  const SoundCapture* sound = nullptr;
+};
+
+// The whole state dump, at the end of the run or after a frame named by --state-at.
+Json StateDump(const RunRecord& r) {
+  std::vector<double> sorted = r.wallMs;
+  std::sort(sorted.begin(), sorted.end());
+  double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+  double max = sorted.empty() ? 0.0 : sorted.back();
+  Json out;
+  out["scene"] = g_GameProg ? g_GameProg->CurrentKind() : -1;
+  out["frames"] = r.ran;
+  out["total_ms"] = g_TotalMs;
+  out["frame_wall_ms"] = {{"median", Millis(median)}, {"max", Millis(max)}};
+  out["started"] = r.started;
+  out["fade"] = {{"direction", g_Fade.direction}, {"visible", int(g_Fade.visible)}, {"remaining", g_Fade.remaining}};
+  out["messages"] = r.messages;
+  AddScriptState(out);
+  out["scene_state"] = SceneState();
+  AddWindowState(out);
+  out["save_folder"] = EngineText(g_SaveFolder);
+  out["sound"] = SoundState(*r.sound);
+  return out;
+}
+
+bool WriteState(const std::string& path, const RunRecord& r) {
+  // Bytes that are not UTF-8 (a message box's text is passed on as given) become U+FFFD
+  // rather than stopping the dump.
+  std::string text = StateDump(r).dump(2, ' ', false, Json::error_handler_t::replace);
+  std::ofstream out(path, std::ios::binary);
+  out << text << "\n";
+  out.close();
+  if (out) return true;
+  std::fprintf(stderr, "orvanta-harness: cannot write %s\n", path.c_str());
+  return false;
 }
 
 }  // namespace
@@ -306,14 +337,17 @@ int main(int argc, char** argv) {
     } else if (a == "--input") {
       if (!value(&o.input)) return Usage("--input needs a file");
     } else if (a == "--shot") {
-      if (!value(&v)) return Usage("--shot needs FRAME:FILE.png");
-      size_t colon = v.find(':');
       int frame = 0;
-      if (colon == std::string::npos || !ParseInt(v.substr(0, colon), &frame) || colon + 1 >= v.size())
-        return Usage("--shot needs FRAME:FILE.png");
-      o.shots.emplace(frame, Absolute(v.substr(colon + 1)));
+      std::string file;
+      if (!value(&v) || !ParseFrameFile(v, &frame, &file)) return Usage("--shot needs FRAME:FILE.png");
+      o.shots.emplace(frame, Absolute(file));
     } else if (a == "--state") {
       if (!value(&o.state)) return Usage("--state needs a file");
+    } else if (a == "--state-at") {
+      int frame = 0;
+      std::string file;
+      if (!value(&v) || !ParseFrameFile(v, &frame, &file)) return Usage("--state-at needs FRAME:FILE.json");
+      o.statesAt.emplace(frame, Absolute(file));
     } else if (a == "--audio-out") {
       if (!value(&o.audioOut) || o.audioOut.empty()) return Usage("--audio-out needs a file");
     } else {
@@ -344,7 +378,8 @@ int main(int argc, char** argv) {
   uint32_t clockMs = kClockStart;
   sys::SetClock([&clockMs] { return clockMs; });
   SetStartupSeed(kHarnessSeed);
-  std::vector<std::string> messages;
+  RunRecord run;
+  std::vector<std::string>& messages = run.messages;
   sys::SetMessageBoxHook([&](const sys::MessageBoxRequest& req) {
     if (req.buttons.size() == static_cast<size_t>(kScreenSizeCount)) return o.screenRow;
     std::fprintf(stderr, "[message] %s: %s\n", req.caption.c_str(), req.text.c_str());
@@ -355,11 +390,12 @@ int main(int argc, char** argv) {
   SetDevicePacing(false);
   ChooseHeadlessSound();
 
-  int ran = 0;
-  bool started = StartUp();
+  int& ran = run.ran;
+  const bool started = run.started = StartUp();
   if (started && o.verifyRest) g_GameProg->SetVerifyRest(true);
-  std::vector<double> wallMs;
+  std::vector<double>& wallMs = run.wallMs;
   SoundCapture sound;
+  run.sound = &sound;
   const bool soundBegun = !started || BeginSound(sound, o.audioOut);
   bool soundOk = soundBegun;
   if (started) {
@@ -384,37 +420,18 @@ int main(int argc, char** argv) {
       auto shots = o.shots.equal_range(frame);
       for (auto it = shots.first; it != shots.second; ++it)
         if (!WriteShot(it->second)) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", it->second.c_str());
+      auto states = o.statesAt.equal_range(frame);
+      for (auto it = states.first; it != states.second; ++it) WriteState(it->second, run);
       if (!more) break;
     }
   }
 
   for (const auto& [frame, path] : o.shots)
     if (frame >= ran) std::fprintf(stderr, "orvanta-harness: frame %d did not run; %s not written\n", frame, path.c_str());
+  for (const auto& [frame, path] : o.statesAt)
+    if (frame >= ran) std::fprintf(stderr, "orvanta-harness: frame %d did not run; %s not written\n", frame, path.c_str());
 
-  if (!o.state.empty()) {
-    std::vector<double> sorted = wallMs;
-    std::sort(sorted.begin(), sorted.end());
-    double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
-    double max = sorted.empty() ? 0.0 : sorted.back();
-    int scene = g_GameProg ? g_GameProg->CurrentKind() : -1;
-    std::ofstream out(o.state, std::ios::binary);
-    char buf[128];
-    out << "{\"scene\": " << scene << ", \"frames\": " << ran << ", \"total_ms\": " << g_TotalMs;
-    std::snprintf(buf, sizeof buf, ", \"frame_wall_ms\": {\"median\": %.3f, \"max\": %.3f}", median, max);
-    out << buf << ", \"started\": " << (started ? "true" : "false");
-    out << ", \"fade\": {\"direction\": " << g_Fade.direction << ", \"visible\": " << int(g_Fade.visible)
-        << ", \"remaining\": " << g_Fade.remaining << "}";
-    out << ", \"messages\": [";
-    for (size_t i = 0; i < messages.size(); ++i) out << (i ? ", " : "") << JsonText(messages[i]);
-    out << "]";
-    WriteScriptState(out);
-    WriteSceneState(out);
-    WriteWindowState(out);
-    out << ", \"save_folder\": " << JsonEngineText(g_SaveFolder);
-    out << ", \"sound\": " << SoundStateJson(sound);
-    out << "}\n";
-    if (!out) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
-  }
+  if (!o.state.empty()) WriteState(o.state, run);
 
   bool restOk = true;
   if (started && o.verifyRest) {
