@@ -18,6 +18,7 @@
 #include "core/input_state.h"
 #include "app/scene_sand_box.h"
 #include "app/scene_viewer_standin.h"
+#include "battle/battle_script_functions.h"
 #include "battle/scene_game_standin.h"
 #include "app/scene_title.h"
 #include "commands/command_binding.h"
@@ -181,6 +182,8 @@ int C_GameProg::Init() {
   // 2-3.
   g_LuaDataState = NewDataLuaState();
   g_LuaScriptState = NewScriptLuaState();
+  // The floors above the script engine add their functions first.
+  AddBattleScriptFunctions();
   RegisterScriptFunctions(g_LuaScriptState);
 
   // 4.

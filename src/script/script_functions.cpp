@@ -1,6 +1,8 @@
 #include "script/script_functions.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/scene_kind.h"
@@ -204,6 +206,19 @@ const luaL_Reg kHistoryScriptFunctions[] = {
     {nullptr, nullptr},
 };
 
+namespace {
+// The tables the floors above the script engine add; kept in the order they came.
+std::vector<const luaL_Reg*>& AddedTables() {
+  static std::vector<const luaL_Reg*> tables;
+  return tables;
+}
+}  // namespace
+
+void AddScriptFunctionTable(const luaL_Reg* list) {
+  std::vector<const luaL_Reg*>& tables = AddedTables();
+  if (list && std::find(tables.begin(), tables.end(), list) == tables.end()) tables.push_back(list);
+}
+
 void RegisterScriptFunctions(lua_State* L) {
   RegisterAll(L, kSceneScriptFunctions);
   RegisterAll(L, kFlagScriptFunctions);
@@ -215,4 +230,5 @@ void RegisterScriptFunctions(lua_State* L) {
   RegisterAll(L, kGalleryScriptFunctions);
   RegisterAll(L, kSubQuestScriptFunctions);
   RegisterAll(L, kSoundScriptFunctions);
+  for (const luaL_Reg* list : AddedTables()) RegisterAll(L, list);
 }

@@ -23,7 +23,13 @@ extern const luaL_Reg kSceneScriptFunctions[];
 // ScOpenHistory (), ScCloseHistory (): the engine's history view opened or closed; 0.
 extern const luaL_Reg kHistoryScriptFunctions[];
 
+// The script-function table is the script engine's, but not every function is: a floor
+// above it (the battle, whose functions reach into its units) adds its own table at
+// start-up, before the script state is filled. A table added twice counts once; the list
+// ends with a {nullptr, nullptr} entry.
+void AddScriptFunctionTable(const luaL_Reg* list);
+
 // Registers every script function built so far as a global of the state: variables,
 // waits, debug output, flow, scene messages and requests, the history view, the gallery,
-// side quests, sound, the window text and the window set-up.
+// side quests, sound, the window text and the window set-up, then the added tables.
 void RegisterScriptFunctions(lua_State* L);

@@ -1,0 +1,7 @@
+// The battle's script functions: those that reach into the battle scene's units, map and
+// state. The battle adds them to the script engine's table at start-up.
+#pragma once
+
+// Adds the battle's table to the script-function table (before the script state is
+// filled). Stand-in until the battle scene exists: its table is empty.
+void AddBattleScriptFunctions();
