@@ -14,22 +14,8 @@ namespace {
 
 using gptest::GameProgTest;
 
-class IdleRestTest : public GameProgTest {
+class IdleRestTest : public gptest::GlGameProgTest {
  protected:
-  void SetUp() override {
-    GameProgTest::SetUp();
-    ASSERT_TRUE(win::InitVideo());
-    ASSERT_TRUE(win::CreateMainWindow(1280, 720, false));
-    win::ShowMainWindow();
-    SetDeviceFactory(nullptr);  // the window's own device
-  }
-  void TearDown() override {
-    sys::KeepLoadedLibraries();
-    delete g_GameProg;
-    g_GameProg = nullptr;
-    win::DestroyMainWindow();
-    GameProgTest::TearDown();
-  }
 
   // One pass of the main loop with these events; true when the frame would have kept
   // the picture of the frame before.

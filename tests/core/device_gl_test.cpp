@@ -26,22 +26,11 @@ class ColouredScene : public C_BaseScene {
   }
 };
 
-class FadeOnGlTest : public GameProgTest {
+class FadeOnGlTest : public gptest::GlGameProgTest {
  protected:
   void SetUp() override {
-    GameProgTest::SetUp();
-    ASSERT_TRUE(win::InitVideo());
-    ASSERT_TRUE(win::CreateMainWindow(1280, 720, false));
-    win::ShowMainWindow();
-    SetDeviceFactory(nullptr);  // the window's own device
+    GlGameProgTest::SetUp();
     SetSceneFactory([](int kind) { return new ColouredScene(kind); });
-  }
-  void TearDown() override {
-    sys::KeepLoadedLibraries();
-    delete g_GameProg;
-    g_GameProg = nullptr;
-    win::DestroyMainWindow();
-    GameProgTest::TearDown();
   }
 };
 

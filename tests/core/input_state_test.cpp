@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/input_state.h"
 #include "platform/window.h"
+#include "support/engine_state.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ uint16_t ArmedBits() {
 class InputFold : public ::testing::Test {
  protected:
   void SetUp() override {
-    win::ResetInputState();
-    ClearOneFrameInput();
-    for (uint8_t& a : g_KeyArmed) a = 1;
-    g_LeftButtonHeld = g_RightButtonHeld = 0;
-    g_LeftDoubleClickEnabled = 1;
-    g_RightDoubleClickEnabled = 0;
-    g_LastMouseMessage = 0;
-    g_FileDropped = 0;
-    std::memset(g_DroppedFileName, 0, sizeof g_DroppedFileName);
-    SetScreenSize(1280, 720);
+    testsupport::ResetInputState();
   }
   void TearDown() override { SetUp(); }
 

@@ -119,25 +119,17 @@ class PictureScene : public C_BaseScene {
   std::vector<int> mouseResults;
 };
 
-class LayerSceneTest : public gptest::GameProgTest {
+class LayerSceneTest : public gptest::GlGameProgTest {
  protected:
   void SetUp() override {
-    GameProgTest::SetUp();
-    ASSERT_TRUE(win::InitVideo());
-    ASSERT_TRUE(win::CreateMainWindow(1280, 720, false));
-    win::ShowMainWindow();
-    SetDeviceFactory(nullptr);  // the window's own device
+    GlGameProgTest::SetUp();
     SetSceneFactory([](int kind) { return new PictureScene(kind); });
     WritePictures();
     g_outputs = &outputs_;
   }
   void TearDown() override {
     g_outputs = nullptr;
-    sys::KeepLoadedLibraries();
-    delete g_GameProg;
-    g_GameProg = nullptr;
-    win::DestroyMainWindow();
-    GameProgTest::TearDown();
+    GlGameProgTest::TearDown();
   }
 
   void WritePictures() {

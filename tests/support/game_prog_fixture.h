@@ -130,4 +130,24 @@ class GameProgTest : public ::testing::Test {
   uint32_t clockMs_ = 5000;
 };
 
+// The same on the real GL device in a window of its own (SDL's offscreen driver in the
+// test environment): the game is deleted before its window goes.
+class GlGameProgTest : public GameProgTest {
+ protected:
+  void SetUp() override {
+    GameProgTest::SetUp();
+    ASSERT_TRUE(win::InitVideo());
+    ASSERT_TRUE(win::CreateMainWindow(1280, 720, false));
+    win::ShowMainWindow();
+    SetDeviceFactory(nullptr);  // the window's own device
+  }
+  void TearDown() override {
+    sys::KeepLoadedLibraries();
+    delete g_GameProg;
+    g_GameProg = nullptr;
+    win::DestroyMainWindow();
+    GameProgTest::TearDown();
+  }
+};
+
 }  // namespace gptest
