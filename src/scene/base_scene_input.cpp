@@ -70,16 +70,16 @@ void ClickIfShown(SceneWindow* button) {
 // ---- the step ----
 
 int C_BaseScene::UpdateUI(const PadInput* input) {
-  // 1. The messages of the last frame were handled by ProcMessage (or nobody).
+  // The messages of the last frame were handled by ProcMessage (or nobody).
   inputTaken = 0;
   messageQueue.clear();
   bool taken = false, selectionShown = false, plainHit = false;
   int busy = 0;
 
-  // 2.
+  // The background takes no input; its tick starts the count of what still animates.
   if (background) busy = background->Tick();
 
-  // 3. An unanswered confirmation holds everything else, the script included.
+  // An unanswered confirmation holds everything else, the script included.
   if (windows.dialog) {
     if (windows.dialog->IsShown() && windows.dialog->HandleInput() != 0) taken = true;
     windows.dialog->Tick();
@@ -91,7 +91,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     }
   }
 
-  // 4.-7. What covers the scene this frame.
+  // What covers the scene this frame.
   dialogOpen = windows.dialog && windows.dialog->IsShown() ? 1 : 0;
   // The panel's request to close counts in the frame its back button was released only;
   // a request kept after the panel went would repeat the right click every frame.
@@ -107,7 +107,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   if (g_FadeLayer && g_FadeLayer->Front()->Alpha() > 0 && g_Fade.visible == 1) dialogOpen = 1;
   if (!dialogOpen && windows.firstPanel && windows.firstPanel->IsShown()) dialogOpen = 1;
 
-  // 8. The right button: the script's own target, else the system menu.
+  // The right button: the script's own target, else the system menu.
   if ((g_MouseEvents & kRightDownBit) || closeRequested) {
     if (rclickSet) {
       if (windows.history && !windows.history->IsShown() && eventFields.eventState != 2 && engine) {
@@ -128,14 +128,14 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     }
   }
 
-  // 9. The open history window takes all input.
+  // The open history window takes all input.
   if (windows.history && !(engine && engine->historyLock)) {
     if (!taken && windows.history->HandleMouse(0) != 0) taken = true;
     if (windows.history->IsShown()) taken = true;
     busy += windows.history->Tick();
   }
 
-  // 10. Selection windows from the fourth on are modal.
+  // Selection windows from the fourth on are modal.
   auto offerSelection = [&](SceneWindow* w) {
     selectionShown = true;
     if (input) w->HandleKeys(*input, prevInput);
@@ -152,7 +152,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   }
   if (modalShown) taken = true;
 
-  // 11. Buttons: disabled while an event runs; the first two are the skip and auto toggles.
+  // Buttons: disabled while an event runs; the first two are the skip and auto toggles.
   n = 0;
   for (SceneWindow* b : windows.btnList) {
     const int state = eventFields.eventState;
@@ -169,7 +169,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     ++n;
   }
 
-  // 12. Keys, while no layer took the mouse.
+  // Keys, while no layer took the mouse.
   if (!taken) {
     if (g_KeyTriggers[kKeyF6]) {
       ClickIfShown(FindWindow("BTN", 0));
@@ -185,7 +185,8 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     KeyboardOperation(input);
   }
 
-  // 13.-17.
+  // Check buttons, message windows, the first three selection windows, sliders and the
+  // selection-button grids, in that order.
   auto offer = [&](SceneWindowList& list) {
     for (SceneWindow* w : list) {
       if (w->IsShown() && !taken && w->HandleMouse(0) != 0) taken = true;
@@ -211,7 +212,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     busy += w->Tick();
   }
 
-  // 18. Plain windows, front to back: a hit keeps the mouse from the pictures under
+  // Plain windows, front to back: a hit keeps the mouse from the pictures under
   // them without counting as taken.
   for (auto it = windows.plnList.rbegin(); it != windows.plnList.rend(); ++it) {
     SceneWindow* w = *it;
@@ -219,17 +220,17 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     busy += w->Tick();
   }
 
-  // 19.
+  // The pop-ups come down when their target goes, is disabled or a fade covers it.
   UpdatePicturePopup();
   if (!TargetStillUp(popupTarget))
     popupTarget = nullptr;
   else if (textPopup)
     textPopup->Tick();
 
-  // 20. The layers under the mouse set their own cursor as they handle it.
+  // The layers under the mouse set their own cursor as they handle it.
   g_CursorId = kPlainCursor;
 
-  // 21. Stand characters, or the event picture in their place.
+  // Stand characters, or the event picture in their place.
   if (!standList.empty()) {
     auto mayTake = [&] { return !taken && !dialogOpen && !selectionShown && !plainHit; };
     if (solidEvent && solidEvent->shown) {
@@ -260,7 +261,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     }
   }
 
-  // 22. Plain pictures, front to back; the touched one comes to the front.
+  // Plain pictures, front to back; the touched one comes to the front.
   auto hitPicture = plainPictures.end();
   for (auto it = plainPictures.rbegin(); it != plainPictures.rend(); ++it) {
     PlainPictureStandIn* p = *it;
@@ -272,7 +273,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   }
   if (hitPicture != plainPictures.end()) plainPictures.splice(plainPictures.end(), plainPictures, hitPicture);
 
-  // 23. The event waits (3) only while nothing animates; an animation that starts makes
+  // The event waits (3) only while nothing animates; an animation that starts makes
   // it run (2) again.
   if (g_Fade.direction != 0) ++busy;
   const bool timeWaitOver = !engine || engine->waits.waitMs <= 0;
@@ -281,7 +282,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
   else if (busy != 0 && eventFields.eventState == 3)
     eventFields.SetEventState(2);
 
-  // 24. Advance the script: a click, skip or Enter completes what runs, or ends the wait.
+  // Advance the script: a click, skip or Enter completes what runs, or ends the wait.
   if (engine && (engine->ScriptRunning() || engine->LuaEventRunning())) {
     const bool press = (g_MouseEvents & kLeftDownBit) || GetActiveFlag() == 1 || g_KeyTriggers[kKeyEnter];
     if (!taken && press && messageShown == 1) {
@@ -309,7 +310,7 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
     engine->Update();
   }
 
-  // 25.-26.
+  // The player's hiding of the message windows, then whether a layer took the mouse.
   UpdateMessageVisibility();
   inputTaken = taken || plainHit ? 1 : 0;
   return -1;
