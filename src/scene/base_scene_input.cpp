@@ -139,7 +139,7 @@ void C_BaseScene::HandleRightClick(const UiFrame& f) {
   // The right button: the script's own target, else the system menu.
   if (!(g_MouseEvents & kRightDownBit) && !f.closeRequested) return;
   if (rclickSet) {
-    if (windows.history && !windows.history->IsShown() && eventFields.eventState != 2 && engine) {
+    if (windows.history && !windows.history->IsShown() && eventFields.eventState != kEventRunning && engine) {
       engine->ResetBlockState();
       // The lines the event runs may set another target.
       const std::string file = rclickFile, label = rclickLabel;
@@ -151,7 +151,7 @@ void C_BaseScene::HandleRightClick(const UiFrame& f) {
   } else if (!IsBattleScene()) {
     SceneWindow* menu = FindWindow("BTN", 5);
     const bool inMenu = engine && engine->FileName().find("sysmenu.evt") != std::string::npos;
-    if (menu && menu->buttonState != 0 && menu->IsShown() && eventFields.eventState != 2 && !inMenu &&
+    if (menu && menu->buttonState != 0 && menu->IsShown() && eventFields.eventState != kEventRunning && !inMenu &&
         g_Fade.visible == 0)
       menu->Click();
   }
@@ -190,7 +190,7 @@ void C_BaseScene::UpdateButtons(UiFrame& f) {
   int n = 0;
   for (SceneWindow* b : windows.btnList) {
     const int state = eventFields.eventState;
-    if (state != 0 && state != 3)
+    if (state != kEventNone && state != kEventWaiting)
       b->buttonState = 0;
     else if (b->buttonState == 0)
       b->buttonState = b->enabled == 1 ? 1 : 0;
@@ -316,14 +316,14 @@ void C_BaseScene::OfferMouseToPlainPictures(UiFrame& f) {
 }
 
 void C_BaseScene::MatchEventStateToAnimations(UiFrame& f) {
-  // The event waits (3) only while nothing animates; an animation that starts makes it
-  // run (2) again.
+  // The event waits only while nothing animates; an animation that starts makes it run
+  // again.
   if (g_Fade.direction != 0) ++f.busy;
   const bool timeWaitOver = !engine || engine->waits.waitMs <= 0;
-  if (f.busy == 0 && eventFields.eventState == 2 && timeWaitOver)
-    eventFields.SetEventState(3);
-  else if (f.busy != 0 && eventFields.eventState == 3)
-    eventFields.SetEventState(2);
+  if (f.busy == 0 && eventFields.eventState == kEventRunning && timeWaitOver)
+    eventFields.SetEventState(kEventWaiting);
+  else if (f.busy != 0 && eventFields.eventState == kEventWaiting)
+    eventFields.SetEventState(kEventRunning);
 }
 
 void C_BaseScene::AdvanceScript(const UiFrame& f) {
@@ -332,14 +332,14 @@ void C_BaseScene::AdvanceScript(const UiFrame& f) {
   const bool press = (g_MouseEvents & kLeftDownBit) || GetActiveFlag() == 1 || g_KeyTriggers[kKeyEnter];
   if (!f.taken && press && messageShown == 1) {
     const int state = eventFields.eventState;
-    if (state == 2) {
+    if (state == kEventRunning) {
       FinishEveryAnimation();
-    } else if (state == 3 && !dialogOpen) {
+    } else if (state == kEventWaiting && !dialogOpen) {
       for (SceneWindow* w : windows.mesList) w->SetText("", 0);
       if (skipWaitTime == 1) engine->EndTimeWait();
       engine->EndKeyWait();
     }
-    if ((state == 2 || state == 3) && skipVoice == 1 && SePlaying()) StopAllSoundEffects();
+    if ((state == kEventRunning || state == kEventWaiting) && skipVoice == 1 && SePlaying()) StopAllSoundEffects();
   } else if (autoMode == 1) {
     // The countdown runs only while nothing animates and no voice sounds, so a page is
     // never turned before the player could see and hear it.

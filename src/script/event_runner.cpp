@@ -109,7 +109,7 @@ void C_EventMain::StepLuaEvent(int& result) {
     luaEventName_.clear();
     luaEventRunning_ = false;
     threads_.ClearStack(ScriptThreads::kEvent);
-    SetEventState(0);
+    SetEventState(kEventNone);
   }
 }
 
@@ -229,7 +229,7 @@ void C_EventMain::ExecCommandLine(const std::string& line) {
 void C_EventMain::EndScript() {
   currentLine = -1;
   scriptRunning_ = false;
-  SetEventState(0);
+  SetEventState(kEventNone);
 }
 
 // Read marks, loops, compare jumps ------------------------------------------------------
@@ -303,7 +303,7 @@ void C_EventMain::SetTimeWait(int ms) {
 void C_EventMain::SetKeyWait(int key) {
   waits.keyWait = key;
   waits.keepRunning = 0;
-  SetEventState(3);
+  SetEventState(kEventWaiting);
 }
 
 void C_EventMain::BeginClickWait() {
