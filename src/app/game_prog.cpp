@@ -176,28 +176,29 @@ C_GameProg::C_GameProg() {
 }
 
 int C_GameProg::Init() {
-  // 1. Init runs once per process.
+  // Init runs once per process: the engine and the Lua states are made only here.
   if (g_EventMain) std::abort();
 
-  // 2-3.
+  // The two Lua states: one for the data tables, one for the scripts with the engine's
+  // functions registered in it.
   g_LuaDataState = NewDataLuaState();
   g_LuaScriptState = NewScriptLuaState();
   // The floors above the script engine add their functions first.
   AddBattleScriptFunctions();
   RegisterScriptFunctions(g_LuaScriptState);
 
-  // 4.
+  // The event engine on the script state, with the commands its tag lines go to.
   g_EventMain = new C_EventMain();
   g_EventMain->Init(g_LuaScriptState);
   InstallCommandDispatcher(*g_EventMain);
 
-  // 5-6.
+  // The texture cache, and the sprite factory with its sprite on the main device.
   g_TextureFact = new C_TextureFact();
   g_TextureFact->Init();
   g_SpriteFact = new C_SpriteFact();
   g_SpriteFact->CreateSprite(g_Device);
 
-  // 7-8.
+  // The sound player (unless a test asked for none) and the movie player.
   if (g_createSoundPlayer) {
     g_SoundPlayer = new C_SoundPlayer();
     OpenSoundDevice();  // a machine without sound output runs silent
@@ -205,10 +206,11 @@ int C_GameProg::Init() {
   }
   g_MoviePlayer = new MoviePlayerStandIn();
 
-  // 9.
+  // The joystick, when one is plugged in.
   win::OpenJoystick();
 
-  // 10.
+  // The textures everything shares, held for the whole run; the effect atlas keeps its
+  // size for the effects' texture coordinates.
   TakeShared(kWhite, &g_WhiteTexture, true);
   TakeShared(kCharaShadow, &g_CharaShadowTexture, false);
   if (!g_EffectAtlasTexture) {
@@ -220,22 +222,23 @@ int C_GameProg::Init() {
   }
   TakeShared(kTargetLine, &g_TargetLineTexture, false);
 
-  // 11.
+  // The loading screen's pictures; made on the main device, which then lets the loading
+  // device go so the loading thread can draw with it.
   if (!g_LoadingCursorTexture) CreateTextureFromPackage("NowLoadCur.png", &g_LoadingCursorTexture);
   if (!g_LoadingTexture) CreateTextureFromPackage("NowLoad.png", &g_LoadingTexture);
   HandOverLoadingDevice();
 
-  // 12.
+  // The ball prop the 3D scenes share.
   g_BallProp = new C_OtherCharaStandIn();
   g_BallProp->InitKind(1, 0);
 
-  // 13.
+  // The full-screen fade layer: a white picture the fade tints and fades.
   g_FadeLayer = new C_BaseCharaLayer();
   g_FadeLayer->SetPicture(kWhite, nullptr, 0);
   g_FadeLayer->shown = 1;
   g_FadeLayer->Front()->enabled = 1;
 
-  // 14.
+  // The game starts at the title.
   nextKind_ = kSceneTitle;
   return ChangeScene();
 }
@@ -243,12 +246,13 @@ int C_GameProg::Init() {
 // ---- Update ----
 
 int C_GameProg::Update() {
-  // 1.
+  // The sound fades run on the frame clock, whatever the scene does.
   if (g_SoundPlayer) g_SoundPlayer->UpdateFades();
 
-  // 2. (Double clicks are timed by the window code.)
+  // (Double clicks are timed by the window code.)
 
-  // 3.
+  // The mouse, kept inside the window and centred on the screen middle, and the pad;
+  // an inactive window reads as no input at all.
   input_ = PadInput{};
   if (win::IsActive()) {
     int x, y;
@@ -264,14 +268,14 @@ int C_GameProg::Update() {
     input_ = ReadPad();
   }
 
-  // 4. Nothing of the scene runs while the device is lost.
+  // Nothing of the scene runs while the device is lost.
   if (g_Device && g_Device->TestCooperativeLevel() == gpu::kOk) {
     ChangeScene();
     if (g_CurrentScene) nextKind_ = g_CurrentScene->Update(input_);
     UpdateFade();
   }
 
-  // 5.
+  // The one-frame input (mouse events, key triggers, wheel steps) ends with this frame.
   ClearOneFrameInput();
   return 0;
 }
@@ -373,26 +377,26 @@ C_GameProg::~C_GameProg() {
     g_LoadingRunning = 0;
     g_loadingThread.join();
   }
-  // 1.
+  // The party tables go first; nothing later reads them.
   FreeAllyTables();
-  // 2.
+  // The 2D target and the quad buffer, while the device they live on is still there.
   if (g_Shared2DTarget) Release2DTargetOnExit();
   ReleaseQuadVertexBuffer();
-  // 3.
+  // The scene: its Finish first, then its layers go with it.
   if (g_CurrentScene) {
     g_CurrentScene->Finish();
     delete g_CurrentScene;
     g_CurrentScene = nullptr;
   }
-  // 4.
+  // The ball prop.
   delete g_BallProp;
   g_BallProp = nullptr;
-  // 5.
+  // The debug font and sprite.
   ReleaseDebugObjects();
-  // 6.
+  // The fade layer.
   delete g_FadeLayer;
   g_FadeLayer = nullptr;
-  // 7.
+  // The shared textures go back to the texture cache before the cache goes.
   if (g_TextureFact) {
     if (g_WhiteTexture) g_TextureFact->Release(kWhite);
     if (g_CharaShadowTexture) g_TextureFact->Release(kCharaShadow);
@@ -400,35 +404,35 @@ C_GameProg::~C_GameProg() {
     if (g_TargetLineTexture) g_TextureFact->Release(kTargetLine);
   }
   g_WhiteTexture = g_CharaShadowTexture = g_EffectAtlasTexture = g_TargetLineTexture = nullptr;
-  // 8.
+  // The loading screen's pictures.
   if (g_LoadingCursorTexture) g_LoadingCursorTexture->Release();
   if (g_LoadingTexture) g_LoadingTexture->Release();
   g_LoadingCursorTexture = g_LoadingTexture = nullptr;
-  // 9.
+  // The event engine, before the script state it runs on.
   delete g_EventMain;
   g_EventMain = nullptr;
-  // 10.
+  // The two Lua states.
   if (g_LuaDataState) lua_close(g_LuaDataState);
   if (g_LuaScriptState) lua_close(g_LuaScriptState);
   g_LuaDataState = g_LuaScriptState = nullptr;
-  // 11.
+  // The model cache.
   delete g_AnimeCharaFactory;
   g_AnimeCharaFactory = nullptr;
-  // 12.
+  // The sound player.
   delete g_SoundPlayer;
   g_SoundPlayer = nullptr;
-  // 13.
+  // The movie player.
   delete g_MoviePlayer;
   g_MoviePlayer = nullptr;
-  // 14.
+  // The loading device.
   ReleaseLoadingDevice();
-  // 15.
+  // The shader programs.
   ReleaseEffects();
-  // 16.
+  // The texture cache and the sprite factory, once nothing holds their textures.
   delete g_TextureFact;
   g_TextureFact = nullptr;
   delete g_SpriteFact;
   g_SpriteFact = nullptr;
-  // 17.
+  // The main device last: everything above may still have used it.
   ReleaseMainDevice();
 }

@@ -115,7 +115,7 @@ void SetStartupSeed(std::optional<uint32_t> seed) { g_startupSeed = seed; }
 bool StartUp() {
   ClearQuit();
 
-  // 1. One copy of the game per folder.
+  // One copy of the game per folder.
   switch (sys::AcquireInstanceLock(kInstanceLockFile)) {
     case sys::InstanceLock::Acquired: break;
     case sys::InstanceLock::AlreadyRunning:
@@ -126,10 +126,10 @@ bool StartUp() {
       return false;
   }
 
-  // 2. Mapping granularity for the archive reader.
+  // Mapping granularity for the archive reader.
   g_AllocGranularity = sys::AllocationGranularity();
 
-  // 3. Exit and signal handlers.
+  // Exit and signal handlers.
   static bool exitHandlerRegistered = false;
   if (!exitHandlerRegistered) {
     std::atexit(OnExit);
@@ -137,14 +137,14 @@ bool StartUp() {
   }
   sys::InstallSignalHandlers();
 
-  // 4. Random source from the calendar time. (The shared view and projection matrices
+  // Random source from the calendar time. (The shared view and projection matrices
   // start as identity in their own module.)
   SeedRandom(SeedFromTime(static_cast<uint32_t>(std::time(nullptr))));
 
-  // 5. The save folder.
+  // The save folder.
   sys::EnsureDirectory(g_SaveFolder);
 
-  // 6. Archives, then the loose files of the whole tree.
+  // Archives, then the loose files of the whole tree.
   if (BuildPackageIndex() < 0) std::abort();  // the archive reader has shown why
   g_LooseFileIndex.clear();
   {
@@ -152,9 +152,9 @@ bool StartUp() {
     if (getcwd(cwd, sizeof cwd)) BuildLooseFileIndex(cwd);
   }
 
-  // 7. Stand-in until the side-quest definitions exist: none are read.
+  // Stand-in until the side-quest definitions exist: none are read.
 
-  // 8. Screen size and switches.
+  // Screen size and switches.
   {
     lua_State* L = NewDataLuaState();
     RunLuaFile(L, "globalData.lua");
@@ -163,7 +163,7 @@ bool StartUp() {
     lua_close(L);
   }
 
-  // 9. The calendar.
+  // The calendar.
   {
     lua_State* L = NewDataLuaState();
     RunLuaFile(L, "datesTable.lua");
@@ -171,27 +171,27 @@ bool StartUp() {
     lua_close(L);
   }
 
-  // 10. Display modes for the size question.
+  // Display modes for the size question.
   g_DisplayModes = win::ListDisplayModes();
 
-  // 11. The size question; closing it ends the game before it began.
+  // The size question; closing it ends the game before it began.
   if (AskScreenSize() == ScreenSizeAnswer::Closed) std::exit(0);
 
-  // 12. The window, hidden for now.
+  // The window, hidden for now.
   g_WindowMode = 1;
   if (!win::CreateMainWindow(g_ScreenWidth, g_ScreenHeight, g_AlwaysOnTop == 1)) {
     sys::ShowMessage("アプリケーションの初期化に失敗", "ERROR", sys::BoxIcon::Error);
     return false;
   }
 
-  // 13. The clock is millisecond-precise already; reseed from it.
+  // The clock is millisecond-precise already; reseed from it.
   SeedRandom(SeedFromTime(sys::NowMs()));
 
-  // 14. The application object and the graphics device.
+  // The application object and the graphics device.
   g_GameProg = new C_GameProg();
   if (InitDirect3D() < 0) return false;
 
-  // 15. Show the window, initialise the game and start the clock.
+  // Show the window, initialise the game and start the clock.
   win::ShowMainWindow();
   g_GameProg->Init();
   g_FrameFactor = 1.0f;

@@ -113,7 +113,7 @@ void SetDevicePacing(bool enabled) {
 bool DevicePacing() { return g_pacing; }
 
 gpu::Result CreateMainDevice() {
-  // 1-3. Our layer has no separate adapter object: the device is made on the window at
+  // Our layer has no separate adapter object: the device is made on the window at
   // once, and its one way of failing is the device's.
   FillPresentParams(&g_PresentParams);
   gpu::Device* device = nullptr;
@@ -126,10 +126,12 @@ gpu::Result CreateMainDevice() {
   g_Device->SetFramePacing(g_pacing);
   g_DeviceKind = 3;
 
-  // 4.
+  // Clear the back buffer to black and the depth to far before anything draws.
   g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
 
-  // 5-6.
+  // What the device can do: shader model 2 turns the shader path on; a card that only
+  // takes power-of-two textures or has little texture memory gets a warning, shown over a
+  // hidden window so it is not lost behind a full-screen one.
   gpu::DeviceCaps caps{};
   g_Device->GetCaps(&caps);
   if (caps.vertexShaderVersion >= 0xFFFE0200u && caps.pixelShaderVersion >= 0xFFFF0200u) g_DeviceKind += 4;
@@ -141,15 +143,15 @@ gpu::Result CreateMainDevice() {
     win::ShowMainWindow();
   }
 
-  // 7.
+  // The default render states of the 3D set, the one start-up uses.
   SetDefaultRenderStates(0);
 
-  // 8.
+  // The debug text: its sprite and its font on the new device.
   for (auto& f : g_DebugFonts) f = nullptr;
   g_DebugSprite = new gpu::Sprite(g_Device);
   CreateDebugFont();
 
-  // 9. Shader programs only where the device runs them; the fixed-function path needs none.
+  // Shader programs only where the device runs them; the fixed-function path needs none.
   if (g_DeviceKind & 4) {
     struct {
       const char* name;

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "core/scene_event_state.h"
+
 class C_BaseLayer;
 
 class LayerSceneHooks {
  public:
   virtual ~LayerSceneHooks() = default;
 
-  // The scene's event state: 0 no event, 2 an event runs, 3 it waits for a click.
+  // The scene's event state (a SceneEventState).
   virtual int32_t EventState() const = 0;
   // Set while a menu event runs over a waiting script.
   virtual bool MenuCallOpen() const = 0;

@@ -328,7 +328,7 @@ void C_WindowLayer::DrawTextLayer(uint8_t backPage) {
   d->SetTransform(gpu::TransformKind::Projection, g_2DProjectionYDown);
 
   // The cursor tells the player the script waits for a click.
-  const bool waiting = scene && scene->EventState() == 3;
+  const bool waiting = scene && scene->EventState() == kEventWaiting;
   if (kind == kWindowMessage && charIndex < 0 && waiting && waitCursors && isCurrentWindow) {
     int n = 0;
     if (menuCall) {

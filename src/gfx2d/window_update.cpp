@@ -18,12 +18,12 @@ namespace {
 constexpr int32_t kHoverDelayMs = 500;
 
 // Touch regions and clicks in them belong to the player only while the scene runs no
-// event (0) or waits for a click (3); a running event's own windows stay still.
+// event or waits for a click; a running event's own windows stay still.
 // A window outside any scene has no event to keep still.
 bool SceneTakesRegionInput() {
   const LayerSceneHooks* scene = LayerScene();
-  const int32_t state = scene ? scene->EventState() : 0;
-  return state == 0 || state == 3;
+  const int32_t state = scene ? scene->EventState() : kEventNone;
+  return state == kEventNone || state == kEventWaiting;
 }
 
 void RunPageLines(const LayerPage& page, int32_t region, int32_t event) {

@@ -111,7 +111,7 @@ void C_BaseScene::Init() {
     if (EventSceneHooks* s = engine->Scene()) {
       SceneEventFields& f = s->EventFields();
       f.autoCountdown = -1;
-      f.SetEventState(2);
+      f.SetEventState(kEventRunning);
     }
   }
   g_ScriptSettingsLoaded = 1;
@@ -174,7 +174,7 @@ bool C_BaseScene::EntryRefused() const {
   if (menuCall) return true;
   if (!engine) return true;
   bool running = engine->ScriptRunning() || engine->LuaEventRunning();
-  return running && eventFields.eventState == 2;
+  return running && eventFields.eventState == kEventRunning;
 }
 
 void C_BaseScene::StartAndStep(const std::string& file, const std::string& label) {
@@ -209,7 +209,7 @@ void C_BaseScene::CallEventNoSave(const std::string& file, const std::string& la
 void C_BaseScene::CallMenuEvent(const std::string& file, const std::string& label) {
   if (menuCall || !engine) return;
   bool running = engine->ScriptRunning() || engine->LuaEventRunning();
-  if (running && eventFields.eventState != 3) return;
+  if (running && eventFields.eventState != kEventWaiting) return;
   if (!PushCallPosition()) return;
   menuCall = 1;
   engine->callStack.menuDepth = engine->callStack.callDepth;

@@ -248,7 +248,51 @@ class C_BaseScene : public C_BaseObject,
   void DrawWindow(SceneWindow* w);
   // An on/off setting into its field (base_scene_settings.cpp).
   uint8_t LoadOnOff(const char* name, uint8_t& field);
-  // Steps of UpdateUI (base_scene_input.cpp).
+  // Steps of UpdateUI, in the order it runs them (base_scene_input.cpp). Each layer group
+  // is offered the mouse only while no layer before it took it, and is ticked either way.
+  // What the steps of one frame share.
+  struct UiFrame {
+    const PadInput* input = nullptr;  // may be null
+    bool taken = false;               // a layer took the mouse; the layers behind it do not get it
+    bool selectionShown = false;      // a selection window or grid is up: the stand characters stay still
+    bool plainHit = false;            // the mouse is on a plain window: the pictures under it stay still
+    bool closeRequested = false;      // the configuration panel's back button was released
+    int busy = 0;                     // the sum of the ticks: non-zero while anything animates
+  };
+  // Drops the last frame's script messages and its mouse-taken flag.
+  void ClearLastFrame();
+  // Ticks the background, which takes no input.
+  void TickBackground(UiFrame& f);
+  // The dialog takes input first; true while it waits for its answer, which ends the frame.
+  bool DialogHoldsFrame(UiFrame& f);
+  // The configuration panels, and whether a dialog, a panel or the fade covers the scene.
+  void UpdateCoveringPanels(UiFrame& f);
+  // The right click (or the panel's back button): the script's target, else the system menu.
+  void HandleRightClick(const UiFrame& f);
+  // The history window; while it is open it takes all input.
+  void OfferMouseToHistory(UiFrame& f);
+  // The selection windows from the fourth on, which are modal.
+  void OfferMouseToModalSelections(UiFrame& f);
+  // The buttons: disabled while an event runs; the skip and auto toggles show their mode.
+  void UpdateButtons(UiFrame& f);
+  // F5, F6, F7 and the keyboard operation of the buttons, while no layer took the mouse.
+  void HandleShortcutKeys(const UiFrame& f);
+  // Check buttons, message windows, the first three selection windows, sliders, grids.
+  void OfferMouseToWindowLists(UiFrame& f);
+  // The plain windows, front to back.
+  void OfferMouseToPlainWindows(UiFrame& f);
+  // Takes the pop-ups down when their target went, else ticks them.
+  void UpdatePopups();
+  // The stand characters, or the event picture in their place.
+  void OfferMouseToStandCharacters(UiFrame& f);
+  // The plain pictures, front to back.
+  void OfferMouseToPlainPictures(UiFrame& f);
+  // The event waits only while nothing animates, and runs again when something starts.
+  void MatchEventStateToAnimations(UiFrame& f);
+  // A click, skip, Enter or auto mode ends what the script waits for; one engine step.
+  void AdvanceScript(const UiFrame& f);
+  // A selection window's keys and mouse (for the modal and the first three alike).
+  void OfferToSelection(SceneWindow* w, UiFrame& f);
   bool AnswerDialog();
   void KeyboardOperation(const PadInput* input);
   void FinishEveryAnimation();

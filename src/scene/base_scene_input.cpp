@@ -70,93 +70,127 @@ void ClickIfShown(SceneWindow* button) {
 // ---- the step ----
 
 int C_BaseScene::UpdateUI(const PadInput* input) {
-  // 1. The messages of the last frame were handled by ProcMessage (or nobody).
+  UiFrame f;
+  f.input = input;
+  ClearLastFrame();
+  TickBackground(f);
+  if (DialogHoldsFrame(f)) return -1;
+  UpdateCoveringPanels(f);
+  HandleRightClick(f);
+  OfferMouseToHistory(f);
+  OfferMouseToModalSelections(f);
+  UpdateButtons(f);
+  HandleShortcutKeys(f);
+  OfferMouseToWindowLists(f);
+  OfferMouseToPlainWindows(f);
+  UpdatePopups();
+  // The layers under the mouse set their own cursor as they handle it.
+  g_CursorId = kPlainCursor;
+  OfferMouseToStandCharacters(f);
+  OfferMouseToPlainPictures(f);
+  MatchEventStateToAnimations(f);
+  AdvanceScript(f);
+  UpdateMessageVisibility();
+  inputTaken = f.taken || f.plainHit ? 1 : 0;
+  return -1;
+}
+
+void C_BaseScene::ClearLastFrame() {
+  // The messages of the last frame were handled by ProcMessage (or nobody).
   inputTaken = 0;
   messageQueue.clear();
-  bool taken = false, selectionShown = false, plainHit = false;
-  int busy = 0;
+}
 
-  // 2.
-  if (background) busy = background->Tick();
+void C_BaseScene::TickBackground(UiFrame& f) {
+  // The background takes no input; its tick starts the count of what still animates.
+  if (background) f.busy = background->Tick();
+}
 
-  // 3. An unanswered confirmation holds everything else, the script included.
-  if (windows.dialog) {
-    if (windows.dialog->IsShown() && windows.dialog->HandleInput() != 0) taken = true;
-    windows.dialog->Tick();
-    if (!AnswerDialog()) {
-      // Space counts in the frame it is pressed; a tap while the dialog holds the step
-      // must not hide the message windows once it is answered.
-      win::KeyPressedSinceLastQuery(win::kVkSpace);
-      return -1;
-    }
-  }
+bool C_BaseScene::DialogHoldsFrame(UiFrame& f) {
+  // An unanswered confirmation holds everything else, the script included.
+  if (!windows.dialog) return false;
+  if (windows.dialog->IsShown() && windows.dialog->HandleInput() != 0) f.taken = true;
+  windows.dialog->Tick();
+  if (AnswerDialog()) return false;
+  // Space counts in the frame it is pressed; a tap while the dialog holds the step must
+  // not hide the message windows once it is answered.
+  win::KeyPressedSinceLastQuery(win::kVkSpace);
+  return true;
+}
 
-  // 4.-7. What covers the scene this frame.
+void C_BaseScene::UpdateCoveringPanels(UiFrame& f) {
+  // What covers the scene this frame.
   dialogOpen = windows.dialog && windows.dialog->IsShown() ? 1 : 0;
   // The panel's request to close counts in the frame its back button was released only;
   // a request kept after the panel went would repeat the right click every frame.
-  bool closeRequested = false;
   if (windows.firstPanel) {
-    if (windows.firstPanel->IsShown() && !taken) {
-      if (windows.firstPanel->HandleConfigInput() != 0) taken = true;
-      closeRequested = windows.firstPanel->backRequested != 0;
+    if (windows.firstPanel->IsShown() && !f.taken) {
+      if (windows.firstPanel->HandleConfigInput() != 0) f.taken = true;
+      f.closeRequested = windows.firstPanel->backRequested != 0;
     }
-    busy += windows.firstPanel->Tick();
+    f.busy += windows.firstPanel->Tick();
   }
   if (windows.secondPanel) windows.secondPanel->Tick();
   if (g_FadeLayer && g_FadeLayer->Front()->Alpha() > 0 && g_Fade.visible == 1) dialogOpen = 1;
   if (!dialogOpen && windows.firstPanel && windows.firstPanel->IsShown()) dialogOpen = 1;
+}
 
-  // 8. The right button: the script's own target, else the system menu.
-  if ((g_MouseEvents & kRightDownBit) || closeRequested) {
-    if (rclickSet) {
-      if (windows.history && !windows.history->IsShown() && eventFields.eventState != 2 && engine) {
-        engine->ResetBlockState();
-        // The lines the event runs may set another target.
-        const std::string file = rclickFile, label = rclickLabel;
-        if (rclickCall)
-          CallEvent(file, label);
-        else
-          JumpEvent(file, label);
-      }
-    } else if (!IsBattleScene()) {
-      SceneWindow* menu = FindWindow("BTN", 5);
-      const bool inMenu = engine && engine->FileName().find("sysmenu.evt") != std::string::npos;
-      if (menu && menu->buttonState != 0 && menu->IsShown() && eventFields.eventState != 2 && !inMenu &&
-          g_Fade.visible == 0)
-        menu->Click();
+void C_BaseScene::HandleRightClick(const UiFrame& f) {
+  // The right button: the script's own target, else the system menu.
+  if (!(g_MouseEvents & kRightDownBit) && !f.closeRequested) return;
+  if (rclickSet) {
+    if (windows.history && !windows.history->IsShown() && eventFields.eventState != kEventRunning && engine) {
+      engine->ResetBlockState();
+      // The lines the event runs may set another target.
+      const std::string file = rclickFile, label = rclickLabel;
+      if (rclickCall)
+        CallEvent(file, label);
+      else
+        JumpEvent(file, label);
     }
+  } else if (!IsBattleScene()) {
+    SceneWindow* menu = FindWindow("BTN", 5);
+    const bool inMenu = engine && engine->FileName().find("sysmenu.evt") != std::string::npos;
+    if (menu && menu->buttonState != 0 && menu->IsShown() && eventFields.eventState != kEventRunning && !inMenu &&
+        g_Fade.visible == 0)
+      menu->Click();
   }
+}
 
-  // 9. The open history window takes all input.
-  if (windows.history && !(engine && engine->historyLock)) {
-    if (!taken && windows.history->HandleMouse(0) != 0) taken = true;
-    if (windows.history->IsShown()) taken = true;
-    busy += windows.history->Tick();
-  }
+void C_BaseScene::OfferMouseToHistory(UiFrame& f) {
+  // The open history window takes all input.
+  if (!windows.history || (engine && engine->historyLock)) return;
+  if (!f.taken && windows.history->HandleMouse(0) != 0) f.taken = true;
+  if (windows.history->IsShown()) f.taken = true;
+  f.busy += windows.history->Tick();
+}
 
-  // 10. Selection windows from the fourth on are modal.
-  auto offerSelection = [&](SceneWindow* w) {
-    selectionShown = true;
-    if (input) w->HandleKeys(*input, prevInput);
-    if (w->HandleMouse(0) != 0) taken = true;
-  };
+void C_BaseScene::OfferToSelection(SceneWindow* w, UiFrame& f) {
+  f.selectionShown = true;
+  if (f.input) w->HandleKeys(*f.input, prevInput);
+  if (w->HandleMouse(0) != 0) f.taken = true;
+}
+
+void C_BaseScene::OfferMouseToModalSelections(UiFrame& f) {
+  // Selection windows from the fourth on are modal.
   bool modalShown = false;
   int n = 0;
   for (SceneWindow* w : windows.selList) {
     if (n++ < 3) continue;
     const bool shown = w->IsShown();
     if (shown) modalShown = true;
-    if (shown && !taken) offerSelection(w);
-    busy += w->Tick();
+    if (shown && !f.taken) OfferToSelection(w, f);
+    f.busy += w->Tick();
   }
-  if (modalShown) taken = true;
+  if (modalShown) f.taken = true;
+}
 
-  // 11. Buttons: disabled while an event runs; the first two are the skip and auto toggles.
-  n = 0;
+void C_BaseScene::UpdateButtons(UiFrame& f) {
+  // Buttons: disabled while an event runs; the first two are the skip and auto toggles.
+  int n = 0;
   for (SceneWindow* b : windows.btnList) {
     const int state = eventFields.eventState;
-    if (state != 0 && state != 3)
+    if (state != kEventNone && state != kEventWaiting)
       b->buttonState = 0;
     else if (b->buttonState == 0)
       b->buttonState = b->enabled == 1 ? 1 : 0;
@@ -164,155 +198,161 @@ int C_BaseScene::UpdateUI(const PadInput* input) {
       const bool on = n == 0 ? GetActiveFlag() == 1 : autoMode == 1;
       b->toggleState = on ? 2 : b->buttonState == 2 ? 3 : 1;
     }
-    if (b->IsEnabled() && b->IsShown() && !taken && b->HandleMouse(0) != 0) taken = true;
-    busy += b->Tick();
+    if (b->IsEnabled() && b->IsShown() && !f.taken && b->HandleMouse(0) != 0) f.taken = true;
+    f.busy += b->Tick();
     ++n;
   }
+}
 
-  // 12. Keys, while no layer took the mouse.
-  if (!taken) {
-    if (g_KeyTriggers[kKeyF6]) {
-      ClickIfShown(FindWindow("BTN", 0));
-    } else if (g_KeyTriggers[kKeyF7]) {
-      // Auto mode is switched off directly; only switching it on goes through its button.
-      if (autoMode == 0)
-        ClickIfShown(FindWindow("BTN", 1));
-      else if (autoMode == 1)
-        autoMode = 0;
-    } else if (g_KeyTriggers[kKeyF5]) {
-      ClickIfShown(FindWindow("BTN", 4));
-    }
-    KeyboardOperation(input);
+void C_BaseScene::HandleShortcutKeys(const UiFrame& f) {
+  // Keys, while no layer took the mouse.
+  if (f.taken) return;
+  if (g_KeyTriggers[kKeyF6]) {
+    ClickIfShown(FindWindow("BTN", 0));
+  } else if (g_KeyTriggers[kKeyF7]) {
+    // Auto mode is switched off directly; only switching it on goes through its button.
+    if (autoMode == 0)
+      ClickIfShown(FindWindow("BTN", 1));
+    else if (autoMode == 1)
+      autoMode = 0;
+  } else if (g_KeyTriggers[kKeyF5]) {
+    ClickIfShown(FindWindow("BTN", 4));
   }
+  KeyboardOperation(f.input);
+}
 
-  // 13.-17.
+void C_BaseScene::OfferMouseToWindowLists(UiFrame& f) {
+  // Check buttons, message windows, the first three selection windows, sliders and the
+  // selection-button grids, in that order.
   auto offer = [&](SceneWindowList& list) {
     for (SceneWindow* w : list) {
-      if (w->IsShown() && !taken && w->HandleMouse(0) != 0) taken = true;
-      busy += w->Tick();
+      if (w->IsShown() && !f.taken && w->HandleMouse(0) != 0) f.taken = true;
+      f.busy += w->Tick();
     }
   };
   offer(windows.checkList);
   // Message windows never take the mouse; they only hear it (hover pop-ups, regions).
   for (SceneWindow* w : windows.mesList) {
-    if (w->IsShown() && !taken) w->HandleMouse(0);
-    busy += w->Tick();
+    if (w->IsShown() && !f.taken) w->HandleMouse(0);
+    f.busy += w->Tick();
   }
-  n = 0;
+  int n = 0;
   for (SceneWindow* w : windows.selList) {
     if (n++ >= 3) break;
-    if (w->IsShown() && !taken) offerSelection(w);
-    busy += w->Tick();
+    if (w->IsShown() && !f.taken) OfferToSelection(w, f);
+    f.busy += w->Tick();
   }
   offer(windows.slideList);
   for (SceneWindow* w : windows.selBtnList) {
-    if (w->IsShown()) selectionShown = true;
-    if (w->IsShown() && !taken && w->HandleMouse(0) != 0) taken = true;
-    busy += w->Tick();
+    if (w->IsShown()) f.selectionShown = true;
+    if (w->IsShown() && !f.taken && w->HandleMouse(0) != 0) f.taken = true;
+    f.busy += w->Tick();
   }
+}
 
-  // 18. Plain windows, front to back: a hit keeps the mouse from the pictures under
-  // them without counting as taken.
+void C_BaseScene::OfferMouseToPlainWindows(UiFrame& f) {
+  // Plain windows, front to back: a hit keeps the mouse from the pictures under them
+  // without counting as taken.
   for (auto it = windows.plnList.rbegin(); it != windows.plnList.rend(); ++it) {
     SceneWindow* w = *it;
-    if (!plainHit && !taken && w->IsShown() && w->HandleMouse(0) != 0) plainHit = true;
-    busy += w->Tick();
+    if (!f.plainHit && !f.taken && w->IsShown() && w->HandleMouse(0) != 0) f.plainHit = true;
+    f.busy += w->Tick();
   }
+}
 
-  // 19.
+void C_BaseScene::UpdatePopups() {
+  // The pop-ups come down when their target goes, is disabled or a fade covers it.
   UpdatePicturePopup();
   if (!TargetStillUp(popupTarget))
     popupTarget = nullptr;
   else if (textPopup)
     textPopup->Tick();
+}
 
-  // 20. The layers under the mouse set their own cursor as they handle it.
-  g_CursorId = kPlainCursor;
-
-  // 21. Stand characters, or the event picture in their place.
-  if (!standList.empty()) {
-    auto mayTake = [&] { return !taken && !dialogOpen && !selectionShown && !plainHit; };
-    if (solidEvent && solidEvent->shown) {
-      if (mayTake()) {
-        if (UpdateLayerGroupInput(solidEvent->parts) != 0) taken = true;
-      } else {
-        ResetLayerGroupDrag(solidEvent->parts);
-      }
-      busy += solidEvent->Tick();
+void C_BaseScene::OfferMouseToStandCharacters(UiFrame& f) {
+  // Stand characters, or the event picture in their place.
+  if (standList.empty()) return;
+  auto mayTake = [&] { return !f.taken && !dialogOpen && !f.selectionShown && !f.plainHit; };
+  if (solidEvent && solidEvent->shown) {
+    if (mayTake()) {
+      if (UpdateLayerGroupInput(solidEvent->parts) != 0) f.taken = true;
     } else {
-      auto hit = standList.end();
-      for (auto it = standList.begin(); it != standList.end(); ++it) {
-        SolidCharaStandIn* c = *it;
-        if (!c || !c->meshLoaded) continue;
-        if (c->IsShown() && mayTake()) {
-          // Over a control the character neither takes the mouse nor loses its drag.
-          if (hit == standList.end() && g_MouseOnControl == 0 && c->HandleMouse(0) != 0) {
-            hit = it;
-            taken = true;
-          }
-        } else {
-          c->ResetDrag();
-        }
-        busy += c->Tick();
-      }
-      // The touched character comes to the front.
-      if (hit != standList.end()) standList.splice(standList.end(), standList, hit);
+      ResetLayerGroupDrag(solidEvent->parts);
     }
+    f.busy += solidEvent->Tick();
+    return;
   }
+  auto hit = standList.end();
+  for (auto it = standList.begin(); it != standList.end(); ++it) {
+    SolidCharaStandIn* c = *it;
+    if (!c || !c->meshLoaded) continue;
+    if (c->IsShown() && mayTake()) {
+      // Over a control the character neither takes the mouse nor loses its drag.
+      if (hit == standList.end() && g_MouseOnControl == 0 && c->HandleMouse(0) != 0) {
+        hit = it;
+        f.taken = true;
+      }
+    } else {
+      c->ResetDrag();
+    }
+    f.busy += c->Tick();
+  }
+  // The touched character comes to the front.
+  if (hit != standList.end()) standList.splice(standList.end(), standList, hit);
+}
 
-  // 22. Plain pictures, front to back; the touched one comes to the front.
+void C_BaseScene::OfferMouseToPlainPictures(UiFrame& f) {
+  // Plain pictures, front to back; the touched one comes to the front.
   auto hitPicture = plainPictures.end();
   for (auto it = plainPictures.rbegin(); it != plainPictures.rend(); ++it) {
     PlainPictureStandIn* p = *it;
-    if (hitPicture == plainPictures.end() && !taken && p->IsShown() && p->HandleMouse(0) != 0) {
+    if (hitPicture == plainPictures.end() && !f.taken && p->IsShown() && p->HandleMouse(0) != 0) {
       hitPicture = std::prev(it.base());
-      taken = true;
+      f.taken = true;
     }
-    busy += p->Tick();
+    f.busy += p->Tick();
   }
   if (hitPicture != plainPictures.end()) plainPictures.splice(plainPictures.end(), plainPictures, hitPicture);
+}
 
-  // 23. The event waits (3) only while nothing animates; an animation that starts makes
-  // it run (2) again.
-  if (g_Fade.direction != 0) ++busy;
+void C_BaseScene::MatchEventStateToAnimations(UiFrame& f) {
+  // The event waits only while nothing animates; an animation that starts makes it run
+  // again.
+  if (g_Fade.direction != 0) ++f.busy;
   const bool timeWaitOver = !engine || engine->waits.waitMs <= 0;
-  if (busy == 0 && eventFields.eventState == 2 && timeWaitOver)
-    eventFields.SetEventState(3);
-  else if (busy != 0 && eventFields.eventState == 3)
-    eventFields.SetEventState(2);
+  if (f.busy == 0 && eventFields.eventState == kEventRunning && timeWaitOver)
+    eventFields.SetEventState(kEventWaiting);
+  else if (f.busy != 0 && eventFields.eventState == kEventWaiting)
+    eventFields.SetEventState(kEventRunning);
+}
 
-  // 24. Advance the script: a click, skip or Enter completes what runs, or ends the wait.
-  if (engine && (engine->ScriptRunning() || engine->LuaEventRunning())) {
-    const bool press = (g_MouseEvents & kLeftDownBit) || GetActiveFlag() == 1 || g_KeyTriggers[kKeyEnter];
-    if (!taken && press && messageShown == 1) {
-      const int state = eventFields.eventState;
-      if (state == 2) {
-        FinishEveryAnimation();
-      } else if (state == 3 && !dialogOpen) {
-        for (SceneWindow* w : windows.mesList) w->SetText("", 0);
-        if (skipWaitTime == 1) engine->EndTimeWait();
-        engine->EndKeyWait();
-      }
-      if ((state == 2 || state == 3) && skipVoice == 1 && SePlaying()) StopAllSoundEffects();
-    } else if (autoMode == 1) {
-      // The countdown runs only while nothing animates and no voice sounds, so a page
-      // is never turned before the player could see and hear it.
-      int& countdown = eventFields.autoCountdown;
-      if (countdown > 0) {
-        if (!SePlaying() && busy <= 0) countdown -= g_FrameMs;
-        if (countdown <= 0) engine->EndKeyWait();
-      } else {
-        SceneWindow* first = FindWindow("MES", 0);
-        if (first && first->typingFinished == 1 && !SePlaying()) countdown = autoWait;
-      }
+void C_BaseScene::AdvanceScript(const UiFrame& f) {
+  // Advance the script: a click, skip or Enter completes what runs, or ends the wait.
+  if (!engine || !(engine->ScriptRunning() || engine->LuaEventRunning())) return;
+  const bool press = (g_MouseEvents & kLeftDownBit) || GetActiveFlag() == 1 || g_KeyTriggers[kKeyEnter];
+  if (!f.taken && press && messageShown == 1) {
+    const int state = eventFields.eventState;
+    if (state == kEventRunning) {
+      FinishEveryAnimation();
+    } else if (state == kEventWaiting && !dialogOpen) {
+      for (SceneWindow* w : windows.mesList) w->SetText("", 0);
+      if (skipWaitTime == 1) engine->EndTimeWait();
+      engine->EndKeyWait();
     }
-    engine->Update();
+    if ((state == kEventRunning || state == kEventWaiting) && skipVoice == 1 && SePlaying()) StopAllSoundEffects();
+  } else if (autoMode == 1) {
+    // The countdown runs only while nothing animates and no voice sounds, so a page is
+    // never turned before the player could see and hear it.
+    int& countdown = eventFields.autoCountdown;
+    if (countdown > 0) {
+      if (!SePlaying() && f.busy <= 0) countdown -= g_FrameMs;
+      if (countdown <= 0) engine->EndKeyWait();
+    } else {
+      SceneWindow* first = FindWindow("MES", 0);
+      if (first && first->typingFinished == 1 && !SePlaying()) countdown = autoWait;
+    }
   }
-
-  // 25.-26.
-  UpdateMessageVisibility();
-  inputTaken = taken || plainHit ? 1 : 0;
-  return -1;
+  engine->Update();
 }
 
 // The dialog's answer by the kind that opened it; false while the step must wait for it.

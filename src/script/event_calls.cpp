@@ -11,7 +11,7 @@
 
 int C_EventMain::StartEvent(const std::string& file, const std::string& label, EventSceneHooks* scene) {
   SetScene(scene);
-  SetEventState(2);
+  SetEventState(kEventRunning);
   if (file.find(".lua") != std::string::npos) {
     ++luaEventSerial_;
     // A fresh thread unless this start comes from a function running on it.
@@ -162,7 +162,7 @@ int C_EventMain::BeginMenuCall(const std::string& file, const std::string& label
   } else {
     int at = FindLabel(label);
     if (at >= 0) currentLine = at;
-    SetEventState(2);
+    SetEventState(kEventRunning);
   }
   return 0;
 }
@@ -234,5 +234,5 @@ void C_EventMain::RestoreSaveState(const std::string& file, int line, EventScene
   waits.waitMs = 0;
   waits.keyWait = 0;
   if (waits.scene) waits.scene->autoCountdown = -1;
-  SetEventState(2);
+  SetEventState(kEventRunning);
 }

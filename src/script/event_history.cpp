@@ -1,4 +1,4 @@
-// The engine's side of the history view: it is a mode of the scene (event state 1) that
+// The engine's side of the history view: it is a mode of the scene (kEventHistoryView) that
 // the backlog window's wheel and right click, the command DispHistory and the script
 // functions enter and leave.
 #include "script/event_main.h"
@@ -22,10 +22,10 @@ int C_EventMain::OpenHistory() {
   if (!scene || !scene->Windows().history) return 0;
   SceneEventFields& fields = scene->EventFields();
   // A running script line must finish first: the view would stop it in the middle.
-  if (fields.eventState != 0 && fields.eventState != 3) return 0;
+  if (fields.eventState != kEventNone && fields.eventState != kEventWaiting) return 0;
   SceneWindow* window = scene->Windows().history;
   if (window->opened) return 0;
-  fields.SetEventState(1);
+  fields.SetEventState(kEventHistoryView);
   window->scrollPos = static_cast<int>(history.texts.size()) - 1;
   window->FillRows(history.texts);
   OpenWindowAndChildren(window, kHistoryFadeMs);

@@ -11,7 +11,7 @@ void EventWaits::EndTimeWait() {
   waitMs = 0;
   if (scene) {
     scene->autoCountdown = -1;
-    scene->SetEventState(2);
+    scene->SetEventState(kEventRunning);
   }
 }
 
@@ -20,7 +20,7 @@ void EventWaits::EndKeyWait() {
   clickWait = 0;
   if (scene) {
     scene->autoCountdown = -1;
-    scene->SetEventState(2);
+    scene->SetEventState(kEventRunning);
   }
 }
 
@@ -33,14 +33,14 @@ void EventWaits::ClearWaits() {
 void EventWaits::BeginClickWait(int currentLine, int& resumeLine, const std::function<void()>& checkpoint) {
   keepRunning = 0;
   clickWait = 1;
-  if (scene) scene->SetEventState(3);
+  if (scene) scene->SetEventState(kEventWaiting);
   if (currentLine >= 0) resumeLine = currentLine - 1;
   if (checkpoint) checkpoint();
 }
 
 bool EventWaits::StepBeforeLines(int frameMs, const std::function<bool(int key)>& keyDown) {
   if (charaWait) {
-    if (scene && scene->eventState == 3) charaWait = 0;
+    if (scene && scene->eventState == kEventWaiting) charaWait = 0;
     return false;
   }
   if (frameSkip) {

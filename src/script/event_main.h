@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scene_event_state.h"
 #include "script/flag_store.h"
 #include "script/line_flow.h"
 #include "script/message_text.h"
@@ -21,8 +22,8 @@ class EventSceneHooks;
 // The scene fields the engine drives; the scene base holds one and hands it out through
 // EventSceneHooks::EventFields.
 struct SceneEventFields {
-  int eventState = 0;      // 0 no event, 1 history view, 2 event running, 3 waiting
-  int prevEventState = 0;  // the value before the last change
+  int eventState = kEventNone;      // a SceneEventState
+  int prevEventState = kEventNone;  // the value before the last change
   int autoCountdown = 0;   // auto mode's countdown; -1 whenever a wait ends
 
   void SetEventState(int s) {
@@ -293,10 +294,10 @@ class C_EventMain : public ScriptWaitHost {
 
   // The history view ------------------------------------------------------------------------
   // Opens the backlog of the scene the engine runs its event on (else the current scene):
-  // only while no script runs (event state 0) or the script waits (3), and only when the
-  // scene has a history window that is not open yet. The scene's event state becomes 1
-  // (the previous one kept), the first row shows the newest entry and the window fades in
-  // over 200 ms with the windows bound to it. 0.
+  // only while no script runs (kEventNone) or the script waits (kEventWaiting), and only
+  // when the scene has a history window that is not open yet. The scene's event state
+  // becomes kEventHistoryView (the previous one kept), the first row shows the newest
+  // entry and the window fades in over 200 ms with the windows bound to it. 0.
   int OpenHistory();
   // Closes an open view: the event state goes back to the kept one and the window fades
   // out over 200 ms with its bound windows. Nothing unless the view is open. 0.

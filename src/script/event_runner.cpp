@@ -110,7 +110,7 @@ void C_EventMain::StepLuaEvent(int& result) {
     luaEventName_.clear();
     luaEventRunning_ = false;
     threads_.ClearStack(ScriptThreads::kEvent);
-    SetEventState(0);
+    SetEventState(kEventNone);
   }
 }
 
@@ -230,7 +230,7 @@ void C_EventMain::ExecCommandLine(const std::string& line) {
 void C_EventMain::EndScript() {
   currentLine = -1;
   scriptRunning_ = false;
-  SetEventState(0);
+  SetEventState(kEventNone);
 }
 
 // Read marks, loops, compare jumps ------------------------------------------------------
@@ -304,7 +304,7 @@ void C_EventMain::SetTimeWait(int ms) {
 void C_EventMain::SetKeyWait(int key) {
   waits.keyWait = key;
   waits.keepRunning = 0;
-  SetEventState(3);
+  SetEventState(kEventWaiting);
 }
 
 void C_EventMain::BeginClickWait() {

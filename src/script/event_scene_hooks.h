@@ -11,7 +11,7 @@ class EventSceneHooks {
  public:
   virtual ~EventSceneHooks() = default;
 
-  // The scene's event state (0 no event, 2 running, 3 waiting) with its previous value,
+  // The scene's event state (a SceneEventState) with its previous value,
   // and the auto-mode countdown that every ended wait resets to -1.
   virtual SceneEventFields& EventFields() = 0;
 
