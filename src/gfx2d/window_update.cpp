@@ -80,7 +80,7 @@ bool C_WindowLayer::AtRest() const {
   if (!waitCursors || kind != kWindowMessage || !isCurrentWindow) return true;
   // The wait cursor turns all the time it is shown (see DrawTextLayer).
   const LayerSceneHooks* scene = LayerScene();
-  if (!scene || scene->EventState() != 3) return true;
+  if (!scene || scene->EventState() != kEventWaiting) return true;
   for (int i = 0; i < kWaitCursorCount; ++i)
     if (waitCursors[i].texture) return false;
   return true;
