@@ -123,6 +123,11 @@ bool ReadPositionAttribute(PositionSet& set, std::string_view key, std::string_v
   return true;
 }
 
+bool IsPositionKey(std::string_view key) {
+  PositionSet scratch;
+  return ReadPositionAttribute(scratch, key, "");
+}
+
 void EvParseHAlign(std::string_view text, PositionSet& set) {
   char c = ByteAt(text, 0);
   set.anchorX = (c == '-' || c == 'L' || c == 'l') ? -1 : (c == '1' || c == 'R' || c == 'r') ? 1 : 0;

@@ -89,6 +89,8 @@ struct PositionSet {
 // as integers; "pos_x", "pos_y", "scale_w", "scale_h" as numbers; "center_h", "center_v"
 // as anchor letters). False, and the set unchanged, for any other key.
 bool ReadPositionAttribute(PositionSet& set, std::string_view key, std::string_view value);
+// Whether the key is one ReadPositionAttribute reads.
+bool IsPositionKey(std::string_view key);
 
 // "center_h": from the first character, "-", "L" or "l" gives -1, "1", "R" or "r" gives 1,
 // anything else 0; the anchor is marked given.

@@ -68,14 +68,40 @@ enum class CommandGroup {
 };
 const char* CommandGroupName(CommandGroup group);
 
-struct CommandTableEntry {
+class C_EventMain;
+
+// What a handler acts on: the engine whose script runs (null for commands that need none,
+// as the sound commands) and the variables "&" and "$" values are read from. Both outlive
+// the handlers bound to them.
+struct CommandContext {
+  C_EventMain* engine = nullptr;
+  const VariableReader* vars = nullptr;
+};
+using CommandFunction = bool (*)(const CommandTokens& tokens, const CommandContext& context);
+
+// One command tag: its name, the part of the engine that handles it and its handler,
+// declared beside the handler. A row without a handler is a command the engine knows
+// whose handler is not built yet.
+struct CommandRow {
   const char* name;
   CommandGroup group;
+  CommandFunction run = nullptr;
 };
+using CommandTableEntry = CommandRow;
 
-// Every command the engine registers, 144 names, grouped by handler.
+// The handler of a row on that context. For a row without a handler it writes
+// "command NAME: not available yet" on the debug output and does nothing, so a script that
+// uses the command runs on.
+CommandHandler BindCommandRow(const CommandRow& row, const CommandContext& context);
+// The handler of the row of that name among rows (names compared exactly); empty when
+// none has it.
+CommandHandler BindCommandNamed(std::span<const CommandRow> rows, std::string_view name,
+                                const CommandContext& context);
+
+// Every command the engine registers, 144 names: the rows of each handler file one after
+// the other.
 constexpr size_t kCommandCount = 144;
-std::span<const CommandTableEntry> CommandTable();
+std::span<const CommandRow> CommandTable();
 
 // The table's names that the map lacks, in table order; empty when all are registered.
 std::vector<std::string> MissingCommands(const CommandMap& map);
@@ -83,7 +109,7 @@ std::vector<std::string> MissingCommands(const CommandMap& map);
 std::vector<std::string> UnlistedCommands(const CommandMap& map);
 
 // Empties the map and registers every command of the table with the handler that `bind`
-// gives for it (the engine binds its member operations here). A command for which bind
+// gives for it (the engine binds the rows on its context here). A command for which bind
 // gives an empty handler is left out; the result lists those, in table order.
 std::vector<std::string> FillCommandMap(CommandMap& map,
-                                        const std::function<CommandHandler(const CommandTableEntry&)>& bind);
+                                        const std::function<CommandHandler(const CommandRow&)>& bind);

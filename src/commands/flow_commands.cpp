@@ -1,12 +1,13 @@
 #include "commands/flow_commands.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/debug_output.h"
 #include "core/globals.h"
 #include "core/scene_kind.h"
-#include "commands/attributes.h"
+#include "commands/command_args.h"
 #include "commands/if_expression.h"
 #include "platform/url_launcher.h"
 #include "gfx2d/base_chara_layer.h"
@@ -31,69 +32,111 @@ EventSceneHooks* SceneOf(C_EventMain& e) {
   return CurrentEventScene();
 }
 
-// A text attribute kept in a 256-byte field: false (and a debug line) when it does not fit,
-// and the command is then refused rather than run on a cut file or label name.
-bool TakeText(std::string_view command, const Attribute& a, std::string& field) {
-  if (StoreField(a.value, kTextFieldBytes, field)) return true;
-  ReportOverlongValue(command, a.key, kTextFieldBytes);
-  return false;
-}
-
 // The jump of the conditional jumps: the label in the current file ("*" put in front when
 // it has none), the If levels cleared outside a menu call.
 void JumpInFile(C_EventMain& e, const std::string& label) { e.CompareJumpNum(1, 1, "==", label, label); }
 
-bool CompareJump(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
+// Texts kept in 256-byte fields refuse the command when they do not fit, rather than run
+// it on a cut file or label name.
+
+struct CompareJumpArgs {
+  int chara = 0;  // CompareJumpJoinedParty only
   std::string labelTrue, labelFalse;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "label_true" && !TakeText(t[0], a, labelTrue)) return false;
-    if (a.key == "label_false" && !TakeText(t[0], a, labelFalse)) return false;
-  }
-  std::optional<IfComparison> cmp = ParseIfTokens(t, vars);
+};
+constexpr ArgField<CompareJumpArgs> kCompareJumpFields[] = {
+    TextFieldArg("label_true", &CompareJumpArgs::labelTrue),
+    TextFieldArg("label_false", &CompareJumpArgs::labelFalse),
+};
+constexpr ArgField<CompareJumpArgs> kJoinedPartyFields[] = {
+    IntArg("chara", &CompareJumpArgs::chara),
+    TextFieldArg("label_true", &CompareJumpArgs::labelTrue),
+    TextFieldArg("label_false", &CompareJumpArgs::labelFalse),
+};
+
+bool CompareJump(const CommandTokens& t, const CommandContext& c) {
+  CompareJumpArgs a;
+  if (!ReadArgs(t, *c.vars, kCompareJumpFields, a)) return false;
+  std::optional<IfComparison> cmp = ParseIfTokens(t, *c.vars);
   if (!cmp) return false;
   if (cmp->BothTexts())
-    e.CompareJumpStr(cmp->left.text, cmp->right.text, cmp->op, labelTrue, labelFalse);
+    c.engine->CompareJumpStr(cmp->left.text, cmp->right.text, cmp->op, a.labelTrue, a.labelFalse);
   else
-    e.CompareJumpNum(cmp->LeftNumber(), cmp->RightNumber(), cmp->op, labelTrue, labelFalse);
+    c.engine->CompareJumpNum(cmp->LeftNumber(), cmp->RightNumber(), cmp->op, a.labelTrue, a.labelFalse);
   return true;
 }
 
-bool CompareJumpJoinedParty(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
-  int chara = 0;
-  std::string labelTrue, labelFalse;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "chara") chara = ReadInt(a.value);
-    if (a.key == "label_true" && !TakeText(t[0], a, labelTrue)) return false;
-    if (a.key == "label_false" && !TakeText(t[0], a, labelFalse)) return false;
-  }
+bool CompareJumpJoinedParty(const CommandTokens& t, const CommandContext& c) {
+  CompareJumpArgs a;
+  if (!ReadArgs(t, *c.vars, kJoinedPartyFields, a)) return false;
   bool inParty = false;
-  if (chara >= 0 && chara <= 10) {
+  if (a.chara >= 0 && a.chara <= 10) {
     static const char* const kSlots[] = {"T_PartyChara_0", "T_PartyChara_1", "T_PartyChara_2"};
     // Compared after truncation as numbers, so a slot holding any huge value is simply
     // another character and never an out-of-range conversion.
     for (const char* slot : kSlots)
-      if (std::trunc(e.GetFlagNum(slot)) == chara) inParty = true;
+      if (std::trunc(c.engine->GetFlagNum(slot)) == a.chara) inParty = true;
   }
-  const std::string& label = inParty ? labelTrue : labelFalse;
+  const std::string& label = inParty ? a.labelTrue : a.labelFalse;
   if (label.empty()) return false;
-  JumpInFile(e, label);
+  JumpInFile(*c.engine, label);
+  return true;
+}
+
+struct WaitArgs {
+  int time = 0;
+};
+constexpr ArgField<WaitArgs> kWaitFields[] = {IntArg("time", &WaitArgs::time)};
+
+bool Wait(const CommandTokens& t, const CommandContext& c) {
+  WaitArgs a;
+  ReadArgs(t, *c.vars, kWaitFields, a);
+  c.engine->SetTimeWait(a.time);
+  return true;
+}
+
+bool ClickWait(const CommandTokens&, const CommandContext& c) {
+  c.engine->BeginClickWait();
   return true;
 }
 
 // Jump and Call read file and label; Call also notsave.
-bool JumpOrCall(const CommandTokens& t, const VariableReader& vars, C_EventMain& e, bool call) {
+struct JumpArgs {
   std::string file, label;
   bool noSave = false;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "file" && !TakeText(t[0], a, file)) return false;
-    if (a.key == "label" && !TakeText(t[0], a, label)) return false;
-    if (call && a.key == "notsave") noSave = ReadBool(a.value);
-  }
-  if (call) return e.CallLabel(label, file, noSave) == 0;
-  return e.JumpToLabel(file, label) == 0;
+};
+constexpr ArgField<JumpArgs> kJumpFields[] = {
+    TextFieldArg("file", &JumpArgs::file),
+    TextFieldArg("label", &JumpArgs::label),
+};
+constexpr ArgField<JumpArgs> kCallFields[] = {
+    TextFieldArg("file", &JumpArgs::file),
+    TextFieldArg("label", &JumpArgs::label),
+    BoolArg("notsave", &JumpArgs::noSave),
+};
+
+bool Jump(const CommandTokens& t, const CommandContext& c) {
+  JumpArgs a;
+  if (!ReadArgs(t, *c.vars, kJumpFields, a)) return false;
+  return c.engine->JumpToLabel(a.file, a.label) == 0;
 }
 
-bool CallMenu(C_EventMain& e) {
+bool Call(const CommandTokens& t, const CommandContext& c) {
+  JumpArgs a;
+  if (!ReadArgs(t, *c.vars, kCallFields, a)) return false;
+  return c.engine->CallLabel(a.label, a.file, a.noSave) == 0;
+}
+
+bool Return(const CommandTokens&, const CommandContext& c) { return c.engine->ReturnFromCall() == 0; }
+
+bool SaveResumeNextReturn(const CommandTokens&, const CommandContext& c) {
+  EventSceneHooks* scene = SceneOf(*c.engine);
+  if (!scene) return false;
+  scene->SetSaveUpdateAtNextReturn();
+  return true;
+}
+
+bool CallMenu(const CommandTokens&, const CommandContext& c) {
+  C_EventMain& e = *c.engine;
   EventSceneHooks* scene = SceneOf(e);
   if (scene) scene->SetSaveUpdate(false);
   e.SetFlagNum("T_ConfAfterMes", 0);
@@ -108,30 +151,46 @@ bool CallMenu(C_EventMain& e) {
   return e.CallMenuLabel(label, "sysmenu.evt") == 0;
 }
 
-bool JumpMainMenu(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
+bool CallLoad(const CommandTokens&, const CommandContext& c) {
+  return c.engine->JumpToLabel("load.evt", "*lbl_Load_startJump") == 0;
+}
+
+struct MainMenuArgs {
   bool timeAdvance = false;
   int mapPage = 0;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "time_advance") timeAdvance = ReadBool(a.value);
-    if (a.key == "map_page") mapPage = ReadInt(a.value);
-  }
-  if (timeAdvance) {
+};
+constexpr ArgField<MainMenuArgs> kMainMenuFields[] = {
+    BoolArg("time_advance", &MainMenuArgs::timeAdvance),
+    IntArg("map_page", &MainMenuArgs::mapPage),
+};
+
+bool JumpMainMenu(const CommandTokens& t, const CommandContext& c) {
+  C_EventMain& e = *c.engine;
+  MainMenuArgs a;
+  ReadArgs(t, *c.vars, kMainMenuFields, a);
+  if (a.timeAdvance) {
     e.SetFlagNum("E_COMMON_TIME", e.GetFlagNum("E_COMMON_TIME") + 1);
     e.SetFlagNum("T_AutoTimeProg", 1);
     // Stand-in until the calendar's place table is read by the engine: today's character
     // places are not reloaded.
   }
-  return e.JumpToLabel("mainmenu.evt", mapPage != 0 ? "*lbl_pageOutside" : "") == 0;
+  return e.JumpToLabel("mainmenu.evt", a.mapPage != 0 ? "*lbl_pageOutside" : "") == 0;
 }
 
-bool CheckDialog(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
-  std::string labels[2];
+struct CheckDialogArgs {
+  std::string button0, button1;  // the labels of the two answers
   bool call = false;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "button_0" && !TakeText(t[0], a, labels[0])) return false;
-    if (a.key == "button_1" && !TakeText(t[0], a, labels[1])) return false;
-    if (a.key == "call") call = ReadBool(a.value);
-  }
+};
+constexpr ArgField<CheckDialogArgs> kCheckDialogFields[] = {
+    TextFieldArg("button_0", &CheckDialogArgs::button0),
+    TextFieldArg("button_1", &CheckDialogArgs::button1),
+    BoolArg("call", &CheckDialogArgs::call),
+};
+
+bool CheckDialog(const CommandTokens& t, const CommandContext& c) {
+  C_EventMain& e = *c.engine;
+  CheckDialogArgs a;
+  if (!ReadArgs(t, *c.vars, kCheckDialogFields, a)) return false;
   EventSceneHooks* scene = SceneOf(e);
   if (!scene || !scene->Windows().dialog) return false;
   int answer = DialogAnswer() ? DialogAnswer()(scene->Windows().dialog) : -1;
@@ -141,12 +200,13 @@ bool CheckDialog(const CommandTokens& t, const VariableReader& vars, C_EventMain
     e.waits.keepRunning = 0;
     return true;
   }
-  if (call) return e.CallLabel(labels[answer], "", false) == 0;
-  return e.JumpToLabel("", labels[answer]) == 0;
+  const std::string& label = answer == 0 ? a.button0 : a.button1;
+  if (a.call) return e.CallLabel(label, "", false) == 0;
+  return e.JumpToLabel("", label) == 0;
 }
 
-bool ExitConfirm(C_EventMain& e) {
-  EventSceneHooks* scene = SceneOf(e);
+bool ExitConfirm(const CommandTokens&, const CommandContext& c) {
+  EventSceneHooks* scene = SceneOf(*c.engine);
   if (!scene || !scene->Windows().dialog) return false;
   if (ExitConfirmHook())
     ExitConfirmHook()(scene->Windows().dialog);
@@ -155,48 +215,55 @@ bool ExitConfirm(C_EventMain& e) {
   return true;
 }
 
-bool ClickableJump(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
+struct ClickableJumpArgs {
   std::string type = "BTN", file, label, numberVar;
   int page = 0;
   bool call = false;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "type" && !StoreField(a.value, kTypeFieldBytes, type)) {
-      ReportOverlongValue(t[0], a.key, kTypeFieldBytes);
-      return false;
-    }
-    if (a.key == "page") page = ReadInt(a.value);
-    if (a.key == "file" && !TakeText(t[0], a, file)) return false;
-    if (a.key == "label" && !TakeText(t[0], a, label)) return false;
-    if (a.key == "get_number" && !TakeText(t[0], a, numberVar)) return false;
-    if (a.key == "call") call = ReadBool(a.value);
-  }
-  EventSceneHooks* scene = SceneOf(e);
+};
+constexpr ArgField<ClickableJumpArgs> kClickableJumpFields[] = {
+    TypeFieldArg("type", &ClickableJumpArgs::type),
+    IntArg("page", &ClickableJumpArgs::page),
+    TextFieldArg("file", &ClickableJumpArgs::file),
+    TextFieldArg("label", &ClickableJumpArgs::label),
+    TextFieldArg("get_number", &ClickableJumpArgs::numberVar),
+    BoolArg("call", &ClickableJumpArgs::call),
+};
+
+bool ClickableJump(const CommandTokens& t, const CommandContext& c) {
+  ClickableJumpArgs a;
+  if (!ReadArgs(t, *c.vars, kClickableJumpFields, a)) return false;
+  EventSceneHooks* scene = SceneOf(*c.engine);
   if (!scene) return false;
-  SceneWindow* w = scene->Windows().FindWindow(type, page);
+  SceneWindow* w = scene->Windows().FindWindow(a.type, a.page);
   if (!w) return false;
-  w->SetClickCallback(scene->Windows().owner, call ? SceneCallEvent : SceneJumpEvent);
-  w->eventStrings.assign(1, file + "?" + label);
+  w->SetClickCallback(scene->Windows().owner, a.call ? SceneCallEvent : SceneJumpEvent);
+  w->eventStrings.assign(1, a.file + "?" + a.label);
   w->ownEvent.clear();
-  w->regionVariable = numberVar;
+  w->regionVariable = a.numberVar;
   return true;
 }
 
-bool RClickEvent(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
+struct RClickArgs {
   std::string file, label;
   bool call = false;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "file" && !TakeText(t[0], a, file)) return false;
-    if (a.key == "label" && !TakeText(t[0], a, label)) return false;
-    if (a.key == "call") call = ReadBool(a.value);
-  }
-  EventSceneHooks* scene = SceneOf(e);
+};
+constexpr ArgField<RClickArgs> kRClickFields[] = {
+    TextFieldArg("file", &RClickArgs::file),
+    TextFieldArg("label", &RClickArgs::label),
+    BoolArg("call", &RClickArgs::call),
+};
+
+bool RClickEvent(const CommandTokens& t, const CommandContext& c) {
+  RClickArgs a;
+  if (!ReadArgs(t, *c.vars, kRClickFields, a)) return false;
+  EventSceneHooks* scene = SceneOf(*c.engine);
   if (!scene) return false;
-  scene->SetRightClickEvent(file, label, call);
+  scene->SetRightClickEvent(a.file, a.label, a.call);
   return true;
 }
 
-bool RClickReset(C_EventMain& e) {
-  EventSceneHooks* scene = SceneOf(e);
+bool RClickReset(const CommandTokens&, const CommandContext& c) {
+  EventSceneHooks* scene = SceneOf(*c.engine);
   if (!scene) return false;
   scene->ClearRightClickEvent();
   return true;
@@ -215,19 +282,26 @@ int SceneForType(const std::string& type) {
   return -1;
 }
 
-bool ChangeScene(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
+struct ChangeSceneArgs {
   std::string type, map, returnFile, returnLabel;
   bool gameOver = true;
   int randomFloor = 0;
-  for (const Attribute& a : ReadAttributes(t, vars)) {
-    if (a.key == "type") type = a.value;
-    if (a.key == "map" && !TakeText(t[0], a, map)) return false;
-    if (a.key == "return_file" && !TakeText(t[0], a, returnFile)) return false;
-    if (a.key == "return_label" && !TakeText(t[0], a, returnLabel)) return false;
-    if (a.key == "gameover") gameOver = ReadBool(a.value);
-    if (a.key == "randomFloor") randomFloor = ReadInt(a.value);
-  }
-  int next = SceneForType(type);
+};
+constexpr ArgField<ChangeSceneArgs> kChangeSceneFields[] = {
+    // Any length: only the few scene names mean anything.
+    TextArg("type", &ChangeSceneArgs::type),
+    TextFieldArg("map", &ChangeSceneArgs::map),
+    TextFieldArg("return_file", &ChangeSceneArgs::returnFile),
+    TextFieldArg("return_label", &ChangeSceneArgs::returnLabel),
+    BoolArg("gameover", &ChangeSceneArgs::gameOver),
+    IntArg("randomFloor", &ChangeSceneArgs::randomFloor),
+};
+
+bool ChangeScene(const CommandTokens& t, const CommandContext& c) {
+  C_EventMain& e = *c.engine;
+  ChangeSceneArgs a;
+  if (!ReadArgs(t, *c.vars, kChangeSceneFields, a)) return false;
+  int next = SceneForType(a.type);
   if (next < 0) return false;
   EventSceneHooks* scene = SceneOf(e);
   // Stand-in until the battle scene exists: the request is made like any other; the
@@ -235,91 +309,87 @@ bool ChangeScene(const CommandTokens& t, const VariableReader& vars, C_EventMain
   if (scene) scene->RequestNextScene(next);
   if (next != kSceneGame) return true;
   // What the battle reads when it starts, and where it sends the script afterwards.
-  if (!map.empty()) e.SetFlagStr("T_BattleMapFile", map);
-  e.SetFlagStr("T_BattleReturnFile", returnFile);
-  if (!returnLabel.empty()) {
-    e.SetFlagStr("T_BattleReturnLabel", returnLabel);
-    if (returnFile.empty()) e.SetFlagStr("T_BattleReturnFile", e.FileName());
+  if (!a.map.empty()) e.SetFlagStr("T_BattleMapFile", a.map);
+  e.SetFlagStr("T_BattleReturnFile", a.returnFile);
+  if (!a.returnLabel.empty()) {
+    e.SetFlagStr("T_BattleReturnLabel", a.returnLabel);
+    if (a.returnFile.empty()) e.SetFlagStr("T_BattleReturnFile", e.FileName());
   } else {
     e.SetFlagStr("T_BattleReturnLabel", "");
   }
-  e.SetFlagNum("T_BattleIsLoseGameOver", gameOver ? 1 : 0);
-  if (randomFloor > 0) e.SetFlagNum("T_BattleRandomFloor", randomFloor);
+  e.SetFlagNum("T_BattleIsLoseGameOver", a.gameOver ? 1 : 0);
+  if (a.randomFloor > 0) e.SetFlagNum("T_BattleRandomFloor", a.randomFloor);
   return true;
 }
 
-bool ResetTitle(C_EventMain& e) {
+bool ResetTitle(const CommandTokens&, const CommandContext&) {
   // Stand-in until the deformable event picture, the stand characters' mesh pages and the
   // save records exist: the event picture's active flag, the first three stand
   // characters' front meshes and the checkpoint and save record are not reset yet.
-  (void)e;
   DebugPrintf("ResetTitle: the picture and save resets are not available yet\n");
   return true;
 }
 
-bool JumpURL(const CommandTokens& t, const VariableReader& vars, C_EventMain& e) {
-  std::string url;
-  bool given = false;
-  for (const Attribute& a : ReadAttributes(t, vars))
-    if (a.key == "url") url = a.value, given = true;
-  EventSceneHooks* scene = SceneOf(e);
-  if (!given || !scene) return false;
+bool ExitGame(const CommandTokens&, const CommandContext&) {
+  // The main loop ends after this frame, as closing the window ends it.
+  PostQuit();
+  return true;
+}
+
+struct JumpUrlArgs {
+  std::optional<std::string> url;  // none: the command does nothing
+};
+constexpr ArgField<JumpUrlArgs> kJumpUrlFields[] = {
+    CustomArg<JumpUrlArgs>("url", [](JumpUrlArgs& a, const Attribute& at, std::string_view) {
+      a.url = at.value;
+      return true;
+    }),
+};
+
+bool JumpURL(const CommandTokens& t, const CommandContext& c) {
+  JumpUrlArgs a;
+  ReadArgs(t, *c.vars, kJumpUrlFields, a);
+  EventSceneHooks* scene = SceneOf(*c.engine);
+  if (!a.url || !scene) return false;
   // Checked before the screen mode changes: a refused address leaves the game as it is.
-  if (!sys::IsOpenableWebAddress(url)) return false;
+  if (!sys::IsOpenableWebAddress(*a.url)) return false;
   // The browser opens beside the game, which cannot stay over it in full screen.
   scene->LeaveFullScreen();
-  return sys::OpenWebAddress(url);
+  return sys::OpenWebAddress(*a.url);
 }
+
+using G = CommandGroup;
+
+constexpr CommandRow kFlowCommands[] = {
+    {"JumpURL", G::kFlow, &JumpURL},
+    {"ChangeScene", G::kFlow, &ChangeScene},
+    {"ExitGame", G::kFlow, &ExitGame},
+    {"ExitConfirm", G::kFlow, &ExitConfirm},
+    {"RClickEvent", G::kFlow, &RClickEvent},
+    {"RClickReset", G::kFlow, &RClickReset},
+    {"CallMenu", G::kFlow, &CallMenu},
+    {"CallLoad", G::kFlow, &CallLoad},
+    {"ResetTitle", G::kFlow, &ResetTitle},
+    {"CheckDialog", G::kFlow, &CheckDialog},
+    {"SaveResumeNextReturn", G::kFlow, &SaveResumeNextReturn},
+    {"Wait", G::kFlow, &Wait},
+    {"WaitClick", G::kFlow, &ClickWait},
+    {"PageBreak", G::kFlow, &ClickWait},
+    {"Jump", G::kFlow, &Jump},
+    {"Call", G::kFlow, &Call},
+    {"Return", G::kFlow, &Return},
+    {"CompareJump", G::kFlow, &CompareJump},
+    {"CompareJumpJoinedParty", G::kFlow, &CompareJumpJoinedParty},
+    {"ClickableJump", G::kFlow, &ClickableJump},
+    {"JumpMainMenu", G::kFlow, &JumpMainMenu},
+};
 
 }  // namespace
 
 void SetDialogAnswerSource(DialogAnswerSource source) { DialogAnswer() = std::move(source); }
 void SetExitConfirmOpener(ExitConfirmOpener opener) { ExitConfirmHook() = std::move(opener); }
+std::span<const CommandRow> FlowCommandRows() { return kFlowCommands; }
+
 CommandHandler BindFlowCommand(const std::string& name, const VariableReader& vars, C_EventMain& engine) {
-  C_EventMain* e = &engine;
-  const VariableReader* v = &vars;
-  using Tokens = const CommandTokens&;
-  if (name == "CompareJump") return [e, v](Tokens t) { return CompareJump(t, *v, *e); };
-  if (name == "CompareJumpJoinedParty") return [e, v](Tokens t) { return CompareJumpJoinedParty(t, *v, *e); };
-  if (name == "Wait")
-    return [e, v](Tokens t) {
-      int time = 0;
-      for (const Attribute& a : ReadAttributes(t, *v))
-        if (a.key == "time") time = ReadInt(a.value);
-      e->SetTimeWait(time);
-      return true;
-    };
-  if (name == "PageBreak" || name == "WaitClick")
-    return [e](Tokens) {
-      e->BeginClickWait();
-      return true;
-    };
-  if (name == "Jump") return [e, v](Tokens t) { return JumpOrCall(t, *v, *e, false); };
-  if (name == "Call") return [e, v](Tokens t) { return JumpOrCall(t, *v, *e, true); };
-  if (name == "Return") return [e](Tokens) { return e->ReturnFromCall() == 0; };
-  if (name == "SaveResumeNextReturn")
-    return [e](Tokens) {
-      EventSceneHooks* scene = SceneOf(*e);
-      if (!scene) return false;
-      scene->SetSaveUpdateAtNextReturn();
-      return true;
-    };
-  if (name == "CallMenu") return [e](Tokens) { return CallMenu(*e); };
-  if (name == "CallLoad") return [e](Tokens) { return e->JumpToLabel("load.evt", "*lbl_Load_startJump") == 0; };
-  if (name == "JumpMainMenu") return [e, v](Tokens t) { return JumpMainMenu(t, *v, *e); };
-  if (name == "CheckDialog") return [e, v](Tokens t) { return CheckDialog(t, *v, *e); };
-  if (name == "ExitConfirm") return [e](Tokens) { return ExitConfirm(*e); };
-  if (name == "ClickableJump") return [e, v](Tokens t) { return ClickableJump(t, *v, *e); };
-  if (name == "RClickEvent") return [e, v](Tokens t) { return RClickEvent(t, *v, *e); };
-  if (name == "RClickReset") return [e](Tokens) { return RClickReset(*e); };
-  if (name == "ChangeScene") return [e, v](Tokens t) { return ChangeScene(t, *v, *e); };
-  if (name == "ResetTitle") return [e](Tokens) { return ResetTitle(*e); };
-  if (name == "ExitGame")
-    return [](Tokens) {
-      // The main loop ends after this frame, as closing the window ends it.
-      PostQuit();
-      return true;
-    };
-  if (name == "JumpURL") return [e, v](Tokens t) { return JumpURL(t, *v, *e); };
-  return {};
+  return BindCommandNamed(kFlowCommands, name, CommandContext{&engine, &vars});
 }

@@ -3,8 +3,7 @@
 // Call, Return, SaveResumeNextReturn), the menu and load entries (CallMenu, CallLoad,
 // JumpMainMenu), dialogs and click targets (CheckDialog, ExitConfirm, ClickableJump,
 // RClickEvent, RClickReset), the change of scene (ChangeScene) and the end of play
-// (ResetTitle, ExitGame, JumpURL). The conditional blocks and loops are bound beside the
-// dispatcher itself.
+// (ResetTitle, ExitGame, JumpURL). The conditional blocks and loops are in block_commands.
 //
 // Each handler reads its attributes in the order written (a later value of a key overrides
 // an earlier one) and then changes the engine's or the current scene's state; the line
@@ -33,6 +32,7 @@
 // command with a debug line, so a cut name never reaches another file, label or window.
 #pragma once
 #include <functional>
+#include <span>
 #include <string>
 
 #include "commands/command_map.h"
@@ -40,6 +40,9 @@
 
 class C_EventMain;
 class SceneWindowStandIn;
+
+// One row per command; the handlers need the context's engine.
+std::span<const CommandRow> FlowCommandRows();
 
 // The handler of one of the commands above on that engine, reading variables from vars
 // (both must outlive the handler); an empty handler for any other name.

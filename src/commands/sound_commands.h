@@ -19,21 +19,17 @@
 //
 // A slot outside 0..29 and an overlong file name refuse the command (nothing is touched).
 #pragma once
+#include <span>
 #include <string>
 
 #include "commands/command_map.h"
 #include "commands/command_tokens.h"
 
-bool Cmd_PlayBGM(const CommandTokens& tokens, const VariableReader& vars);
-bool Cmd_StopBGM(const CommandTokens& tokens, const VariableReader& vars);
-bool Cmd_PropBGM(const CommandTokens& tokens, const VariableReader& vars);
-bool Cmd_PlaySE(const CommandTokens& tokens, const VariableReader& vars);
-bool Cmd_StopSE(const CommandTokens& tokens, const VariableReader& vars);
-bool Cmd_PropSE(const CommandTokens& tokens, const VariableReader& vars);
-bool Cmd_StopAllSE(const CommandTokens& tokens, const VariableReader& vars);
+// One row per command; the handlers read only the context's variables.
+std::span<const CommandRow> SoundCommandRows();
 
 // The handler of one of the commands above, reading variables from vars (which must
-// outlive the handler); an empty handler for any other name. For FillCommandMap's bind.
+// outlive the handler); an empty handler for any other name.
 CommandHandler BindSoundCommand(const std::string& name, const VariableReader& vars);
 
 // Registers the seven commands in the map, reading variables from vars (which must

@@ -34,12 +34,16 @@
 // A missing window makes a command do nothing; a type or file name too long for its
 // field refuses the command with a debug line.
 #pragma once
+#include <span>
 #include <string>
 
 #include "commands/command_map.h"
 #include "commands/command_tokens.h"
 
 class C_EventMain;
+
+// One row per command; the handlers need the context's engine.
+std::span<const CommandRow> WindowCommandRows();
 
 // The handler of one of the commands above, acting on the engine's current scene and
 // reading variables from vars (both must outlive the handler); empty for other names.
