@@ -211,7 +211,13 @@ void C_EventMain::ExecuteLines() {
 
 void C_EventMain::RunLuaLine(const std::string& line, int slot) {
   ResumeOutcome out = threads_.RunLine(line, slot);
-  if (out.status == ResumeOutcome::kFailed) ReportLine(line, out.error);
+  if (out.status != ResumeOutcome::kFailed) return;
+  // Each line is compiled as a chunk of its own, so Lua places its errors at "line:1";
+  // the author looks for the line of the event file.
+  static const std::string kChunkPlace = "line:1:";
+  if (out.error.compare(0, kChunkPlace.size(), kChunkPlace) == 0)
+    out.error.replace(0, kChunkPlace.size(), fileName_ + ":" + std::to_string(currentLine + 1) + ":");
+  ReportLine(line, out.error);
 }
 
 void C_EventMain::ReportLine(const std::string& line, const std::string& error) {
