@@ -9,8 +9,9 @@
 // error and answered OK), the device pacing (off), the input (a journal) and the sound
 // output (a loopback device rendered by the frame clock, never a real audio device; with
 // --audio-out its mix is kept in a 44.1 kHz stereo 16-bit wave file) are replaced.
-// Exit status: 0 when all frames ran, 1 when the game failed or ended early or the sound
-// file could not be written, 2 on a usage error.
+// Exit status: 0 when all frames ran, 1 when the game failed or ended early or a sound,
+// shot or state file could not be written (the reason on standard error), 2 on a usage
+// error.
 #include <unistd.h>
 
 #include <algorithm>
@@ -335,7 +336,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The replaced pieces.
+  // The replaced pieces. The game refuses to run unseen unless a driver is asked for by
+  // name; a headless run asks for the offscreen one (unless the caller chose another).
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   uint32_t clockMs = kClockStart;
   sys::SetClock([&clockMs] { return clockMs; });
   SetStartupSeed(kHarnessSeed);
@@ -351,7 +354,9 @@ int main(int argc, char** argv) {
   ChooseHeadlessSound();
 
   int ran = 0;
+  bool writesOk = true;  // every --shot and --state file asked for was written
   bool started = StartUp();
+  if (!started) std::fprintf(stderr, "orvanta-harness: the game did not start\n");
   std::vector<double> wallMs;
   SoundCapture sound;
   const bool soundBegun = !started || BeginSound(sound, o.audioOut);
@@ -375,7 +380,10 @@ int main(int argc, char** argv) {
       soundOk = sound.Advance(static_cast<uint32_t>(o.frameMs)) && soundOk;
       auto shots = o.shots.equal_range(frame);
       for (auto it = shots.first; it != shots.second; ++it)
-        if (!WriteShot(it->second)) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", it->second.c_str());
+        if (!WriteShot(it->second)) {
+          std::fprintf(stderr, "orvanta-harness: cannot write %s\n", it->second.c_str());
+          writesOk = false;
+        }
       if (!more) break;
     }
   }
@@ -405,7 +413,11 @@ int main(int argc, char** argv) {
     out << ", \"save_folder\": " << JsonEngineText(g_SaveFolder);
     out << ", \"sound\": " << SoundStateJson(sound);
     out << "}\n";
-    if (!out) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.state.c_str());
+      writesOk = false;
+    }
   }
 
   // The player releases the output at shutdown; the file is complete before that.
@@ -416,5 +428,6 @@ int main(int argc, char** argv) {
   sys::KeepLoadedLibraries();
   ShutDown();
   sys::SetMessageBoxHook(nullptr);
-  return started && ran == o.frames && soundOk ? 0 : 1;
+  if (started && ran < o.frames) std::fprintf(stderr, "orvanta-harness: the game ended after %d of %d frames\n", ran, o.frames);
+  return started && ran == o.frames && soundOk && writesOk ? 0 : 1;
 }
