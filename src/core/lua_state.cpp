@@ -1,5 +1,6 @@
 #include "core/lua_state.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@ constexpr int kHookStep = 10000;
 struct LuaBudget {
   size_t used = 0;
   uint64_t instructions = 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool stopped = false;        // the instruction limit was reached in this run
   bool memoryRefused = false;  // an allocation past the cap was refused in this run
 };
@@ -47,20 +49,26 @@ LuaBudget* BudgetOf(lua_State* L) {
   return static_cast<LuaBudget*>(ud);
 }
 
-const char kInstructionLimitText[] = "stopped: the script ran past its instruction limit (endless loop?)";
+const char kInstructionLimitText[] = "stopped: the script ran past its instruction or time limit (endless loop?)";
 
 void BudgetHook(lua_State* L, lua_Debug*) {
   LuaBudget* b = BudgetOf(L);
   if (!b) return;
   if (!b->stopped) {
     b->instructions += static_cast<uint64_t>(lua_gethookcount(L));
-    if (b->instructions < kLuaInstructionLimit) return;
+    // Some instructions cost far more than others (a call into C, an error caught and
+    // raised again), so the clock is the second bound of a run.
+    if (b->instructions < kLuaInstructionLimit && std::chrono::steady_clock::now() - b->started < kLuaTimeLimit)
+      return;
     b->stopped = true;
   }
   // From now on every instruction of this thread fails, so a pcall in the script can
   // catch the error but never go on running: the stop reaches the runner.
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
-  luaL_error(L, "%s", kInstructionLimitText);
+  luaL_where(L, 0);  // the function that was running, not its caller
+  lua_pushstring(L, kInstructionLimitText);
+  lua_concat(L, 2);
+  lua_error(L);
 }
 
 lua_State* NewBudgetedState() {
@@ -221,6 +229,7 @@ void ResetLuaBudget(lua_State* L) {
   LuaBudget* b = BudgetOf(L);
   if (!b) return;
   b->instructions = 0;
+  b->started = std::chrono::steady_clock::now();
   b->stopped = false;
   b->memoryRefused = false;
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookStep);

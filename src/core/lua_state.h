@@ -6,6 +6,7 @@
 // is the right one; errors still unwind C++ destructors because the library throws.
 #include <lua.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,11 +16,14 @@
 // - kLuaInstructionLimit Lua instructions per run: a script line, a resume of an event,
 //   one data file. Real lines and files use a few thousand; the limit is far above
 //   anything that is not an endless loop (about a second of work).
+//   Since some instructions cost far more than others (a call into C, an error raised
+//   and caught), a run is also stopped after kLuaTimeLimit of wall-clock time.
 // - kLuaMemoryLimit bytes of memory for the whole state; an allocation past it fails
 //   like an allocation the system refused ("not enough memory" in the running code).
 // A stopped run fails like any failed run, with the reason as its error message. The
 // runner of each kind of run calls ResetLuaBudget(thread) before it starts the run.
 constexpr uint64_t kLuaInstructionLimit = 200'000'000;
+constexpr std::chrono::seconds kLuaTimeLimit{10};
 constexpr size_t kLuaMemoryLimit = size_t(256) << 20;  // 256 MiB
 
 // The script state: base (without dofile, loadfile and binary chunks), string, table,

@@ -236,14 +236,16 @@ int BuildPackageIndex() {
   for (size_t n = 0; n < g_PackageNames.size(); ++n) {
     g_PackageMappings.emplace_back();
     sys::FileMapping& archive = g_PackageMappings.back();
-    if (!archive.Open(g_PackageNames[n])) return Fatal("アーカイブパッケージのオープンに失敗\n終了します", kPackageOpenFailed);
+    if (!archive.Open(g_PackageNames[n]))
+      return Fatal(("アーカイブパッケージのオープンに失敗\n終了します\n" + g_PackageNames[n]).c_str(), kPackageOpenFailed);
     const uint64_t fileSize = archive.Size();
     // Too short for a header: a view of it would hold no size word to check.
-    if (fileSize < kArchiveHeaderBytes) return Fatal("アーカイブのチェックサムが不正", kPackageBadChecksum);
+    const std::string badChecksum = "アーカイブのチェックサムが不正\n" + g_PackageNames[n];
+    if (fileSize < kArchiveHeaderBytes) return Fatal(badChecksum.c_str(), kPackageBadChecksum);
     sys::FileView view = archive.Map(0, static_cast<size_t>(std::min<uint64_t>(fileSize, kArchiveIndexLimit)));
     if (!view) return Fatal("空きメモリが足りません。\n終了します", kPackageViewFailed);
     int r = ReadArchiveIndex(view.data(), view.size(), fileSize, key, static_cast<int>(n), g_PackageIndex);
-    if (r != kPackageIndexOk) return Fatal("アーカイブのチェックサムが不正", r);
+    if (r != kPackageIndexOk) return Fatal(badChecksum.c_str(), r);
     if (!view.Unmap()) return kPackageUnmapFailed;
   }
   return kPackageIndexOk;
