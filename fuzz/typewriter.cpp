@@ -14,7 +14,21 @@
 
 namespace {
 const char* const kGothic = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";
+
+// Opening a font costs far more than typing a text with it, so each font type and size
+// gets one window, made on its first use and set up again for every input after that:
+// SetWindow clears everything of the last input but the font.
+C_WindowLayer& WindowFor(uint8_t fontType, int fontSize) {
+  static C_WindowLayer* windows[2][64] = {};
+  C_WindowLayer*& w = windows[fontType][fontSize];
+  if (!w) {
+    w = new C_WindowLayer;
+    w->SetFont(fontType, fontSize, kGothic, 0);
+  }
+  return *w;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static gpu::Device* device = gpu::CreateNullDevice(gpu::PresentParams{});
@@ -29,10 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int frameMs = data[5];
   const std::string text(reinterpret_cast<const char*>(data + 6), size - 6);
 
-  C_WindowLayer w;
+  C_WindowLayer& w = WindowFor(fontType, fontSize);
   w.SetWindow(kWindowMessage, width + 40, height + 40, 0, 0, 0, 0);
   w.SetTextArea(20, 20, 20 + width, 20 + height);
-  w.SetFont(fontType, fontSize, kGothic, 0);
   w.SetPitch(spacing, spacing);
   w.Show(0);
   w.SetText(text.c_str(), 0);

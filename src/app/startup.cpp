@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -116,13 +117,17 @@ bool StartUp() {
   ClearQuit();
 
   // One copy of the game per folder.
-  switch (sys::AcquireInstanceLock(kInstanceLockFile)) {
+  int lockError = 0;
+  switch (sys::AcquireInstanceLock(kInstanceLockFile, &lockError)) {
     case sys::InstanceLock::Acquired: break;
     case sys::InstanceLock::AlreadyRunning:
       sys::ShowMessage("Orvanta はすでに起動しています", "二重起動");
       return false;
     case sys::InstanceLock::Failed:
-      sys::ShowMessage("Orvanta の起動に失敗しました", "エラー");
+      // Most often a game folder that cannot be written to: the player can mend that.
+      sys::ShowMessage(std::string("Orvanta の起動に失敗しました\nthe lock file ") + kInstanceLockFile +
+                           " cannot be created in the game folder: " + std::strerror(lockError),
+                       "エラー");
       return false;
   }
 
@@ -145,7 +150,7 @@ bool StartUp() {
   sys::EnsureDirectory(g_SaveFolder);
 
   // Archives, then the loose files of the whole tree.
-  if (BuildPackageIndex() < 0) std::abort();  // the archive reader has shown why
+  if (BuildPackageIndex() < 0) return false;  // the archive reader has shown why
   g_LooseFileIndex.clear();
   {
     char cwd[4096];
@@ -157,7 +162,13 @@ bool StartUp() {
   // Screen size and switches.
   {
     lua_State* L = NewDataLuaState();
-    RunLuaFile(L, "globalData.lua");
+    if (RunLuaFile(L, "globalData.lua") != 0 && LuaBudgetStopped(L)) {
+      // A file that loops or grows without end would set nothing that can be trusted.
+      sys::ShowMessage("globalData.lua was stopped (instruction or memory limit); the game cannot start", "エラー",
+                       sys::BoxIcon::Error);
+      lua_close(L);
+      return false;
+    }
     ReadGlobalData(L);
     RecomputeLayoutScale();
     lua_close(L);
@@ -166,12 +177,23 @@ bool StartUp() {
   // The calendar.
   {
     lua_State* L = NewDataLuaState();
-    RunLuaFile(L, "datesTable.lua");
+    if (RunLuaFile(L, "datesTable.lua") != 0 && LuaBudgetStopped(L)) {
+      sys::ShowMessage("datesTable.lua was stopped (instruction or memory limit); the game cannot start", "エラー",
+                       sys::BoxIcon::Error);
+      lua_close(L);
+      return false;
+    }
     ReadDatesTable(L);
     lua_close(L);
   }
 
-  // Display modes for the size question.
+  // Display modes for the size question. Without a display there is nothing to show the
+  // game on; running on unseen would look like a hang.
+  if (!win::InitVideo()) {
+    sys::ShowMessage(std::string("アプリケーションの初期化に失敗\n") + win::VideoFailure(), "ERROR",
+                     sys::BoxIcon::Error);
+    return false;
+  }
   g_DisplayModes = win::ListDisplayModes();
 
   // The size question; closing it ends the game before it began.
@@ -258,10 +280,11 @@ void ShutDown() {
 }
 
 int RunGame() {
-  if (StartUp()) {
+  const bool started = StartUp();
+  if (started) {
     while (RunOneFrame()) {
     }
   }
   ShutDown();
-  return 0;
+  return started ? 0 : 1;  // a start-up that failed has shown why
 }

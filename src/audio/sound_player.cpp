@@ -306,22 +306,27 @@ void C_SoundPlayer::OpenBgm(const char* name, int slot) {
   m_BgmBuffers[slot].reset();
 
   snd::PcmFormat format;
+  const char* why = nullptr;  // the step that failed, for the report
   bool ok = OpenBgmOgg(name, slot);
+  if (!ok) why = "the file is missing or is no Ogg Vorbis stream";
   if (ok) {
     format.channels = m_BgmStreams[slot]->Channels();
     format.rate = m_BgmStreams[slot]->Rate();
     format.bitsPerSample = 16;
-    ok = format.IsPlayable() && g_DirectSound;
+    if (!format.IsPlayable()) why = "its sample format cannot be played";
+    else if (!g_DirectSound) why = "there is no audio device";
+    ok = !why;
   }
   if (ok) {
     m_StreamBufferBytes = format.BytesPerSecond();
     m_BgmBuffers[slot] = snd::StreamBuffer::Create(*g_DirectSound, format, uint32_t(m_StreamBufferBytes));
     ok = m_BgmBuffers[slot] != nullptr;
+    if (!ok) why = "the audio device refused a stream buffer";
   }
   if (!ok) {
     // Nothing of the old piece plays on in this slot; say so and forget it, so that
     // the save does not record a piece that is not playing.
-    DebugPrintf("BGM %s could not be opened\n", name ? name : "(null)");
+    DebugPrintf("BGM %s could not be opened: %s\n", name ? name : "(null)", why);
     ReleaseBgm(slot);
     g_BgmPlaying = false;
     g_CurrentBgmName.clear();

@@ -1,8 +1,86 @@
 #include "core/lua_state.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
+
+// The count hook fires every kHookStep instructions; the budget is checked there.
+constexpr int kHookStep = 10000;
+
+// One per state, the allocator's user data. It lives as long as the state's memory:
+// the allocator frees it with the state's last block (lua_close frees the main state
+// block last, and nothing is allocated before it).
+struct LuaBudget {
+  size_t used = 0;
+  uint64_t instructions = 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  bool stopped = false;        // the instruction limit was reached in this run
+  bool memoryRefused = false;  // an allocation past the cap was refused in this run
+};
+
+void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+  auto* b = static_cast<LuaBudget*>(ud);
+  if (nsize == 0) {
+    std::free(ptr);
+    b->used -= osize;
+    if (b->used == 0) delete b;
+    return nullptr;
+  }
+  // Growth past the cap is refused; shrinking never fails (Lua relies on that).
+  if (nsize > osize && nsize - osize > kLuaMemoryLimit - b->used) {
+    b->memoryRefused = true;
+    return nullptr;
+  }
+  void* p = std::realloc(ptr, nsize);
+  if (!p) {
+    if (nsize > osize) b->memoryRefused = true;
+    return nsize > osize ? nullptr : ptr;
+  }
+  b->used = b->used - osize + nsize;
+  return p;
+}
+
+LuaBudget* BudgetOf(lua_State* L) {
+  void* ud = nullptr;
+  if (!L || lua_getallocf(L, &ud) != BudgetAlloc) return nullptr;
+  return static_cast<LuaBudget*>(ud);
+}
+
+const char kInstructionLimitText[] = "stopped: the script ran past its instruction or time limit (endless loop?)";
+
+void BudgetHook(lua_State* L, lua_Debug*) {
+  LuaBudget* b = BudgetOf(L);
+  if (!b) return;
+  if (!b->stopped) {
+    b->instructions += static_cast<uint64_t>(lua_gethookcount(L));
+    // Some instructions cost far more than others (a call into C, an error caught and
+    // raised again), so the clock is the second bound of a run.
+    if (b->instructions < kLuaInstructionLimit && std::chrono::steady_clock::now() - b->started < kLuaTimeLimit)
+      return;
+    b->stopped = true;
+  }
+  // From now on every instruction of this thread fails, so a pcall in the script can
+  // catch the error but never go on running: the stop reaches the runner.
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+  luaL_where(L, 0);  // the function that was running, not its caller
+  lua_pushstring(L, kInstructionLimitText);
+  lua_concat(L, 2);
+  lua_error(L);
+}
+
+lua_State* NewBudgetedState() {
+  auto* b = new LuaBudget;
+  lua_State* L = lua_newstate(BudgetAlloc, b);
+  // Without a state (the system refused a few hundred bytes) the budget is left alone:
+  // a half-made state has already freed it with its last block.
+  if (!L) return nullptr;
+  // Threads made later copy the hook of the thread that makes them.
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookStep);
+  return L;
+}
 
 void OpenOne(lua_State* L, lua_CFunction open, const char* name) {
   lua_pushcfunction(L, open);
@@ -147,14 +225,37 @@ void OpenDataLibraries(lua_State* L) {
   ForgetLibrary(L, LUA_OSLIBNAME);
 }
 
+void ResetLuaBudget(lua_State* L) {
+  LuaBudget* b = BudgetOf(L);
+  if (!b) return;
+  b->instructions = 0;
+  b->started = std::chrono::steady_clock::now();
+  b->stopped = false;
+  b->memoryRefused = false;
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookStep);
+}
+
+bool LuaBudgetStopped(lua_State* L) {
+  LuaBudget* b = BudgetOf(L);
+  return b && (b->stopped || b->memoryRefused);
+}
+
+std::string LuaRunError(lua_State* L, int status) {
+  LuaBudget* b = BudgetOf(L);
+  if (status == LUA_ERRMEM && b && b->memoryRefused)
+    return "stopped: the script used up its memory limit of " + std::to_string(kLuaMemoryLimit >> 20) + " MiB";
+  const char* msg = lua_tostring(L, -1);
+  return msg ? msg : "(error object is not a string)";
+}
+
 lua_State* NewScriptLuaState() {
-  lua_State* L = luaL_newstate();
+  lua_State* L = NewBudgetedState();
   if (L) OpenScriptLibraries(L);
   return L;
 }
 
 lua_State* NewDataLuaState() {
-  lua_State* L = luaL_newstate();
+  lua_State* L = NewBudgetedState();
   if (L) OpenDataLibraries(L);
   return L;
 }

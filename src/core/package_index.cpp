@@ -90,12 +90,15 @@ std::string DiskPathFor(const char* name) {
   return path;
 }
 
-// Reads a whole regular file; folders and the like are not files to read.
+// Reads a whole regular file; folders and the like are not files to read. The open does
+// not wait: a FIFO given a data file's name would otherwise hold the game in open() until
+// someone writes to it. What is not a regular file is then refused.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    DebugPrintf("%s: not a regular file, not read\n", path.c_str());
     ::close(fd);
     return false;
   }
@@ -119,7 +122,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 
 bool OpensAsFile(const std::string& path) {
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -233,14 +236,16 @@ int BuildPackageIndex() {
   for (size_t n = 0; n < g_PackageNames.size(); ++n) {
     g_PackageMappings.emplace_back();
     sys::FileMapping& archive = g_PackageMappings.back();
-    if (!archive.Open(g_PackageNames[n])) return Fatal("アーカイブパッケージのオープンに失敗\n終了します", kPackageOpenFailed);
+    if (!archive.Open(g_PackageNames[n]))
+      return Fatal(("アーカイブパッケージのオープンに失敗\n終了します\n" + g_PackageNames[n]).c_str(), kPackageOpenFailed);
     const uint64_t fileSize = archive.Size();
     // Too short for a header: a view of it would hold no size word to check.
-    if (fileSize < kArchiveHeaderBytes) return Fatal("アーカイブのチェックサムが不正", kPackageBadChecksum);
+    const std::string badChecksum = "アーカイブのチェックサムが不正\n" + g_PackageNames[n];
+    if (fileSize < kArchiveHeaderBytes) return Fatal(badChecksum.c_str(), kPackageBadChecksum);
     sys::FileView view = archive.Map(0, static_cast<size_t>(std::min<uint64_t>(fileSize, kArchiveIndexLimit)));
     if (!view) return Fatal("空きメモリが足りません。\n終了します", kPackageViewFailed);
     int r = ReadArchiveIndex(view.data(), view.size(), fileSize, key, static_cast<int>(n), g_PackageIndex);
-    if (r != kPackageIndexOk) return Fatal("アーカイブのチェックサムが不正", r);
+    if (r != kPackageIndexOk) return Fatal(badChecksum.c_str(), r);
     if (!view.Unmap()) return kPackageUnmapFailed;
   }
   return kPackageIndexOk;
@@ -329,12 +334,18 @@ bool IsSkippedFolder(const std::string& name) {
 
 bool IsSkippedFile(const std::string& name) { return name.empty() || name[0] == '_' || name == "desktop.ini"; }
 
-void Walk(const std::string& dir, const std::string& relDir, std::vector<FolderId>& onPath,
+void Walk(const std::string& dir, const std::string& relDir, const std::string& realRoot, std::vector<FolderId>& onPath,
           const std::function<void(const LooseFileVisit&)>& visit, std::FILE* report) {
   std::vector<sys::DirEntry> entries;
   if (!sys::ListDirectory(dir, entries)) return;
   for (const auto& e : entries) {
     std::string full = dir + "/" + e.name;
+    // Data stays inside the game folder: a link may point elsewhere in it, but a link
+    // out of it would hand the game whatever it points at.
+    if (e.isLink && (e.isDir || e.isFile) && !sys::IsInsideFolder(sys::RealPath(full), realRoot)) {
+      DebugPrintf("%s: the link leads out of the game folder, not followed\n", full.c_str());
+      continue;
+    }
     if (e.isDir) {
       if (IsSkippedFolder(e.name)) continue;
       // A link back to a folder we are inside would make the walk endless.
@@ -344,7 +355,7 @@ void Walk(const std::string& dir, const std::string& relDir, std::vector<FolderI
       if (loop) continue;
       if (report) std::fprintf(report, "[DIR]  %s\n", full.c_str());
       onPath.push_back({e.device, e.inode});
-      Walk(full, relDir.empty() ? e.name : relDir + "/" + e.name, onPath, visit, report);
+      Walk(full, relDir.empty() ? e.name : relDir + "/" + e.name, realRoot, onPath, visit, report);
       onPath.pop_back();
     } else if (e.isFile) {
       if (IsSkippedFile(e.name)) continue;
@@ -371,7 +382,7 @@ void ForEachLooseFile(const std::string& absDir, const std::function<void(const 
   std::vector<FolderId> onPath;
   FolderId self{};
   if (sys::FolderIdentity(root, self.device, self.inode)) onPath.push_back(self);
-  Walk(root, "", onPath, visit, report);
+  Walk(root, "", sys::RealPath(root), onPath, visit, report);
 }
 
 void BuildLooseFileIndex(const std::string& absDir, std::FILE* report) {
@@ -464,15 +475,18 @@ bool ReadGameFile(const char* name, std::vector<uint8_t>& out) {
 
 int RunLuaFile(lua_State* L, const char* name) {
   if (!L || !name) return -1;
+  ResetLuaBudget(L);  // one file is one run
   const int top = lua_gettop(L);
   int status = 0;
+  bool opened = false;  // read in full: a failure from here on is the file's own error
   std::vector<uint8_t> data;
   switch (ReadPackagedFile(name, data)) {
     case PackageRead::Ok:
-      status = LoadLuaText(L, reinterpret_cast<const char*>(data.data()), data.size(), nullptr);
+      opened = true;
+      status = LoadLuaText(L, reinterpret_cast<const char*>(data.data()), data.size(), ("@" + std::string(name)).c_str());
       break;
     case PackageRead::Failed:
-      lua_pushfstring(L, "%s: the packaged data cannot be read", name);
+      lua_pushliteral(L, "the packaged data cannot be read");
       status = LUA_ERRFILE;
       break;
     case PackageRead::NotPackaged: {
@@ -480,12 +494,13 @@ int RunLuaFile(lua_State* L, const char* name) {
       // opening them again would put back what a caller took out.
       std::string path = ResolveFilePath(name);
       if (path.empty()) {
-        lua_pushfstring(L, "%s: refused (outside the game folder)", name);
+        lua_pushliteral(L, "refused (outside the game folder)");
         status = LUA_ERRFILE;
       } else if (!ReadWholeFile(path, data)) {
-        lua_pushfstring(L, "cannot open %s", name);
+        lua_pushliteral(L, "no such file");
         status = LUA_ERRFILE;
       } else {
+        opened = true;
         std::string chunkName = "@" + path;
         status = LoadLuaText(L, reinterpret_cast<const char*>(data.data()), data.size(), chunkName.c_str());
       }
@@ -495,12 +510,16 @@ int RunLuaFile(lua_State* L, const char* name) {
   if (status == 0) status = lua_pcall(L, 0, 0, 0);
   if (status == 0) return 0;
 
-  static const std::string kCannotOpen = sys::Utf8ToCp932(" を開けませんでした。").value_or(" cannot be opened");
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%s%s", name, kCannotOpen.c_str());
-  DebugPrintf("%s", buf);
-  const char* err = lua_tostring(L, -1);
-  std::printf("error : %s\n", err ? err : "(error object is not a string)");
+  // A file that cannot be had at all, or one that was read and then failed (a syntax
+  // error, an error raised while it ran, a stop by the state's budget): the author needs
+  // to know which, and the Lua message says where.
+  std::string reason = LuaRunError(L, status);
+  if (!opened) {
+    static const std::string kCannotOpen = sys::Utf8ToCp932(" を開けませんでした。").value_or(" cannot be opened");
+    DebugPrintf("%s%s (%s)\n", name, kCannotOpen.c_str(), reason.c_str());
+  } else {
+    DebugPrintf("%s: error: %s\n", name, reason.c_str());
+  }
   // The error text is ours to remove: callers keep running on this state.
   lua_settop(L, top);
   return -1;

@@ -47,21 +47,27 @@ img::Image Resample(const img::Image& src, uint32_t w, uint32_t h, gpu::TextureF
 gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data, size_t size, uint32_t width,
                                           uint32_t height, uint32_t mipLevels, gpu::Pool pool,
                                           gpu::TextureFilter filter, gpu::TextureFilter mipFilter,
-                                          gpu::Texture** out, img::ImageInfo* info) {
+                                          gpu::Texture** out, img::ImageInfo* info, std::string* error) {
   if (!out) return gpu::kInvalidCall;
   *out = nullptr;
   if (!device) return gpu::kInvalidCall;
-  if (!data || size == 0) return gpu::kFail;
+  if (!data || size == 0) {
+    if (error) *error = "the file is empty";
+    return gpu::kFail;
+  }
   img::Image texels;
   img::ImageInfo pictureInfo;
   if (filter == gpu::TextureFilter::None || filter == gpu::TextureFilter::Point) {
     img::Image picture;
-    if (!img::Decode(data, size, picture, &pictureInfo)) return gpu::kFail;
+    if (!img::Decode(data, size, picture, &pictureInfo, error)) return gpu::kFail;
     const uint32_t w = width ? width : img::NextPowerOfTwo(picture.width);
     const uint32_t h = height ? height : img::NextPowerOfTwo(picture.height);
-    if (w == 0 || h == 0 || w > img::kMaxSide || h > img::kMaxSide) return gpu::kFail;
+    if (w == 0 || h == 0 || w > img::kMaxSide || h > img::kMaxSide) {
+      if (error) *error = "the texture would be larger than allowed";
+      return gpu::kFail;
+    }
     texels = Resample(picture, w, h, filter);
-  } else if (!img::DecodeTexture(data, size, width, height, texels, &pictureInfo)) {
+  } else if (!img::DecodeTexture(data, size, width, height, texels, &pictureInfo, error)) {
     return gpu::kFail;
   }
   gpu::Texture* tex = nullptr;
@@ -92,8 +98,13 @@ gpu::Result LoadNamed(gpu::Device* device, const char* name, uint32_t width, uin
   // refuses names that leave the game folder.
   std::vector<uint8_t> bytes;
   if (!ReadGameFile(name, bytes)) return gpu::kFail;
-  return CreateTextureFromFileInMemory(device, bytes.data(), bytes.size(), width, height, mipLevels, pool, filter,
-                                       mipFilter, out, info);
+  std::string error;
+  gpu::Result r = CreateTextureFromFileInMemory(device, bytes.data(), bytes.size(), width, height, mipLevels, pool,
+                                                filter, mipFilter, out, info, &error);
+  // A picture that is there but cannot be shown is a fault in the data the author must
+  // hear of; the scene goes on without it.
+  if (!error.empty()) DebugPrintf("%s: the picture cannot be decoded: %s\n", name, error.c_str());
+  return r;
 }
 
 }  // namespace

@@ -71,11 +71,13 @@ const char* GetBuiltinPictureName(int number);
 // width and height 0 take the picture's size rounded up to powers of two.
 
 // From a picture file's bytes onto a device, format A8R8G8B8. info gets the picture's own
-// information. kFail for data that does not decode, kInvalidCall without a device.
+// information. kFail for data that does not decode (error, when given, gets why),
+// kInvalidCall without a device.
 gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data, size_t size, uint32_t width,
                                           uint32_t height, uint32_t mipLevels, gpu::Pool pool,
                                           gpu::TextureFilter filter, gpu::TextureFilter mipFilter,
-                                          gpu::Texture** out, img::ImageInfo* info = nullptr);
+                                          gpu::Texture** out, img::ImageInfo* info = nullptr,
+                                          std::string* error = nullptr);
 // The same from a data file by name (package archive first, else the loose file) onto
 // g_Device.
 gpu::Result CreateTextureExFromPackage(const char* name, uint32_t width, uint32_t height, uint32_t mipLevels,

@@ -6,6 +6,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace sys {
@@ -102,6 +103,20 @@ bool ListDirectory(const std::string& path, std::vector<DirEntry>& out) {
   out.reserve(found.size());
   for (auto& k : found) out.push_back(std::move(k.entry));
   return true;
+}
+
+std::string RealPath(const std::string& path) {
+  char* r = realpath(path.c_str(), nullptr);
+  if (!r) return std::string();
+  std::string out(r);
+  std::free(r);
+  return out;
+}
+
+bool IsInsideFolder(const std::string& real, const std::string& root) {
+  if (real.empty() || root.empty()) return false;
+  if (root == "/") return real[0] == '/';
+  return real.compare(0, root.size(), root) == 0 && (real.size() == root.size() || real[root.size()] == '/');
 }
 
 bool FolderIdentity(const std::string& path, uint64_t& device, uint64_t& inode) {

@@ -28,6 +28,12 @@ bool ListingOrderLess(std::string_view a, std::string_view b);
 // cannot be examined (a broken link) are left out. False when the folder cannot be read.
 bool ListDirectory(const std::string& path, std::vector<DirEntry>& out);
 
+// The path with every link resolved (realpath); empty when it cannot be resolved.
+std::string RealPath(const std::string& path);
+
+// True when the resolved path real is the folder root (also resolved) or lies below it.
+bool IsInsideFolder(const std::string& real, const std::string& root);
+
 // Device and inode of a folder, to recognise it again further down a walk.
 bool FolderIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
 

@@ -28,7 +28,9 @@ FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
 
 bool FileMapping::Open(const std::string& path) {
   Close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO in place of an archive would block the open, and only a
+  // regular file is kept.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -36,8 +36,10 @@ int ShowMessageBox(const MessageBoxRequest& request) {
   data.buttons = buttons.data();
   int chosen = -1;
   if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-    // No display to show it on: the text must still reach the person who started us.
-    std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+    // No display to show it on (or, on a bare X server, no core fonts to draw it with):
+    // the text must still reach the person who started us, and so must the reason.
+    std::fprintf(stderr, "[%s] %s\n(the message box could not be shown: %s; answered with its default)\n",
+                 request.caption.c_str(), request.text.c_str(), SDL_GetError());
     return request.defaultButton;
   }
   return chosen;

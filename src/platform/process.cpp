@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,14 +48,26 @@ size_t FormatSignalMessage(int signal, char* buf, size_t size) {
   return o;
 }
 
-InstanceLock AcquireInstanceLock(const char* path) {
+InstanceLock AcquireInstanceLock(const char* path, int* error) {
   if (g_lockFd >= 0) return InstanceLock::Acquired;
   int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return InstanceLock::Failed;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (fd < 0) {
+    if (error) *error = errno;
+    return InstanceLock::Failed;
+  }
+  // A POSIX record lock, not flock: a flock belongs to the open file, which a forked
+  // child shares (SDL shows its message boxes from one), so a child left behind by a
+  // killed game would keep the folder locked. A record lock belongs to this process
+  // alone and ends with it.
+  struct flock lk;
+  std::memset(&lk, 0, sizeof lk);
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &lk) != 0) {
     int err = errno;
     close(fd);
-    return err == EWOULDBLOCK ? InstanceLock::AlreadyRunning : InstanceLock::Failed;
+    if (error) *error = err;
+    return err == EACCES || err == EAGAIN ? InstanceLock::AlreadyRunning : InstanceLock::Failed;
   }
   g_lockFd = fd;
   return InstanceLock::Acquired;
@@ -64,8 +75,7 @@ InstanceLock AcquireInstanceLock(const char* path) {
 
 void ReleaseInstanceLock() {
   if (g_lockFd < 0) return;
-  flock(g_lockFd, LOCK_UN);
-  close(g_lockFd);
+  close(g_lockFd);  // closing the file ends the record lock
   g_lockFd = -1;
 }
 

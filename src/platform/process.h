@@ -10,8 +10,10 @@ enum class InstanceLock { Acquired, AlreadyRunning, Failed };
 
 // Takes an exclusive lock on the lock file at path (created when missing) and keeps it
 // for the life of the process. The lock lives in the game folder, so copies of the game
-// in different folders may run side by side. AlreadyRunning when another holder has it.
-InstanceLock AcquireInstanceLock(const char* path);
+// in different folders may run side by side. AlreadyRunning when another process has it.
+// The lock is the process's own: children it starts do not hold it, and it ends with
+// the process however that ends. On Failed, error (when given) gets the errno.
+InstanceLock AcquireInstanceLock(const char* path, int* error = nullptr);
 // Gives the lock up (the end of the process does the same).
 void ReleaseInstanceLock();
 

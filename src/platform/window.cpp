@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <deque>
+#include <string>
 
 #include "platform/window.h"
 #include "platform/window_sdl.h"
@@ -17,6 +18,7 @@ bool g_haveInjectedJoystick = false;
 JoystickState g_injectedJoystick;
 std::deque<InputEvent> g_queue;
 int g_dropCount = 0;  // files seen since the current drop began
+std::string g_videoFailure;
 
 struct KeyMap {
   SDL_Scancode sc;
@@ -68,13 +70,32 @@ SDL_Scancode ScancodeFromVirtualKey(int vk) {
 
 SDL_Window* GetSdlWindow() { return g_window; }
 
+const std::string& VideoFailure() { return g_videoFailure; }
+
 bool InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // The process installs its own signal handlers; SDL's would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Closing the window is a request the game answers with its exit confirmation.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Only a caller that asks for a driver by name (the harness, the tests) gets one that
+  // shows nothing; left to itself SDL would fall back to its offscreen driver when no
+  // display server is there, and the game would run where nobody can see it.
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if ((!chosen || !*chosen) && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    g_videoFailure = "no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    g_videoFailure = std::string("the video system cannot start: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((!chosen || !*chosen) && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_videoFailure = "no display is available (SDL found only its " + std::string(driver) + " driver)";
+    return false;
+  }
   // The GL driver stays loaded for the whole run instead of with each window, so it
   // starts once and its own allocations live as long as the process.
   SDL_GL_LoadLibrary(nullptr);

@@ -136,6 +136,8 @@ void SetInjectedJoystick(const JoystickState* state);
 
 // Starts the video system once; false when there is no display at all.
 bool InitVideo();
+// Why InitVideo last failed, for the message the game shows.
+const std::string& VideoFailure();
 
 // Display modes of display 0 at the desktop's refresh rate (one pair per mode,
 // duplicates kept). Empty when the modes cannot be read.

@@ -40,7 +40,14 @@ int C_EventMain::ReadScriptFile(EventSceneHooks* scene, const std::string& file)
     RunLuaFile(t, "eventProg.lua");
     RunLuaFile(t, "globalData.lua");
   }
-  LoadEventScript(file, lines_);
+  // A file that cannot be had leaves an empty script, which ends at once: without a
+  // word the game would just stand still.
+  if (!LoadEventScript(file, lines_)) {
+    if (!IsGameFolderName(file))
+      DebugPrintf("%s: event file refused (outside the game folder)\n", file.c_str());
+    else
+      DebugPrintf("%s: event file not found\n", file.c_str());
+  }
   ClassifyLines();
   threads_.NewLineCache();
   readMarkSlot_ = nullptr;

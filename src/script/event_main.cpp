@@ -122,6 +122,7 @@ ResumeOutcome ScriptThreads::Resume(Kind k, int nargs) {
     return out;
   }
   running_[k] = true;
+  ResetLuaBudget(t);  // every resume is a run of its own: a line, or an event's next step
   int r = lua_resume(t, nargs);
   running_[k] = false;
   if (r == 0) {
@@ -130,8 +131,7 @@ ResumeOutcome ScriptThreads::Resume(Kind k, int nargs) {
     out.status = ResumeOutcome::kYielded;
   } else {
     out.status = ResumeOutcome::kFailed;
-    const char* msg = lua_tostring(t, -1);
-    out.error = msg ? msg : "(error object is not a string)";
+    out.error = LuaRunError(t, r);
   }
   if (replaceAfterResume_[k]) {
     replaceAfterResume_[k] = false;

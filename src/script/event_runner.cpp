@@ -212,7 +212,17 @@ void C_EventMain::ExecuteLines() {
 
 void C_EventMain::RunLuaLine(const std::string& line, int slot) {
   ResumeOutcome out = threads_.RunLine(line, slot);
-  if (out.status == ResumeOutcome::kFailed) ReportLine(line, out.error);
+  if (out.status != ResumeOutcome::kFailed) return;
+  // Each line is compiled as a chunk of its own, so Lua places its errors at "line:1";
+  // the author looks for the line of the event file.
+  // Errors without a place (a stop by the memory cap) get the line's place too.
+  static const std::string kChunkPlace = "line:1:";
+  const std::string place = fileName_ + ":" + std::to_string(currentLine + 1) + ":";
+  if (out.error.compare(0, kChunkPlace.size(), kChunkPlace) == 0)
+    out.error.replace(0, kChunkPlace.size(), place);
+  else if (out.error.find(':') == std::string::npos || out.error.rfind("stopped:", 0) == 0)
+    out.error = place + " " + out.error;
+  ReportLine(line, out.error);
 }
 
 void C_EventMain::ReportLine(const std::string& line, const std::string& error) {

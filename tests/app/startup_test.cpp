@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,12 +203,52 @@ TEST(StartupScreen, DialogAnswersSetSizes) {
   RecomputeLayoutScale();
 }
 
+// Another copy of the game: a process that takes the lock and, when asked, starts a
+// child of its own while holding it (SDL shows its message boxes from a forked child).
+// The child's pid comes back through the pipe, 0 without one.
+struct LockHolder {
+  pid_t pid = -1;
+  pid_t child = 0;
+};
+enum class HolderChild { None, Forked, Executed };
+
+LockHolder StartLockHolder(HolderChild kind) {
+  int fds[2];
+  LockHolder h;
+  if (pipe(fds) != 0) return h;
+  h.pid = fork();
+  if (h.pid == 0) {
+    close(fds[0]);
+    pid_t child = 0;
+    if (sys::AcquireInstanceLock(".KiTH!.lock") != sys::InstanceLock::Acquired) _exit(3);
+    if (kind != HolderChild::None) {
+      child = fork();
+      if (child == 0) {
+        if (kind == HolderChild::Executed) execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        pause();
+        _exit(0);
+      }
+    }
+    if (write(fds[1], &child, sizeof child) != sizeof child) _exit(4);
+    pause();
+    _exit(0);
+  }
+  close(fds[1]);
+  if (h.pid < 0 || read(fds[0], &h.child, sizeof h.child) != sizeof h.child) h.pid = -1;
+  close(fds[0]);
+  return h;
+}
+
+void KillHolder(const LockHolder& h) {
+  int status = 0;
+  kill(h.pid, SIGKILL);
+  waitpid(h.pid, &status, 0);
+}
+
 TEST(StartupProcess, SecondInstanceIsRefused) {
   GameFolder folder;
-  // Another copy of the game holds the lock (a second open file takes its own lock).
-  int other = open(".KiTH!.lock", O_RDWR | O_CREAT, 0644);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  LockHolder other = StartLockHolder(HolderChild::None);
+  ASSERT_GT(other.pid, 0);
   {
     RecordedBoxes boxes;
     EXPECT_FALSE(StartUp());
@@ -220,11 +259,28 @@ TEST(StartupProcess, SecondInstanceIsRefused) {
   }
   struct stat st;
   EXPECT_NE(stat("savedata", &st), 0);  // refused before touching anything
-  close(other);
+  KillHolder(other);
 
   // Once the other copy is gone the lock is free again.
   EXPECT_EQ(sys::AcquireInstanceLock(".KiTH!.lock"), sys::InstanceLock::Acquired);
   sys::ReleaseInstanceLock();
+}
+
+// A game killed while a child of its own still runs (the size question's box) must not
+// leave the folder locked for the next start.
+TEST(StartupProcess, TheLockEndsWithItsHolderNotWithItsChildren) {
+  for (HolderChild kind : {HolderChild::Forked, HolderChild::Executed}) {
+    GameFolder folder;
+    LockHolder holder = StartLockHolder(kind);
+    ASSERT_GT(holder.pid, 0);
+    ASSERT_GT(holder.child, 0);
+    EXPECT_EQ(sys::AcquireInstanceLock(".KiTH!.lock"), sys::InstanceLock::AlreadyRunning);
+    KillHolder(holder);
+    EXPECT_EQ(kill(holder.child, 0), 0) << "the child is still there";
+    EXPECT_EQ(sys::AcquireInstanceLock(".KiTH!.lock"), sys::InstanceLock::Acquired) << int(kind);
+    sys::ReleaseInstanceLock();
+    kill(holder.child, SIGKILL);
+  }
 }
 
 TEST(StartupProcess, LockFailureAndSaveFolder) {

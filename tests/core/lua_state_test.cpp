@@ -102,3 +102,52 @@ TEST(LuaState, ReopeningRestoresTheLimits) {
   for (const char* expr : kRemovedEverywhere) EXPECT_EQ(Eval(L, std::string("return ") + expr), "nil") << expr;
   EXPECT_EQ(Eval(L, "return type(os.time)"), "function");
 }
+
+// Runaway code in either kind of state is stopped and reported as a failed run, however
+// it tries to carry on (catching the stop, growing memory from C); the state stays
+// usable for the next run.
+TEST(LuaState, RunawayRunsAreStoppedByTheBudget) {
+  struct Case {
+    const char* code;
+    const char* reason;  // in the error text
+  };
+  const Case cases[] = {
+      {"while true do end", "instruction or time limit"},
+      {"local function f() return f() end return f()", "instruction or time limit"},  // a tail call never ends
+      {"while true do pcall(function() while true do end end) end", "instruction or time limit"},
+      {"while true do pcall(loadstring('while true do end')) end", "instruction or time limit"},
+      {"local s = 'x' for i = 1, 40 do s = s .. s end", "memory limit of 256 MiB"},
+  };
+  for (auto make : {NewScriptLuaState, NewDataLuaState}) {
+    lua_State* L = make();
+    StateCloser closer{L};
+    for (const Case& c : cases) {
+      ResetLuaBudget(L);
+      ASSERT_EQ(luaL_loadstring(L, c.code), 0) << c.code;
+      int status = lua_pcall(L, 0, 0, 0);
+      ASSERT_NE(status, 0) << c.code;
+      EXPECT_NE(LuaRunError(L, status).find(c.reason), std::string::npos) << c.code << ": " << LuaRunError(L, status);
+      EXPECT_TRUE(LuaBudgetStopped(L)) << c.code;
+      lua_pop(L, 1);
+      lua_gc(L, LUA_GCCOLLECT, 0);
+      // The next run starts with a fresh budget and goes through.
+      ResetLuaBudget(L);
+      EXPECT_FALSE(LuaBudgetStopped(L));
+      EXPECT_EQ(Eval(L, "local n = 0 for i = 1, 100000 do n = n + i end return n"), "5000050000") << c.code;
+    }
+  }
+}
+
+// A coroutine (every event line runs on one) is stopped inside its resume; threads made
+// after the state take its budget along.
+TEST(LuaState, ThreadsRunOnTheStatesBudget) {
+  lua_State* L = NewScriptLuaState();
+  StateCloser closer{L};
+  lua_State* t = lua_newthread(L);
+  ResetLuaBudget(t);
+  ASSERT_EQ(luaL_loadstring(t, "local s = 0 while true do s = s + 1 end"), 0);
+  int status = lua_resume(t, 0);
+  EXPECT_EQ(status, LUA_ERRRUN);
+  EXPECT_NE(LuaRunError(t, status).find("instruction or time limit"), std::string::npos) << LuaRunError(t, status);
+  lua_pop(L, 1);
+}

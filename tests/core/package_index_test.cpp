@@ -209,7 +209,7 @@ TEST_F(PackageIndexTest, BrokenArchivesAreRefusedWithTheChecksumMessage) {
     boxes.clear();
     EXPECT_EQ(BuildIn(dir.path()), kPackageBadChecksum) << c.what;
     ASSERT_EQ(boxes.size(), 1u) << c.what;
-    EXPECT_EQ(boxes[0].text, "アーカイブのチェックサムが不正") << c.what;
+    EXPECT_EQ(boxes[0].text, "アーカイブのチェックサムが不正\n1bad.pkg") << c.what;  // names the archive
     EXPECT_EQ(boxes[0].caption, "エラー");
     // Nothing of the refused archive entered the index.
     EXPECT_EQ(g_PackageIndex.count("a.txt"), 0u) << c.what;

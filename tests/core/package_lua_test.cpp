@@ -52,9 +52,24 @@ TEST_F(LuaFileTest, FailuresReturnMinusOneReportAndLeaveTheStackAsItWas) {
   b.entries[1].sizeOverride = 100000;  // runs past the end of the archive
   b.WriteTo(dir / "data.pkg");
   ASSERT_EQ(BuildIn(dir.path()), 0);
-  const std::string suffix = *sys::Utf8ToCp932(" を開けませんでした。");
-  for (const char* name : {"missing.lua", "syntax.lua", "runtime.lua", "table_error.lua", "broken_pkg.lua",
-                           "cut.lua", "../outside.lua"}) {
+  const std::string cannotOpen = *sys::Utf8ToCp932(" を開けませんでした。");
+  // A file that cannot be had says so and why; one that was read and failed gives the
+  // Lua message, which names the file and the line.
+  struct Case {
+    const char* name;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"missing.lua", "missing.lua" + cannotOpen + " (no such file)\n"},
+      {"syntax.lua", "syntax.lua: error: " + (dir / "syntax.lua") + ":1: unexpected symbol near '='\n"},
+      {"runtime.lua", "runtime.lua: error: " + (dir / "runtime.lua") + ":2: stop here\n"},
+      {"table_error.lua", "table_error.lua: error: (error object is not a string)\n"},
+      {"broken_pkg.lua", "broken_pkg.lua: error: broken_pkg.lua:1: unexpected symbol near '<eof>'\n"},
+      {"cut.lua", "cut.lua" + cannotOpen + " (the packaged data cannot be read)\n"},
+      {"../outside.lua", "../outside.lua" + cannotOpen + " (refused (outside the game folder))\n"},
+  };
+  for (const Case& c : cases) {
+    const char* name = c.name;
     debug.clear();
     lua_pushstring(L, "mine");
     EXPECT_EQ(RunLuaFile(L, name), -1) << name;
@@ -62,7 +77,7 @@ TEST_F(LuaFileTest, FailuresReturnMinusOneReportAndLeaveTheStackAsItWas) {
     EXPECT_STREQ(lua_tostring(L, -1), "mine") << name;
     lua_pop(L, 1);
     ASSERT_FALSE(debug.empty()) << name;
-    EXPECT_EQ(debug.back(), name + suffix);
+    EXPECT_EQ(debug.back(), c.report);
   }
   EXPECT_EQ(Global("g_before"), 1);  // ran up to the error
   EXPECT_EQ(Global("g_after"), 0);

@@ -15,8 +15,8 @@
 // --state writes the state dump (JSON) at the end of the run, --state-at the same dump
 // right after the given frame ran (after that frame's screenshots), so that one run can
 // show several stages. Exit status: 0 when all frames ran, 1 when the game failed or
-// ended early, the sound file could not be written or a kept frame differed, 2 on a
-// usage error.
+// ended early, a sound, shot or state file could not be written (the reason on standard
+// error) or a kept frame differed, 2 on a usage error.
 #include <unistd.h>
 
 #include <algorithm>
@@ -374,7 +374,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The replaced pieces.
+  // The replaced pieces. The game refuses to run unseen unless a driver is asked for by
+  // name; a headless run asks for the offscreen one (unless the caller chose another).
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   uint32_t clockMs = kClockStart;
   sys::SetClock([&clockMs] { return clockMs; });
   SetStartupSeed(kHarnessSeed);
@@ -391,7 +393,9 @@ int main(int argc, char** argv) {
   ChooseHeadlessSound();
 
   int& ran = run.ran;
+  bool writesOk = true;  // every --shot and --state file asked for was written
   const bool started = run.started = StartUp();
+  if (!started) std::fprintf(stderr, "orvanta-harness: the game did not start\n");
   if (started && o.verifyRest) g_GameProg->SetVerifyRest(true);
   std::vector<double>& wallMs = run.wallMs;
   SoundCapture sound;
@@ -419,9 +423,12 @@ int main(int argc, char** argv) {
       soundOk = sound.Advance(static_cast<uint32_t>(o.frameMs)) && soundOk;
       auto shots = o.shots.equal_range(frame);
       for (auto it = shots.first; it != shots.second; ++it)
-        if (!WriteShot(it->second)) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", it->second.c_str());
+        if (!WriteShot(it->second)) {
+          std::fprintf(stderr, "orvanta-harness: cannot write %s\n", it->second.c_str());
+          writesOk = false;
+        }
       auto states = o.statesAt.equal_range(frame);
-      for (auto it = states.first; it != states.second; ++it) WriteState(it->second, run);
+      for (auto it = states.first; it != states.second; ++it) writesOk = WriteState(it->second, run) && writesOk;
       if (!more) break;
     }
   }
@@ -431,7 +438,7 @@ int main(int argc, char** argv) {
   for (const auto& [frame, path] : o.statesAt)
     if (frame >= ran) std::fprintf(stderr, "orvanta-harness: frame %d did not run; %s not written\n", frame, path.c_str());
 
-  if (!o.state.empty()) WriteState(o.state, run);
+  if (!o.state.empty()) writesOk = WriteState(o.state, run) && writesOk;
 
   bool restOk = true;
   if (started && o.verifyRest) {
@@ -450,5 +457,6 @@ int main(int argc, char** argv) {
   sys::KeepLoadedLibraries();
   ShutDown();
   sys::SetMessageBoxHook(nullptr);
-  return started && ran == o.frames && soundOk && restOk ? 0 : 1;
+  if (started && ran < o.frames) std::fprintf(stderr, "orvanta-harness: the game ended after %d of %d frames\n", ran, o.frames);
+  return started && ran == o.frames && soundOk && writesOk && restOk ? 0 : 1;
 }

@@ -190,7 +190,17 @@ int Cat(const std::string& nameUtf8) {
   if (!BuildIndexes()) return 1;
   auto name = sys::Utf8ToCp932(nameUtf8);
   std::vector<uint8_t> data;
-  if (!name || !ReadGameFile(name->c_str(), data)) {
+  if (!name) {
+    std::fprintf(stderr, "orvanta-pkg: %s: not found (the name has no code page 932 form)\n", nameUtf8.c_str());
+    return 1;
+  }
+  // A packaged entry that cannot be read is a broken archive, not a missing name.
+  if (ReadPackagedFile(name->c_str(), data) == PackageRead::Failed) {
+    std::fprintf(stderr, "orvanta-pkg: %s: the packaged entry is broken (its data cannot be read)\n",
+                 nameUtf8.c_str());
+    return 1;
+  }
+  if (!ReadGameFile(name->c_str(), data)) {
     std::fprintf(stderr, "orvanta-pkg: %s: not found\n", nameUtf8.c_str());
     return 1;
   }

@@ -415,9 +415,14 @@ Result NullDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stenci
   if ((flags & ClearFlags::Target) && t && t->plane()->bpp == 4) {
     Plane* p = t->plane();
     const Viewport& vp = state_.viewport;
-    for (uint32_t y = vp.y; y < vp.y + vp.height && y < p->height; ++y)
-      for (uint32_t x = vp.x; x < vp.x + vp.width && x < p->width; ++x)
-        std::memcpy(p->bytes.data() + (static_cast<size_t>(y) * p->width + x) * 4, &argb, 4);
+    // One row of the colour, copied into each row of the viewport: clears of large
+    // targets are frequent in the tests and fuzz runs that use this device.
+    const uint64_t x1 = std::min<uint64_t>(uint64_t(vp.x) + vp.width, p->width);
+    if (x1 > vp.x) {
+      std::vector<uint32_t> row(static_cast<size_t>(x1 - vp.x), argb);
+      for (uint32_t y = vp.y; y < vp.y + vp.height && y < p->height; ++y)
+        std::memcpy(p->bytes.data() + (static_cast<size_t>(y) * p->width + vp.x) * 4, row.data(), row.size() * 4);
+    }
   }
   return kOk;
 }

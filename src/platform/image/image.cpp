@@ -472,6 +472,8 @@ struct BmpHeader {
   uint32_t alphaMask = 0;
 };
 
+constexpr uint64_t kMaxRlePixelsPerByte = 512;
+
 enum : uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6 };
 
 // Just enough of the header for the picture information and for the alpha rule; SDL's
@@ -517,7 +519,16 @@ bool ParseBmpHeader(const uint8_t* d, size_t size, BmpHeader& h, ImageInfo& info
     default: return Fail(error, "BMP: unsupported bit count " + std::to_string(h.bitCount));
   }
   if (h.width <= 0 || h.height <= 0) return Fail(error, "BMP: bad size");
-  return CheckSize(uint64_t(h.width), uint64_t(h.height), error);
+  if (!CheckSize(uint64_t(h.width), uint64_t(h.height), error)) return false;
+  // A run-length file of a few bytes can declare millions of pixels, and the decoder
+  // fills and converts every one of them. A run covers at most 255 pixels in 2 bytes
+  // and a line end the rest of a line; a file that claims far more pixels than that per
+  // byte is refused, so that decoding costs what the file is worth.
+  if ((h.compression == kBiRle8 || h.compression == kBiRle4) &&
+      uint64_t(h.width) * uint64_t(h.height) > uint64_t(size) * kMaxRlePixelsPerByte)
+    return Fail(error, "BMP: run-length data of " + std::to_string(size) + " bytes cannot hold " +
+                           std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels");
+  return true;
 }
 
 // 16-bit pixels by their masks, each channel widened to 8 bits with rounding so that a
