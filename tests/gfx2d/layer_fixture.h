@@ -18,6 +18,7 @@
 #include "platform/image/png_write.h"
 #include "support/package_fixture.h"
 #include "support/engine_state.h"
+#include "support/null_device.h"
 
 namespace layertest {
 
@@ -58,13 +59,7 @@ class LayerTest : public ::testing::Test {
     cwd_ = std::make_unique<pkgtest::CwdGuard>(dir_.path());
     ResetPackageIndexes();
     savedDevice_ = g_Device;
-    if (!g_Device) {
-      gpu::PresentParams p;
-      p.backBufferWidth = 1280;
-      p.backBufferHeight = 720;
-      ownDevice_ = gpu::CreateNullDevice(p);
-      g_Device = ownDevice_;
-    }
+    if (!g_Device) ownDevice_ = std::make_unique<testsupport::NullDeviceScope>(1280, 720);
     g_TextureFact = new C_TextureFact();
     testsupport::ResetScreenState(1280, 720);
     g_NowMs = 10000;
@@ -76,8 +71,7 @@ class LayerTest : public ::testing::Test {
     layers_.clear();
     delete g_TextureFact;
     g_TextureFact = nullptr;
-    if (ownDevice_) ownDevice_->Release();
-    ownDevice_ = nullptr;
+    ownDevice_.reset();
     g_Device = savedDevice_;
     g_MouseEvents = 0;
     cwd_.reset();
@@ -121,7 +115,7 @@ class LayerTest : public ::testing::Test {
   pkgtest::TempDir dir_;
   std::unique_ptr<pkgtest::CwdGuard> cwd_;
   gpu::Device* savedDevice_ = nullptr;
-  gpu::Device* ownDevice_ = nullptr;
+  std::unique_ptr<testsupport::NullDeviceScope> ownDevice_;
   std::vector<std::unique_ptr<C_BaseCharaLayer>> layers_;
 };
 

@@ -8,6 +8,7 @@
 #include "gfx2d/layer_2d_target.h"
 #include "platform/gpu/null_device.h"
 #include "window_fixture.h"
+#include "support/null_device.h"
 
 namespace {
 
@@ -17,13 +18,13 @@ using wtest::NamePicture;
 class WindowLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    device_ = gpu::CreateNullDevice(gpu::PresentParams{});
-    g_Device = device_;
+    scope_ = std::make_unique<testsupport::NullDeviceScope>();
+    device_ = scope_->Device();
   }
   void TearDown() override {
     window_.reset();
-    guard_.reset();  // puts g_Device back before the device goes
-    device_->Release();
+    guard_.reset();
+    scope_.reset();
   }
   C_WindowLayer& Make(const char* picture, float w, float h, float x, float y, uint8_t drag = 0) {
     window_ = std::make_unique<C_WindowLayer>();
@@ -33,6 +34,7 @@ class WindowLayerTest : public ::testing::Test {
   }
 
   std::unique_ptr<GlobalsGuard> guard_ = std::make_unique<GlobalsGuard>();
+  std::unique_ptr<testsupport::NullDeviceScope> scope_;
   gpu::Device* device_ = nullptr;
   std::unique_ptr<C_WindowLayer> window_;
 };

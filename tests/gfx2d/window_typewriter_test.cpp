@@ -8,6 +8,7 @@
 #include "gfx2d/window_layer.h"
 #include "platform/gpu/null_device.h"
 #include "window_fixture.h"
+#include "support/null_device.h"
 
 namespace {
 
@@ -29,17 +30,18 @@ std::string Repeat(const char* s, int n) {
 class TypewriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    device_ = gpu::CreateNullDevice(gpu::PresentParams{});
-    g_Device = device_;
-    null_ = gpu::AsNullDevice(device_);
+    scope_ = std::make_unique<testsupport::NullDeviceScope>();
+    device_ = scope_->Device();
+    null_ = scope_->Null();
   }
   void TearDown() override {
     guard_.reset();
-    device_->Release();
+    scope_.reset();
   }
   int Draws() const { return null_->DrawCount(); }
 
   std::unique_ptr<wtest::GlobalsGuard> guard_ = std::make_unique<wtest::GlobalsGuard>();
+  std::unique_ptr<testsupport::NullDeviceScope> scope_;
   gpu::Device* device_ = nullptr;
   gpu::NullDevice* null_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "platform/gpu/null_device.h"
 #include "script/window_functions.h"
 #include "window_fixture.h"
+#include "support/null_device.h"
 
 namespace {
 
@@ -498,16 +499,13 @@ TEST_F(WindowUpdate, APopupTargetIsClearedWithItsWindow) {
 // The fade-out rule needs a text area, so these windows type with a real font.
 class WindowFade : public ::testing::Test {
  protected:
-  void SetUp() override {
-    device_ = gpu::CreateNullDevice(gpu::PresentParams{});
-    g_Device = device_;
-  }
+  void SetUp() override { device_ = std::make_unique<testsupport::NullDeviceScope>(); }
   void TearDown() override {
     guard_.reset();
-    device_->Release();
+    device_.reset();
   }
   std::unique_ptr<wtest::GlobalsGuard> guard_ = std::make_unique<wtest::GlobalsGuard>();
-  gpu::Device* device_ = nullptr;
+  std::unique_ptr<testsupport::NullDeviceScope> device_;
 };
 
 TEST_F(WindowFade, AWindowThatFadesOutLosesItsText) {

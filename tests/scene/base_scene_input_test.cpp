@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "script/window_registry.h"
 #include "support/engine_state.h"
+#include "support/null_device.h"
 
 namespace {
 
@@ -26,13 +27,9 @@ class SceneInputTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    savedDevice_ = g_Device;
     savedScale_ = g_LayoutScale;
-    gpu::PresentParams p;
-    p.backBufferWidth = 1280;
-    p.backBufferHeight = 720;
-    device_ = gpu::CreateNullDevice(p);
-    g_Device = device_;
+    scope_ = std::make_unique<testsupport::NullDeviceScope>(1280, 720);
+    device_ = scope_->Device();
     g_TextureFact = new C_TextureFact();
     testsupport::ResetScreenState(1280, 720);
     g_NowMs = 10000;
@@ -45,8 +42,7 @@ class SceneInputTest : public EngineTest {
     base.reset();
     delete g_TextureFact;
     g_TextureFact = nullptr;
-    g_Device = savedDevice_;
-    device_->Release();
+    scope_.reset();
     g_LayoutScale = savedScale_;
     ResetInput();
     win::ResetInputState();
@@ -145,6 +141,7 @@ class SceneInputTest : public EngineTest {
   std::unique_ptr<C_BaseScene> base;
 
  private:
+  std::unique_ptr<testsupport::NullDeviceScope> scope_;
   gpu::Device* device_ = nullptr;
   gpu::Device* savedDevice_ = nullptr;
   float savedScale_ = 1.0f;

@@ -17,6 +17,7 @@
 #include "gfx2d/texture_fact.h"
 #include "platform/gpu/null_device.h"
 #include "platform/image/png_write.h"
+#include "support/null_device.h"
 
 namespace textest {
 
@@ -58,13 +59,7 @@ class TextureTest : public ::testing::Test {
   void SetUp() override {
     cwd_ = std::make_unique<pkgtest::CwdGuard>(dir_.path());
     ResetPackageIndexes();
-    if (!g_Device) {
-      gpu::PresentParams p;
-      p.backBufferWidth = 1280;
-      p.backBufferHeight = 720;
-      ownDevice_ = gpu::CreateNullDevice(p);
-      g_Device = ownDevice_;
-    }
+    if (!g_Device) ownDevice_ = std::make_unique<testsupport::NullDeviceScope>(1280, 720);
     savedW_ = g_ScreenWidth;
     savedH_ = g_ScreenHeight;
     g_ScreenWidth = static_cast<int>(g_Device->GetPresentParams().backBufferWidth);
@@ -81,11 +76,7 @@ class TextureTest : public ::testing::Test {
     g_SpriteFact = nullptr;
     g_ScreenWidth = savedW_;
     g_ScreenHeight = savedH_;
-    if (ownDevice_) {
-      g_Device = nullptr;
-      ownDevice_->Release();
-      ownDevice_ = nullptr;
-    }
+    ownDevice_.reset();
     ResetPackageIndexes();
     cwd_.reset();
   }
@@ -93,7 +84,7 @@ class TextureTest : public ::testing::Test {
 
   pkgtest::TempDir dir_;
   std::unique_ptr<pkgtest::CwdGuard> cwd_;
-  gpu::Device* ownDevice_ = nullptr;
+  std::unique_ptr<testsupport::NullDeviceScope> ownDevice_;
   int savedW_ = 0, savedH_ = 0;
 };
 
