@@ -17,6 +17,8 @@
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_frame_adventure
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
 

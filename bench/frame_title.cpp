@@ -8,6 +8,8 @@
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_frame_title
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
 
