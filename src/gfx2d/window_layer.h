@@ -181,6 +181,9 @@ class C_WindowLayer : public C_BaseCharaLayer {
   static constexpr int kGlyphTextureRing = 8, kMaxGlyphTextures = 256;
   std::vector<gpu::Texture*> glyphTextures;
   int glyphTextureCount = 0, glyphTextureNext = 0;
+  // Glyphs drawn into the text target since the window was made: what tools and
+  // benchmarks compare against the glyphs they expect to have been typed.
+  uint64_t glyphsDrawn = 0;
   bool hasTextRenderer = false;             // SetFont succeeded: RenderPendingText types
   std::vector<FrameVertex> frameVertices;
   gpu::VertexBuffer* frameVertexBuffer = nullptr;  // owned

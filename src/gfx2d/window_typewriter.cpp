@@ -415,5 +415,6 @@ bool C_WindowLayer::DrawGlyph(uint32_t code, int length, GlyphPass& pass) {
   d->SetVertexFormat(gpu::Fvf::kScreen);
   d->SetStreamSource(glyphQuad, 0, sizeof(FrameVertex));
   d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, kGlyphVertexCount / 3);
+  ++glyphsDrawn;
   return true;
 }
