@@ -110,7 +110,8 @@ std::string MakeGameFolder() {
       "@[OpenWindow type=\"MES\" page=\"0\"]\n"
       "*talk\n";
   for (const char* line : kLines) adventure += Cp932(line) + "\n";
-  adventure += "ScEventJump(\"\", \"talk\")\n";
+  // A frame's wait before the jump: the loop never runs round within one frame.
+  adventure += "ScWait(" + std::to_string(kFrameMs) + ")\nScEventJump(\"\", \"talk\")\n";
   std::ofstream(dir / "2dfirst.evt", std::ios::binary) << adventure;
   return dir.string();
 }

@@ -8,6 +8,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -98,6 +100,8 @@ inline bool RatioAtMost(std::string name, Measure a, Measure b, double limit, st
 // The console report as usual, each finished run kept for the goals.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal: their escapes would stand before the goal lines in a log.
+  Collector() : benchmark::ConsoleReporter(isatty(1) ? OO_Defaults : OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     benchmark::ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
