@@ -3,6 +3,8 @@
 // under a second.
 #include <benchmark/benchmark.h>
 
+#include "goal_report.h"
+
 #include <string>
 #include <vector>
 
@@ -71,4 +73,10 @@ void BM_DispatchCommandLines(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchCommandLines)->Unit(benchmark::kMillisecond);
 
+[[maybe_unused]] const bool kSplitGoal = goal::AtMost("command lines cut, 100k", {"BM_SplitCommandLines", "", 1e3, "ms"}, 1000);
+[[maybe_unused]] const bool kDispatchGoal =
+    goal::AtMost("command lines dispatched, 100k", {"BM_DispatchCommandLines", "", 1e3, "ms"}, 1000);
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

@@ -6,6 +6,8 @@
 // on top of it.
 #include <benchmark/benchmark.h>
 
+#include "goal_report.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +42,18 @@ struct QuietScene : EventSceneHooks {
   void ChangePlainPicture(int, const std::string&) override {}
   bool IsKeyDown(int) const override { return false; }
   void SetTextWindow(const std::string&, int, const std::string&) override {}
+  // The runner's own cost is measured: no windows, and the scene's other operations do nothing.
+  SceneWindowSet windows{nullptr};
+  SceneWindowSet& Windows() override { return windows; }
+  void PlayVoice(const std::string&) override {}
+  void RequestNextScene(int) override {}
+  void QueueMessage(const std::string&) override {}
+  void SetSaveUpdateAtNextReturn() override {}
+  void SetRightClickEvent(const std::string&, const std::string&, bool) override {}
+  void ClearRightClickEvent() override {}
+  void FadeOutAllLayers() override {}
+  void ToggleMessageShown() override {}
+  void LeaveFullScreen() override {}
 };
 
 // The statements of one round: plain globals, or the script variables scripts use.
@@ -191,4 +205,16 @@ BENCHMARK(BM_PlainLua_ScriptVariables)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvtLines_FirstPass_Globals)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLua_CompileAndRun_Globals)->Unit(benchmark::kMicrosecond);
 
+// The runner's line against the plain statement: at most the statement plus three times it.
+[[maybe_unused]] const bool kGlobalsGoal = goal::RatioAtMost("evt lines vs plain Lua, globals", {"BM_EvtLines_Globals"},
+                                            {"BM_PlainLua_Globals"}, 4, "<= 4x (3x on top)");
+[[maybe_unused]] const bool kVariablesGoal =
+    goal::RatioAtMost("evt lines vs plain Lua, script variables", {"BM_EvtLines_ScriptVariables"},
+                      {"BM_PlainLua_ScriptVariables"}, 4, "<= 4x (3x on top)");
+[[maybe_unused]] const bool kFirstPassGoal =
+    goal::RatioAtMost("evt lines first pass vs compile+run", {"BM_EvtLines_FirstPass_Globals"},
+                      {"BM_PlainLua_CompileAndRun_Globals"}, 4, "<= 4x (3x on top)");
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

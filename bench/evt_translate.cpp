@@ -3,6 +3,8 @@
 // frame, so it must stay well under a frame's budget.
 #include <benchmark/benchmark.h>
 
+#include "goal_report.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,4 +64,10 @@ void BM_TranslateOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateOnly)->Unit(benchmark::kMillisecond);
 
+// Well under a frame: half of one at 60 Hz.
+[[maybe_unused]] const bool kLoadGoal = goal::AtMost("200 KB event file loaded+translated", {"BM_LoadAndTranslate", "", 1e3, "ms"},
+                                    8.3, "<= 8.3 ms (half a frame)");
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

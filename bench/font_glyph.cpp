@@ -5,6 +5,8 @@
 // during typing) costs well under one frame.
 #include <benchmark/benchmark.h>
 
+#include "goal_report.h"
+
 #include <vector>
 
 #include "platform/font/font.h"
@@ -69,4 +71,10 @@ BENCHMARK(BM_WindowGlyphsRegular)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowGlyphsBold)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GlyphToTexels);
 
+[[maybe_unused]] const bool kRegularGoal =
+    goal::AtMost("window glyph rendered, regular", {"BM_WindowGlyphsRegular", "per_glyph", 1e6, "us"}, 50);
+[[maybe_unused]] const bool kBoldGoal = goal::AtMost("window glyph rendered, bold", {"BM_WindowGlyphsBold", "per_glyph", 1e6, "us"}, 50);
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

@@ -8,20 +8,27 @@
 // Goal: the engine's frame within 1.3 times the bare one.
 //
 // The game is driven through its scripts: the first script switches to the adventure,
-// the adventure's first script sets up the two windows and types its lines in a loop; the
-// benchmark only reads how far the message window has typed, so the bare program shows
-// as many glyphs in the same frame. Both programs run side by side (one frame of each in
+// the adventure's first script sets up the two windows and types its lines in a loop.
+// The text waits for a click once typed, so the benchmark clicks (through the window's
+// input queue, as the harness plays its journal) at the same point of every round; the
+// script then jumps back and types the lines again. The benchmark reads how far the
+// message window has typed, so the bare program shows as many glyphs in the same frame,
+// and prints the glyphs each program typed in each round side by side: both must have
+// done the same work. Both programs run side by side (one frame of each in
 // turn) so that a machine whose load drifts slows both alike, and every frame is waited
 // for (one pixel read back), since software GL otherwise queues work without doing it.
 //
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_frame_adventure
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,11 +54,12 @@ constexpr int kWidth = 1280, kHeight = 720;
 constexpr uint32_t kFrameMs = 17;
 // The typing speed the script sets, in tenths of a millisecond a character: one whose
 // multiples never meet a frame's end within a round, so the frame in which each glyph
-// comes due does not hang on rounding. A round of the loop lasts kRoundFrames: the lines
-// type in about 4.6 s, then stand complete for the rest of it.
+// comes due does not hang on rounding. The lines type in about 4.6 s (272 frames) and
+// stand complete until the click in the round's frame kClickFrame; the round ends when
+// the script has begun them again, a frame or two later (about kRoundFrames in all).
 constexpr int kCharTenthsMs = 473;
-constexpr int kRoundFrames = 320;
-constexpr int kRoundMs = kRoundFrames * int(kFrameMs);
+constexpr int kClickFrame = 300;
+constexpr int kRoundFrames = kClickFrame + 4;
 
 // The message window as the script sets it up (centred screen pixels, design pixels for
 // the text area), and the typewriter's font size and spacing.
@@ -102,7 +110,8 @@ std::string MakeGameFolder() {
       "@[OpenWindow type=\"MES\" page=\"0\"]\n"
       "*talk\n";
   for (const char* line : kLines) adventure += Cp932(line) + "\n";
-  adventure += "ScWait(" + std::to_string(kRoundMs) + ")\nScEventJump(\"\", \"talk\")\n";
+  // A frame's wait before the jump: the loop never runs round within one frame.
+  adventure += "ScWait(" + std::to_string(kFrameMs) + ")\nScEventJump(\"\", \"talk\")\n";
   std::ofstream(dir / "2dfirst.evt", std::ios::binary) << adventure;
   return dir.string();
 }
@@ -113,11 +122,20 @@ bool g_started = false;
 std::string g_folder;
 
 int g_engineFrames = 0;  // frames run so far; the next one has this index
-int g_roundStart = 0;    // the frame in which the message window last began its lines
+int g_roundStart = -1;   // the frame in which the message window last began its lines
 bool g_typedThisFrame = false;
+// Glyphs the message window had drawn when its current round began, and what it drew in
+// each round that has ended (the warm-up's included).
+uint64_t g_glyphsAtRoundStart = 0;
+std::vector<uint64_t> g_glyphsPerRound;
 
 // Where frame n of the engine stands in the loop's round.
-int RoundPhase(int n) { return ((n - g_roundStart) % kRoundFrames + kRoundFrames) % kRoundFrames; }
+int RoundPhase(int n) { return g_roundStart < 0 ? 0 : n - g_roundStart; }
+
+uint64_t GlyphsDrawn() {
+  SceneWindow* w = g_CurrentScene ? g_CurrentScene->FindWindow("MES", 0) : nullptr;
+  return w ? w->glyphsDrawn : 0;
+}
 
 // How far the message window has typed (bytes), -1 when it is not typing.
 int TypedBytes() {
@@ -126,7 +144,16 @@ int TypedBytes() {
 }
 
 void EngineFrame() {
+  // The click that lets the typed lines go, pressed and let go a frame apart, in the
+  // message window.
+  const int phase = RoundPhase(g_engineFrames);
+  const int clickX = kWidth / 2, clickY = kHeight / 2 + int(kWinY);
+  if (g_roundStart >= 0 && phase == kClickFrame)
+    win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, true, clickX, clickY));
+  if (g_roundStart >= 0 && phase == kClickFrame + 1)
+    win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, false, clickX, clickY));
   const int before = TypedBytes();
+  const uint64_t drawnBefore = GlyphsDrawn();
   win::SetActive(true);
   g_clock += kFrameMs;
   RunOneFrame();
@@ -138,9 +165,18 @@ void EngineFrame() {
   // same number of glyphs in the same frame whatever the script's steps take.
   const int after = TypedBytes();
   g_typedThisFrame = after > 0 && after != before;
-  if (after > 0 && (before < 0 || before > after)) g_roundStart = g_engineFrames;
+  if (after > 0 && (before < 0 || before > after)) {
+    // The glyphs of this frame belong to the new round.
+    if (g_roundStart >= 0) g_glyphsPerRound.push_back(drawnBefore - g_glyphsAtRoundStart);
+    g_glyphsAtRoundStart = drawnBefore;
+    g_roundStart = g_engineFrames;
+  }
   ++g_engineFrames;
 }
+
+// What the side-by-side run found: whether both typed the same glyphs in every round.
+bool g_sameWork = false;
+std::string g_roundsText = "not run";
 
 bool InAdventure() { return g_CurrentScene && g_CurrentScene->Kind() == kSceneSandBox; }
 
@@ -362,12 +398,12 @@ struct Bare {
   // line break; the first tick comes in the round's first frame, the next whenever the
   // frames' time passes another character's time.
   int TypedAt(int frame) const {
-    const int k = frame % kRoundFrames + 1;
+    const int k = frame + 1;
     const int ticks = k * int(kFrameMs) * 10 / kCharTenthsMs + 1;
     return glyphsAfterTick[std::min<size_t>(ticks, glyphsAfterTick.size() - 1)];
   }
   // Whether a glyph comes due in frame `frame`: the frames where the typewriter draws.
-  bool NewGlyphAt(int frame) const { return frame % kRoundFrames > 0 && TypedAt(frame) != TypedAt(frame - 1); }
+  bool NewGlyphAt(int frame) const { return frame > 0 && TypedAt(frame) != TypedAt(frame - 1); }
 
   // Frame `frame` of the loop: as many glyphs as the typing clock has reached.
   void Frame(int frame) {
@@ -436,7 +472,7 @@ void BM_BareAdventureFrame(benchmark::State& state) {
     return;
   }
   int frame = 0;
-  for (auto _ : state) gl.Frame(frame++);
+  for (auto _ : state) gl.Frame(frame++ % kRoundFrames);
   gl.Close();
 }
 BENCHMARK(BM_BareAdventureFrame)->Unit(benchmark::kMillisecond)->Iterations(2 * kRoundFrames)->UseRealTime();
@@ -455,11 +491,20 @@ void BM_RatioEngineToBare(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   double engineMs[2] = {0, 0}, bareMs[2] = {0, 0};  // [0] no glyph due, [1] a glyph due
   int engineFrames[2] = {0, 0}, bareFrames[2] = {0, 0};
+  // The rounds that begin from here on, with the glyphs the bare program typed in each.
+  const size_t firstRound = g_glyphsPerRound.size() + 1;
+  std::vector<int> bareGlyphsPerRound;
+  int bareTyped = -1;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     EngineFrame();
     const auto t1 = Clock::now();
     const int phase = RoundPhase(g_engineFrames - 1);
+    if (phase == 0) {
+      if (bareTyped >= 0) bareGlyphsPerRound.push_back(bareTyped);
+      bareTyped = 0;
+    }
+    if (bareTyped >= 0) bareTyped = gl.TypedAt(phase);
     gl.Frame(phase);
     const auto t2 = Clock::now();
     const int e = g_typedThisFrame ? 1 : 0, b = gl.NewGlyphAt(phase) ? 1 : 0;
@@ -469,6 +514,18 @@ void BM_RatioEngineToBare(benchmark::State& state) {
     ++bareFrames[b];
   }
   gl.Close();
+  // The same work on both sides: every round that began and ended here, both counts.
+  bool same = !bareGlyphsPerRound.empty();
+  std::string rounds;
+  for (size_t r = 0; r < bareGlyphsPerRound.size(); ++r) {
+    const size_t e = firstRound + r;
+    const long long engine = e < g_glyphsPerRound.size() ? (long long)g_glyphsPerRound[e] : -1;
+    std::printf("round %zu: engine typed %lld glyphs, bare %d\n", r + 1, engine, bareGlyphsPerRound[r]);
+    same = same && engine == bareGlyphsPerRound[r];
+    rounds += (rounds.empty() ? "" : ", ") + std::to_string(engine) + "/" + std::to_string(bareGlyphsPerRound[r]);
+  }
+  g_sameWork = same;
+  g_roundsText = rounds.empty() ? "no whole round" : rounds;
   const int n = engineFrames[0] + engineFrames[1];
   if (n == 0) return;
   state.counters["engine_ms"] = (engineMs[0] + engineMs[1]) / n;
@@ -482,14 +539,16 @@ void BM_RatioEngineToBare(benchmark::State& state) {
 }
 BENCHMARK(BM_RatioEngineToBare)->Unit(benchmark::kMillisecond)->Iterations(4 * kRoundFrames)->UseRealTime();
 
+[[maybe_unused]] const bool kGoal =
+    goal::AtMost("adventure frame vs bare", {"BM_RatioEngineToBare", "ratio", 1, "x"}, 1.3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);  // the scene plays no sound; no device is needed
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  goal::RunAndReport(argc, argv);
+  goal::Line("adventure glyphs a round, engine/bare", g_roundsText, "equal every round", g_sameWork);
   ShutDown();
   if (!g_folder.empty()) {
     std::error_code ec;

@@ -3,14 +3,19 @@
 // OpenGL program that clears and presents the same frames: once with nothing drawn, once
 // with the same full-screen blended quad the fade draws. The engine's frame should cost
 // at most 1.1 times the bare one that draws the same picture. Every frame is waited for
-// (one pixel read back), since software GL otherwise queues work without doing it.
+// (one pixel read back), since software GL otherwise queues work without doing it. The
+// measured case runs both programs side by side, one frame of each in turn, so that a
+// machine whose load drifts slows both alike, and prints their ratio.
 //
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_frame_title
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,10 +49,11 @@ std::string MakeGameFolder() {
 // The game is started once: some of its objects exist once per process.
 uint32_t g_clock = 1000;
 bool g_started = false;
+std::string g_folder;
 
 bool StartGame() {
-  static std::string folder = MakeGameFolder();
-  std::filesystem::current_path(folder);
+  g_folder = MakeGameFolder();
+  std::filesystem::current_path(g_folder);
   sys::SetClock([] { return g_clock; });
   sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });  // row 0: 1280 x 720
   SetStartupSeed(1);
@@ -81,6 +87,7 @@ struct BareGl {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   }
   void Frame(bool quad) {
+    SDL_GL_MakeCurrent(window, ctx);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
@@ -135,40 +142,89 @@ BENCHMARK(BM_BareClearFadeQuadAndPresent)->Unit(benchmark::kMillisecond)->MinTim
 
 
 
-void BM_EngineTitleWithFade(benchmark::State& state) {
-  // Started here, after the bare program has gone: both use the one window system.
+bool GameReady() {
+  // Started here, after the bare programs of the single runs have gone.
   static bool tried = false;
   if (!tried) {
     tried = true;
     StartGame();
   }
-  if (!g_started) {
+  return g_started;
+}
+
+// One frame of the title: with `fade`, a fade that never ends, so its layer is drawn over
+// the whole screen every frame.
+void EngineFrame(bool fade) {
+  if (fade && g_Fade.direction == 0) StartFadeIn(1000000, 0xFF000000);
+  if (!fade) g_Fade = FadeState{};
+  win::SetActive(true);
+  g_clock += 17;
+  RunOneFrame();
+  // Done once a pixel of it can be read, as for the bare program.
+  uint32_t px = 0;
+  gpu::Rect one{0, 0, 1, 1};
+  g_Device->ReadPixels(nullptr, &one, &px, 4);
+}
+
+void BM_EngineTitleWithFade(benchmark::State& state) {
+  if (!GameReady()) {
     state.SkipWithError("the game did not start");
     return;
   }
-  for (auto _ : state) {
-    // A fade that never ends: the layer is drawn over the whole screen every frame.
-    if (state.range(0) && g_Fade.direction == 0) StartFadeIn(1000000, 0xFF000000);
-    if (!state.range(0)) g_Fade = FadeState{};
-    win::SetActive(true);
-    g_clock += 17;
-    RunOneFrame();
-    // Done once a pixel of it can be read, as for the bare program.
-    uint32_t px = 0;
-    gpu::Rect one{0, 0, 1, 1};
-    g_Device->ReadPixels(nullptr, &one, &px, 4);
-  }
+  for (auto _ : state) EngineFrame(state.range(0) != 0);
 }
 // Argument 1: with the fade (the measured case); 0: the empty title alone, to show what
 // the fade layer costs.
 BENCHMARK(BM_EngineTitleWithFade)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
 
+// The measured case: the title with its fade and the bare program drawing the fade's
+// quad, one frame of each per iteration; the counters give each one's mean frame and
+// their ratio (the goal: ratio <= 1.1).
+void BM_RatioTitleFadeToBare(benchmark::State& state) {
+  if (!GameReady()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  BareGl gl;
+  if (!gl.Open()) {
+    state.SkipWithError("no OpenGL context");
+    gl.Close();
+    return;
+  }
+  gl.MakeQuad();
+  using Clock = std::chrono::steady_clock;
+  double engineMs = 0, bareMs = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    EngineFrame(true);
+    const auto t1 = Clock::now();
+    gl.Frame(true);
+    const auto t2 = Clock::now();
+    engineMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    bareMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    ++frames;
+  }
+  gl.Close();
+  if (frames == 0) return;
+  state.counters["engine_ms"] = engineMs / frames;
+  state.counters["bare_ms"] = bareMs / frames;
+  state.counters["ratio"] = engineMs / bareMs;
+}
+BENCHMARK(BM_RatioTitleFadeToBare)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+
+[[maybe_unused]] const bool kGoal =
+    goal::AtMost("title frame with a fade vs bare", {"BM_RatioTitleFadeToBare", "ratio", 1, "x"}, 1.1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  goal::RunAndReport(argc, argv);
   ShutDown();
+  if (!g_folder.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    std::filesystem::remove_all(g_folder, ec);
+  }
   return 0;
 }

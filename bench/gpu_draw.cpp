@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "goal_report.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -122,4 +124,13 @@ void BM_LitFoggedQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_LitFoggedQuads)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
+// Each case is one whole frame: it must fit the 60 Hz budget.
+[[maybe_unused]] const bool kGoals = [] {
+  for (const char* run : {"BM_ScreenQuads/16", "BM_ScreenQuads/128", "BM_LitFoggedQuads/64", "BM_LitFoggedQuads/512"})
+    goal::AtMost(std::string("device frame, ") + run, {run, "", 1e3, "ms"}, 16.7);
+  return true;
+}();
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

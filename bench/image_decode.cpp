@@ -1,6 +1,8 @@
 // The texture upload path of a full-screen picture: decoding a 1280 x 720 PNG and
 // stretching it to 2048 x 1024, against libpng decoding the same file alone.
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <png.h>
 
 #include "png_baseline.h"
@@ -52,4 +54,10 @@ void BM_DecodeTexture(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTexture)->Unit(benchmark::kMillisecond);
 
+// The decode and stretch are part of a picture load, whose goal is 1.2 times libpng alone.
+[[maybe_unused]] const bool kDecodeGoal =
+    goal::RatioAtMost("PNG decode+stretch vs libpng", {"BM_DecodeTexture"}, {"BM_LibpngDecode"}, 1.2);
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

@@ -1,5 +1,6 @@
 // Frame cost of picture layers on the software rasteriser at 1280 x 720: a background
-// picture and 200 pictures of 128 x 128, each moving along a spline and fading, ticked and
+// picture and 200 pictures of 128 x 128 (25 to 800 in the side-by-side runs, to show how
+// the cost grows with the count), each moving along a spline and fading, ticked and
 // drawn every frame, against a bare OpenGL program that draws the same textured, blended
 // quads with positions and alphas it computes itself. Goal: the engine's frame within 1.2
 // times the bare one.
@@ -16,6 +17,8 @@
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_layers_draw
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
 
@@ -40,7 +43,7 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kLayers = 200, kSide = 128;
+constexpr int kDefaultLayers = 200, kSide = 128;
 constexpr uint32_t kFrameMs = 17;
 
 // The pictures both programs draw: a background of bands and a disc on a clear square.
@@ -67,13 +70,15 @@ float StartY(int i) { return float((i * 61) % 560 - 280); }
 // ---- the engine ----
 
 struct Engine {
+  int count = kDefaultLayers;
   SDL_Window* window = nullptr;
   std::string folder;
   std::vector<std::unique_ptr<C_BaseCharaLayer>> layers;
   std::unique_ptr<C_BaseCharaLayer> background;
   bool ok = false;
 
-  bool Open() {
+  bool Open(int layerCount = kDefaultLayers) {
+    count = layerCount;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     namespace fs = std::filesystem;
@@ -100,7 +105,7 @@ struct Engine {
     background = std::make_unique<C_BaseCharaLayer>();
     background->SetPicture("bg.png", nullptr, 0);
     background->Front()->enabled = 1;
-    for (int i = 0; i < kLayers; ++i) {
+    for (int i = 0; i < count; ++i) {
       layers.push_back(std::make_unique<C_BaseCharaLayer>());
       C_BaseCharaLayer* l = layers.back().get();
       l->SetPicture("disc.png", nullptr, 0);
@@ -114,7 +119,7 @@ struct Engine {
 
   // Keeps every picture on the move: a new spline and a new fade whenever one ends.
   void Animate() {
-    for (int i = 0; i < kLayers; ++i) {
+    for (int i = 0; i < count; ++i) {
       C_BaseCharaLayer* l = layers[i].get();
       LayerPage* p = l->Front();
       if (!p->motion.splineRunning) {
@@ -210,6 +215,7 @@ BENCHMARK(BM_EngineLayersQuadPath)->Unit(benchmark::kMillisecond)->MinTime(3.0)-
 // ---- the bare program ----
 
 struct Bare {
+  int count = kDefaultLayers;
   SDL_Window* window = nullptr;
   SDL_GLContext ctx = nullptr;
   GLuint program = 0, vao = 0, vbo = 0, texBg = 0, texDisc = 0, fbo = 0, rbColour = 0, rbDepth = 0;
@@ -219,7 +225,8 @@ struct Bare {
     float x, y, u, v, a;
   };
 
-  bool Open() {
+  bool Open(int layerCount = kDefaultLayers) {
+    count = layerCount;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!baregl::OpenWindow(kWidth, kHeight, SDL_WINDOW_HIDDEN, &window, &ctx)) return false;
     const char* vs =
@@ -233,7 +240,7 @@ struct Bare {
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 6 * (kLayers + 1), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 6 * (count + 1), nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -278,10 +285,10 @@ struct Bare {
       glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
       return;
     }
-    std::vector<Vertex> v(6 * (kLayers + 1));
+    std::vector<Vertex> v(6 * (count + 1));
     Quad(&v[0], 0, 0, kWidth, kHeight, 1.0f);
     const float t = frame * kFrameMs / 1000.0f;
-    for (int i = 0; i < kLayers; ++i) {
+    for (int i = 0; i < count; ++i) {
       const float s = 1.0f + 0.2f * std::sin(t + i);
       Quad(&v[6 * (i + 1)], StartX(i) + 80 * std::sin(t * 1.3f + i), StartY(i) + 80 * std::cos(t + i), kSide * s,
            kSide * s, 0.6f + 0.4f * std::sin(t * 2 + i));
@@ -298,13 +305,13 @@ struct Bare {
     glBindTexture(GL_TEXTURE_2D, texDisc);
     if (perQuad) {
       glEnable(GL_DEPTH_TEST);
-      for (int i = 0; i < kLayers; ++i) {
+      for (int i = 0; i < count; ++i) {
         glClear(GL_DEPTH_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 6 * (i + 1), 6);
       }
       glDisable(GL_DEPTH_TEST);
     } else {
-      glDrawArrays(GL_TRIANGLES, 6, 6 * kLayers);
+      glDrawArrays(GL_TRIANGLES, 6, 6 * count);
     }
     SDL_GL_SwapWindow(window);
     unsigned char px[4];
@@ -349,7 +356,8 @@ BENCHMARK(BM_BareQuadsDrawEachWithDepthClear)->Unit(benchmark::kMillisecond)->Mi
 void InterleavedRatio(benchmark::State& state, bool quadPath) {
   Bare gl;
   Engine engine;
-  if (!gl.Open() || !engine.Open()) {
+  const int count = static_cast<int>(state.range(0));
+  if (!gl.Open(count) || !engine.Open(count)) {
     state.SkipWithError("no OpenGL context");
     engine.Close();
     gl.Close();
@@ -376,9 +384,26 @@ void InterleavedRatio(benchmark::State& state, bool quadPath) {
 }
 
 void BM_RatioSpritePathToOneDraw(benchmark::State& state) { InterleavedRatio(state, false); }
-BENCHMARK(BM_RatioSpritePathToOneDraw)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+// The pictures a frame draws: 25 to 800.
+void LayerCounts(benchmark::internal::Benchmark* b) {
+  for (int n : {25, 100, 200, 400, 800}) b->Arg(n);
+}
+BENCHMARK(BM_RatioSpritePathToOneDraw)->Apply(LayerCounts)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_RatioQuadPathToDrawEach(benchmark::State& state) { InterleavedRatio(state, true); }
-BENCHMARK(BM_RatioQuadPathToDrawEach)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+BENCHMARK(BM_RatioQuadPathToDrawEach)->Apply(LayerCounts)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+[[maybe_unused]] const bool kGoals = [] {
+  for (int n : {25, 100, 200, 400, 800}) {
+    const std::string arg = "/" + std::to_string(n);
+    goal::AtMost("layers sprite path vs one draw, " + std::to_string(n),
+                 {"BM_RatioSpritePathToOneDraw" + arg, "ratio", 1, "x"}, 1.2);
+    goal::AtMost("layers quad path vs draw each, " + std::to_string(n),
+                 {"BM_RatioQuadPathToDrawEach" + arg, "ratio", 1, "x"}, 1.2);
+  }
+  return true;
+}();
 
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

@@ -1,6 +1,10 @@
 // Start-up index build of a full archive and the read of one large packaged entry.
-// Goals: a 77,101-entry index in under 50 ms; packaged reads at 2 GB/s or more.
+// Goals: a 77,101-entry index in under 50 ms; packaged reads at 2 GB/s or more. The index
+// is built for archives of 1k to 77k entries, so a cost that grows faster than the
+// entries shows.
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,16 +79,17 @@ class GameFolder {
   std::string path_, old_;
 };
 
-void BM_BuildIndex77101(benchmark::State& state) {
-  GameFolder folder(77101, 0);
+void BM_BuildIndex(benchmark::State& state) {
+  GameFolder folder(static_cast<int>(state.range(0)), 0);
   for (auto _ : state) {
     ResetPackageIndexes();
     if (BuildPackageIndex() != 0) state.SkipWithError("index build failed");
     benchmark::DoNotOptimize(g_PackageIndex.size());
   }
   state.counters["entries"] = static_cast<double>(g_PackageIndex.size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BuildIndex77101)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndex)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(77101)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPackaged10MiB(benchmark::State& state) {
   const size_t size = 10u << 20;
@@ -100,4 +105,11 @@ void BM_ReadPackaged10MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPackaged10MiB)->Unit(benchmark::kMillisecond);
 
+[[maybe_unused]] const bool kIndexGoal =
+    goal::AtMost("package index, 77,101 entries", {"BM_BuildIndex/77101", "", 1e3, "ms"}, 50);
+[[maybe_unused]] const bool kReadGoal =
+    goal::AtLeast("packaged read, 10 MiB entry", {"BM_ReadPackaged10MiB", "bytes_per_second", 1e-9, "GB/s"}, 2);
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

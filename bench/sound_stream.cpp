@@ -3,6 +3,8 @@
 // The goal is under 1% of one core, i.e. at least 100 times faster than real time
 // (the "audio_seconds" counter: seconds of sound made per second of CPU).
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -99,4 +101,10 @@ void BM_StreamTwoCrossFadingSlotsAndEightEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamTwoCrossFadingSlotsAndEightEffects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Under 1% of one core: 100 seconds of sound made per second of CPU.
+[[maybe_unused]] const bool kGoal = goal::AtLeast("sound, 2 streams + 8 effects", {"BM_StreamTwoCrossFadingSlotsAndEightEffects",
+                                 "audio_seconds", 1, "x real time"}, 100, ">= 100x real time (< 1% core)");
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

@@ -3,6 +3,8 @@
 // decoding the same file alone. The goal: the whole load within 1.2 times the decode.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 #include <png.h>
 
 #include "png_baseline.h"
@@ -94,4 +96,11 @@ void BM_CacheAcquire(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheAcquire)->Unit(benchmark::kMillisecond);
 
+[[maybe_unused]] const bool kUploadGoal =
+    goal::RatioAtMost("picture load+upload vs libpng decode", {"BM_TextureUpload"}, {"BM_LibpngDecode"}, 1.2);
+[[maybe_unused]] const bool kCacheGoal =
+    goal::RatioAtMost("picture through cache vs libpng decode", {"BM_CacheAcquire"}, {"BM_LibpngDecode"}, 1.2);
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

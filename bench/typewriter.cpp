@@ -1,10 +1,14 @@
-// Cost of typing a message window on the headless software rasteriser: a full window of
-// four lines of 40 full-width characters, typed at once (show-all), and the glyph work
-// alone (rasterise at twice the font size, copy into the glyph texture, upload). The
-// goal is under 50 microseconds a glyph, so even a show-all of a full window stays well
-// inside one 16.7 ms frame.
+// Cost of typing a message window on the headless software rasteriser: a window of up to
+// four lines of 40 full-width characters (20 to 160 glyphs, to show how the cost grows
+// with the text), typed at once (show-all), and the glyph work alone (rasterise at twice
+// the font size, copy into the glyph texture, upload). The goal is under 30 microseconds
+// a glyph for the full window, so a show-all of it stays well inside one 16.7 ms frame.
+//
+// Run headless: SDL_VIDEODRIVER=offscreen build/bench/bench_typewriter
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "goal_report.h"
 
 #include <cstdlib>
 #include <string>
@@ -20,7 +24,7 @@
 namespace {
 
 const char* const kGothic = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
-constexpr int kGlyphs = 160;
+constexpr int kGlyphs = 160;  // a full window
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -53,12 +57,12 @@ Window& Shared() {
   return w;
 }
 
-// 160 different kana: hiragana, then katakana.
-std::string FullWindowText() {
+// `glyphs` different kana (at most 160): hiragana, then katakana.
+std::string WindowText(int glyphs = kGlyphs) {
   std::string s;
   int n = 0;
-  for (int c = 0x829F; c <= 0x82F1 && n < kGlyphs; ++c, ++n) s += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
-  for (int c = 0x8340; c <= 0x8396 && n < kGlyphs; ++c) {
+  for (int c = 0x829F; c <= 0x82F1 && n < glyphs; ++c, ++n) s += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+  for (int c = 0x8340; c <= 0x8396 && n < glyphs; ++c) {
     if (c == 0x837F) continue;
     s += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
     ++n;
@@ -88,19 +92,20 @@ void BM_TypeFullWindow(benchmark::State& state) {
   win.SetTextArea(10, 10, 1260, 190);
   win.SetFont(0, 30, kGothic, 0);
   win.Show(0);
-  const std::string text = FullWindowText();
+  const int glyphs = static_cast<int>(state.range(0));
+  const std::string text = WindowText(glyphs);
   for (auto _ : state) {
     win.SetText(text.c_str(), 0);
     win.ShowAllText();
     win.RenderPendingText();
     Sync(w.dev, win.textTarget);
   }
-  state.SetItemsProcessed(state.iterations() * kGlyphs);
+  state.SetItemsProcessed(state.iterations() * glyphs);
   // Seconds a glyph (printed with its SI prefix: 30u is 30 microseconds).
   state.counters["per_glyph"] =
-      benchmark::Counter(kGlyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(glyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TypeFullWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypeFullWindow)->Arg(20)->Arg(40)->Arg(80)->Arg(160)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The glyph work without the draws: rasterise, copy into the texels, upload.
 void BM_GlyphRasteriseAndUpload(benchmark::State& state) {
@@ -115,7 +120,7 @@ void BM_GlyphRasteriseAndUpload(benchmark::State& state) {
     state.SkipWithError("no font or texture");
     return;
   }
-  const std::string text = FullWindowText();
+  const std::string text = WindowText();
   font::Glyph g;
   const font::TextMetrics& tm = f->GetTextMetrics();
   for (auto _ : state) {
@@ -135,4 +140,9 @@ void BM_GlyphRasteriseAndUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphRasteriseAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+[[maybe_unused]] const bool kGoal =
+    goal::AtMost("typing a whole window at once, a glyph", {"BM_TypeFullWindow/160", "per_glyph", 1e6, "us"}, 30);
+
 }  // namespace
+
+ORVANTA_BENCH_MAIN()

@@ -70,10 +70,9 @@ void C_WindowLayer::DeleteTextTarget() {
 }
 
 void C_WindowLayer::ReleaseGlyphTextures() {
-  for (gpu::Texture*& t : glyphTextures) {
+  for (gpu::Texture* t : glyphTextures)
     if (t) t->Release();
-    t = nullptr;
-  }
+  glyphTextures.clear();
   glyphTexture = nullptr;
   glyphTextureCount = glyphTextureNext = 0;
 }

@@ -172,13 +172,18 @@ class C_WindowLayer : public C_BaseCharaLayer {
   std::shared_ptr<font::Font> glyphFont;  // the font glyphs are rendered with
   // owned: the glyph's quads, eight outline copies then the glyph twice, as one list
   gpu::VertexBuffer* glyphQuad = nullptr;
-  // The glyph being drawn, 2 x fontSize texels square: one of a few owned textures
-  // taken in turn, so a glyph's upload does not have to wait for the rasteriser to
-  // finish drawing the glyph before it from the same texture.
+  // The glyph being drawn, 2 x fontSize texels square: one of the owned textures taken
+  // in turn. Writing a texture that a draw not yet rasterised reads makes the software
+  // rasteriser finish everything queued first, so no call reuses a texture it drew
+  // from: the ring starts at kGlyphTextureRing and grows (up to kMaxGlyphTextures) while
+  // one call draws more glyphs than it holds, as a show-all of a full window does.
   gpu::Texture* glyphTexture = nullptr;
-  static constexpr int kGlyphTextureRing = 8;
-  gpu::Texture* glyphTextures[kGlyphTextureRing] = {};
+  static constexpr int kGlyphTextureRing = 8, kMaxGlyphTextures = 256;
+  std::vector<gpu::Texture*> glyphTextures;
   int glyphTextureCount = 0, glyphTextureNext = 0;
+  // Glyphs drawn into the text target since the window was made: what tools and
+  // benchmarks compare against the glyphs they expect to have been typed.
+  uint64_t glyphsDrawn = 0;
   bool hasTextRenderer = false;             // SetFont succeeded: RenderPendingText types
   std::vector<FrameVertex> frameVertices;
   gpu::VertexBuffer* frameVertexBuffer = nullptr;  // owned

@@ -121,8 +121,10 @@ void AppendQuad(FrameVertex* out, const FrameVertex* strip) {
   out[5] = strip[2];
 }
 
-// One glyph's rendering, reused between calls so typing allocates nothing per glyph.
+// One glyph's rendering and its texels, reused between calls so typing allocates
+// nothing per glyph.
 font::Glyph g_glyph;
+std::vector<uint32_t> g_glyphTexels;
 
 }  // namespace
 
@@ -131,6 +133,7 @@ font::Glyph g_glyph;
 struct C_WindowLayer::GlyphPass {
   std::optional<TargetSwitch> target;
   std::optional<GlyphStates> states;
+  int texturesUsed = 0;  // glyph textures written in this call
   bool Begin(gpu::Device* d, C_Sprite* textTarget) {
     if (!target) {
       target.emplace(d, textTarget);
@@ -211,11 +214,10 @@ void C_WindowLayer::SetFont(uint8_t type, int32_t size, const char* face, int32_
   // Sizes the font layer refuses, and negative ones, make no texture either.
   if (size < 1 || 2 * static_cast<int64_t>(size) > font::kMaxCellHeight) return;
   const uint32_t side = static_cast<uint32_t>(2 * size);
-  for (gpu::Texture*& t : glyphTextures) {
-    if (gpu::Failed(g_Device->CreateTexture(side, side, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t))) {
-      t = nullptr;
-      break;
-    }
+  for (int i = 0; i < kGlyphTextureRing; ++i) {
+    gpu::Texture* t = nullptr;
+    if (gpu::Failed(g_Device->CreateTexture(side, side, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t))) break;
+    glyphTextures.push_back(t);
     ++glyphTextureCount;
   }
   if (glyphTextureCount == 0) return;
@@ -350,20 +352,31 @@ bool C_WindowLayer::DrawGlyph(uint32_t code, int length, GlyphPass& pass) {
   gpu::Device* d = g_Device;
   const bool canDraw = inked && d && glyphQuad && glyphTexture && textTarget && textTarget->texture;
   if (canDraw) {
+    // Every texture of the ring drawn from in this call: one more, while there may be.
+    if (pass.texturesUsed >= glyphTextureCount && glyphTextureCount < kMaxGlyphTextures) {
+      gpu::SurfaceDesc first{};
+      glyphTextures[0]->GetLevelDesc(0, &first);
+      gpu::Texture* t = nullptr;
+      if (gpu::Succeeded(
+              d->CreateTexture(first.width, first.height, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t))) {
+        glyphTextures.insert(glyphTextures.begin() + glyphTextureNext, t);
+        ++glyphTextureCount;
+      }
+    }
     glyphTexture = glyphTextures[glyphTextureNext];
     glyphTextureNext = (glyphTextureNext + 1) % glyphTextureCount;
-    gpu::LockedRect lr{};
-    if (gpu::Failed(glyphTexture->LockRect(0, &lr, nullptr, gpu::LockFlags::Discard)) || !lr.bits) return false;
+    ++pass.texturesUsed;
     gpu::SurfaceDesc desc{};
     glyphTexture->GetLevelDesc(0, &desc);
     const int tw = static_cast<int>(desc.width), th = static_cast<int>(desc.height);
-    const int pitch = lr.pitch / 4;
-    uint32_t* texels = static_cast<uint32_t*>(lr.bits);
+    // The whole texture is written from the texels here (no read-back, no staging copy).
+    g_glyphTexels.resize(static_cast<size_t>(tw) * th);
+    uint32_t* texels = g_glyphTexels.data();
     // Rows below the font's cell would keep the last glyph's pixels: blank them too.
     const int rows = std::clamp(tm.height, 0, th);
-    for (int y = rows; y < th; ++y) std::fill_n(texels + static_cast<size_t>(y) * pitch, tw, 0x00FFFFFFu);
-    font::CopyGlyphToTexels(g, tm.ascent, rows, texels, tw, th, pitch);
-    glyphTexture->UnlockRect(0);
+    for (int y = rows; y < th; ++y) std::fill_n(texels + static_cast<size_t>(y) * tw, tw, 0x00FFFFFFu);
+    font::CopyGlyphToTexels(g, tm.ascent, rows, texels, tw, th, tw);
+    if (gpu::Failed(glyphTexture->Update(0, nullptr, texels, tw * 4))) return false;
   }
   penX = static_cast<int>(a) + penX + charSpacing;
   if (!canDraw) return true;
@@ -402,5 +415,6 @@ bool C_WindowLayer::DrawGlyph(uint32_t code, int length, GlyphPass& pass) {
   d->SetVertexFormat(gpu::Fvf::kScreen);
   d->SetStreamSource(glyphQuad, 0, sizeof(FrameVertex));
   d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, kGlyphVertexCount / 3);
+  ++glyphsDrawn;
   return true;
 }
