@@ -204,7 +204,9 @@ def harness_run(sc, spec):
     "input", "null_gpu", "audio_out", "shots" ({frame: file}), "states_at" ({frame:
     name}, dumps read back by that name), "args" (more options as given), "env", "fresh"
     (the game folder made anew first), "exit" (default 0), "stderr" (patterns each some
-    line must match), "stderr_lacks" (patterns no line may match)."""
+    line must match), "stderr_lacks" (patterns no line may match), "verify_rest" (default:
+    on for a run expected to end 0): every frame the engine keeps at rest is drawn anyway
+    and compared with the kept picture, so a frame left undrawn by mistake fails the run."""
     name = spec["run"]
     if spec.get("fresh"):
         make_game(sc, sc.game, sc.names["game"])
@@ -224,6 +226,8 @@ def harness_run(sc, spec):
         argv += ["--state", "{work}/%s.json" % name]
     if spec.get("null_gpu"):
         argv.append("--null-gpu")
+    if spec.get("verify_rest", spec.get("exit", 0) == 0):
+        argv.append("--verify-rest")
     argv += spec.get("args", [])
     argv = sc.fill(argv)
     env = dict(os.environ)
