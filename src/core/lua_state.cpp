@@ -10,6 +10,9 @@ namespace {
 // The count hook fires every kHookStep instructions; the budget is checked there.
 constexpr int kHookStep = 10000;
 
+uint64_t g_instructionLimit = kLuaInstructionLimit;
+std::chrono::steady_clock::duration g_timeLimit = kLuaTimeLimit;
+
 // One per state, the allocator's user data. It lives as long as the state's memory:
 // the allocator frees it with the state's last block (lua_close frees the main state
 // block last, and nothing is allocated before it).
@@ -58,7 +61,7 @@ void BudgetHook(lua_State* L, lua_Debug*) {
     b->instructions += static_cast<uint64_t>(lua_gethookcount(L));
     // Some instructions cost far more than others (a call into C, an error caught and
     // raised again), so the clock is the second bound of a run.
-    if (b->instructions < kLuaInstructionLimit && std::chrono::steady_clock::now() - b->started < kLuaTimeLimit)
+    if (b->instructions < g_instructionLimit && std::chrono::steady_clock::now() - b->started < g_timeLimit)
       return;
     b->stopped = true;
   }
@@ -223,6 +226,16 @@ void OpenDataLibraries(lua_State* L) {
   OpenOne(L, luaopen_table, LUA_TABLIBNAME);
   OpenOne(L, luaopen_math, LUA_MATHLIBNAME);
   ForgetLibrary(L, LUA_OSLIBNAME);
+}
+
+void SetLuaRunLimits(uint64_t instructions, std::chrono::milliseconds time) {
+  g_instructionLimit = instructions;
+  g_timeLimit = time;
+}
+
+void ResetLuaLimits() {
+  g_instructionLimit = kLuaInstructionLimit;
+  g_timeLimit = kLuaTimeLimit;
 }
 
 void ResetLuaBudget(lua_State* L) {

@@ -26,6 +26,12 @@ constexpr uint64_t kLuaInstructionLimit = 200'000'000;
 constexpr std::chrono::seconds kLuaTimeLimit{10};
 constexpr size_t kLuaMemoryLimit = size_t(256) << 20;  // 256 MiB
 
+// Tests that run a runaway script under the sanitizers stop it sooner: the limits of
+// the runs that start after the call (instructions, wall-clock time). The game never
+// calls this; ResetLuaLimits puts the limits above back.
+void SetLuaRunLimits(uint64_t instructions, std::chrono::milliseconds time);
+void ResetLuaLimits();
+
 // The script state: base (without dofile, loadfile and binary chunks), string, table,
 // math, coroutine and os limited to time, clock, date and difftime. No io, no package
 // library (require, module and the native loaders), no debug library.

@@ -17,6 +17,7 @@
 #include "core/debug_output.h"
 #include "platform/dir_walk.h"
 #include "platform/message_box.h"
+#include "platform/open_log.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 
@@ -94,6 +95,7 @@ std::string DiskPathFor(const char* name) {
 // not wait: a FIFO given a data file's name would otherwise hold the game in open() until
 // someone writes to it. What is not a regular file is then refused.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  sys::NoteOpen(path, sys::OpenUse::Read);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
@@ -122,6 +124,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 
 bool OpensAsFile(const std::string& path) {
   if (path.empty()) return false;
+  sys::NoteOpen(path, sys::OpenUse::Read);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
@@ -453,7 +456,16 @@ std::string ResolveFilePath(const char* name) {
     auto it = g_LooseFileIndex.find(std::string(s));
     if (it != g_LooseFileIndex.end()) return it->second;
   }
-  return DiskPathFor(name);
+  // The walk leaves out links that lead out of the game folder, but a name opened
+  // straight from disk would still go through one: the file it reaches must lie inside
+  // the folder too. A path that does not resolve names nothing, and its open fails.
+  std::string path = DiskPathFor(name);
+  std::string real = sys::RealPath(path);
+  if (!real.empty() && !sys::IsInsideFolder(real, sys::RealPath("."))) {
+    DebugPrintf("%s: refused, the link leads out of the game folder\n", name);
+    return std::string();
+  }
+  return path;
 }
 
 bool FileExists(const char* name) {

@@ -119,7 +119,8 @@ bool IsSafeDataName(const char* name);
 
 // The path to open for a name: the loose file recorded for a bare name that is not
 // packaged, else the name itself as a disk path (UTF-8, "/" for "\"). Empty for a name
-// IsSafeDataName refuses.
+// IsSafeDataName refuses, and for a disk path that resolves (through links) to a file
+// outside the current folder, the game folder.
 std::string ResolveFilePath(const char* name);
 
 // Packaged, or a loose file that opens.

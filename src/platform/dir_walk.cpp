@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/open_log.h"
+
 namespace sys {
 namespace {
 
@@ -69,6 +71,7 @@ bool ListingOrderLess(std::string_view a, std::string_view b) {
 
 bool ListDirectory(const std::string& path, std::vector<DirEntry>& out) {
   out.clear();
+  NoteOpen(path, OpenUse::Read);
   DIR* dir = opendir(path.c_str());
   if (!dir) return false;
   struct Keyed {

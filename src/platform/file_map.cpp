@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "platform/open_log.h"
+
 namespace sys {
 
 uint32_t AllocationGranularity() {
@@ -30,6 +32,7 @@ bool FileMapping::Open(const std::string& path) {
   Close();
   // Without waiting: a FIFO in place of an archive would block the open, and only a
   // regular file is kept.
+  NoteOpen(path, OpenUse::Read);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;

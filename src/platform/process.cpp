@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/open_log.h"
+
 namespace sys {
 namespace {
 int g_lockFd = -1;
@@ -50,6 +52,7 @@ size_t FormatSignalMessage(int signal, char* buf, size_t size) {
 
 InstanceLock AcquireInstanceLock(const char* path, int* error) {
   if (g_lockFd >= 0) return InstanceLock::Acquired;
+  NoteOpen(path, OpenUse::Write);
   int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = errno;
@@ -93,6 +96,7 @@ void InstallSignalHandlers() {
 bool EnsureDirectory(const char* path) {
   struct stat st;
   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  NoteOpen(path, OpenUse::Write);
   if (mkdir(path, 0755) == 0) return true;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -232,6 +232,27 @@ TEST_F(Runner, FailedLinesAndUnknownCommandsAreReported) {
   EXPECT_EQ(debug.find("@[Probe]"), std::string::npos);  // known commands are not reported
 }
 
+// A line that never ends is stopped by the state's budget, reported with its file, line
+// and reason, and the script goes on with the next line.
+TEST_F(Runner, AStoppedLineIsReportedAndTheScriptGoesOn) {
+  SetLuaRunLimits(2'000'000, std::chrono::milliseconds(2000));
+  struct Case { const char* file; const char* endless; };
+  const Case cases[] = {{"endless.evt", "while true do end"}, {"endless2.evt", "local n = 0 while true do n = n + 1 end"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endless);
+    debug.clear();
+    lua_pushnil(L), lua_setglobal(L, "g_after");
+    WriteLines(c.file, {"g_before = 1", c.endless, "g_after = 1"});
+    Start(c.file);
+    EXPECT_EQ(Global("g_before"), "1");
+    EXPECT_EQ(Global("g_after"), "1");
+    const std::string report = std::string(c.file) + ":2: stopped: the script ran past its instruction or time limit";
+    EXPECT_NE(debug.find(report), std::string::npos) << debug;
+    EXPECT_FALSE(engine->ScriptRunning());
+  }
+  ResetLuaLimits();
+}
+
 TEST_F(Runner, ScriptFunctionsWithTooFewArgumentsFailCleanly) {
   const std::vector<std::string> lines = {
       "ScCompJump(1, '>', 2, 'a')", "ScCompJump()",      "ScEventJump('x.evt')", "ScEventCall()",

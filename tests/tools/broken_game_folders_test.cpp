@@ -1,7 +1,8 @@
 // Broken game folders run through the real harness: each must end (never hang), leave
-// nothing locked, and say on standard error what is wrong. One row per folder: the demo
-// game with one change, the exit status the harness must give and the texts its
-// standard error must hold.
+// nothing locked, say on standard error what is wrong, and open nothing outside its game
+// folder (the harness's log of opens shows every file the engine's file layer opened).
+// One row per folder: the demo game with one change, the exit status the harness must
+// give and the texts its standard error must hold.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +34,8 @@ enum class Change {
   Truncate,      // cut file to the first 100 bytes
   Fifo,          // replace file with a FIFO nobody writes to
   LinkOut,       // move file into a folder outside the game, linked in as "scripts"
+  FileLinkOut,   // move file outside the game, linked in under its own name
+  LinkTo,        // replace file with a link to the absolute path text
   Folder,        // make a folder named file
 };
 
@@ -113,6 +117,14 @@ const std::vector<BrokenFolder>& Cases() {
        {"アーカイブのチェックサムが不正", "broken.pkg", "the game did not start"}},
       {"LinkOutOfTheFolder", Change::LinkOut, "0first.evt", "", 0,
        {"the link leads out of the game folder, not followed", "0first.evt: event file not found"}},
+      // A name that is not in the loose index is opened straight from disk; a link there
+      // must not lead out either.
+      {"GlobalDataLinkedToSystemFile", Change::LinkTo, "globalData.lua", "/etc/passwd", 0,
+       {"globalData.lua: refused, the link leads out of the game folder",
+        "globalData.lua を開けませんでした。 (refused (outside the game folder))"}},
+      {"PictureLinkedOut", Change::FileLinkOut, "NowLoad.png", "", 0,
+       {"NowLoad.png: the link leads out of the game folder, not followed",
+        "NowLoad.png: refused, the link leads out of the game folder"}},
       {"FifoAsPicture", Change::Fifo, "NowLoad.png", "", 0, {"NowLoad.png: not a regular file"}},
       {"LockCannotBeCreated", Change::Folder, ".KiTH!.lock", "", 1,
        {"Orvanta の起動に失敗しました", "the lock file .KiTH!.lock cannot be created"}},
@@ -155,6 +167,15 @@ bool Apply(const BrokenFolder& c, const fs::path& game, const fs::path& outside)
       if (ec) return false;
       fs::create_directory_symlink(outside / "scripts", game / "scripts", ec);
       return !ec;
+    case Change::FileLinkOut:
+      fs::rename(file, outside / c.file, ec);
+      if (ec) return false;
+      fs::create_symlink(outside / c.file, file, ec);
+      return !ec;
+    case Change::LinkTo:
+      fs::remove(file, ec);
+      fs::create_symlink(c.text, file, ec);
+      return !ec;
     case Change::Folder: return fs::create_directory(file, ec);
   }
   return false;
@@ -169,7 +190,7 @@ struct HarnessRun {
 // under the sanitizers): only a hang reaches it.
 constexpr auto kKillAfter = std::chrono::seconds(300);
 
-HarnessRun RunHarness(const fs::path& game, const fs::path& errFile, int frames) {
+HarnessRun RunHarness(const fs::path& game, const fs::path& errFile, const fs::path& opensLog, int frames) {
   HarnessRun run;
   pid_t pid = fork();
   if (pid == 0) {
@@ -179,7 +200,7 @@ HarnessRun RunHarness(const fs::path& game, const fs::path& errFile, int frames)
     std::string framesText = std::to_string(frames);
     const std::string exe = ORVANTA_BINARY_DIR "/orvanta-harness";
     execl(exe.c_str(), exe.c_str(), "--game", game.c_str(), "--frames", framesText.c_str(), "--null-gpu",
-          static_cast<char*>(nullptr));
+          "--log-opens", opensLog.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid < 0) return run;
@@ -199,6 +220,45 @@ HarnessRun RunHarness(const fs::path& game, const fs::path& errFile, int frames)
   return run;
 }
 
+bool Inside(const std::string& path, const std::string& root) {
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+bool IsFontFile(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".otc" || ext == ".pfb" || ext == ".pfa";
+}
+
+// The compiled-program cache of the GL device (not used with --null-gpu, but allowed
+// wherever the device may put it): the user's cache folder, not the game's.
+std::string ProgramCacheFolder() {
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::string(x) + "/orvanta/programs";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/orvanta/programs";
+  return "";
+}
+
+// Every line of the opens log names a path inside the game folder, except the two kinds
+// that are not game data: fonts, which fontconfig picks among the installed ones whatever
+// face the data names, and the program cache. Returns the offending lines.
+std::vector<std::string> OpensOutside(const std::string& log, const std::string& realGame, int* lockWrites) {
+  std::vector<std::string> bad;
+  std::istringstream lines(log);
+  std::string line;
+  const std::string cache = ProgramCacheFolder();
+  while (std::getline(lines, line)) {
+    size_t space = line.find(' ');
+    const std::string use = line.substr(0, space), path = space == std::string::npos ? "" : line.substr(space + 1);
+    bool ok = false;
+    if (use == "read" || use == "write") ok = Inside(path, realGame);
+    else if (use == "font") ok = IsFontFile(path) && !Inside(path, realGame);
+    else if (use == "program-cache") ok = !cache.empty() && Inside(fs::path(path).lexically_normal().string(), cache);
+    if (!ok) bad.push_back(line);
+    if (line == "write " + realGame + "/.KiTH!.lock") ++*lockWrites;
+  }
+  return bad;
+}
+
 class BrokenGameFolder : public ::testing::TestWithParam<BrokenFolder> {};
 
 TEST_P(BrokenGameFolder, EndsWithItsReason) {
@@ -212,9 +272,16 @@ TEST_P(BrokenGameFolder, EndsWithItsReason) {
   fs::remove_all(game / "savedata", ec);
   ASSERT_TRUE(Apply(c, game, outside)) << c.name;
 
-  HarnessRun run = RunHarness(game, root / "stderr.txt", 30);
+  HarnessRun run = RunHarness(game, root / "stderr.txt", root / "opens.txt", 30);
   EXPECT_EQ(run.status, c.exitStatus) << run.err;
   for (const std::string& text : c.stderrHolds) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+
+  const std::string opens = Slurp(root / "opens.txt");
+  int lockWrites = 0;
+  for (const std::string& line : OpensOutside(opens, fs::canonical(game).string(), &lockWrites))
+    ADD_FAILURE() << "opened outside the game folder: " << line;
+  // Every start-up takes the lock first: a log without it recorded nothing.
+  EXPECT_EQ(lockWrites, 1) << opens;
   fs::remove_all(root, ec);
 }
 

@@ -3,8 +3,13 @@
 //   orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]
 //                   [--shot FRAME:FILE.png ...] [--state FILE.json]
 //                   [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]
-//                   [--verify-rest]
+//                   [--verify-rest] [--log-opens FILE]
 //
+// --log-opens writes one line for every file the engine opens through its file layer,
+// from start-up to shut-down: "read", "write", "font" or "program-cache", a space, and
+// the absolute path with its links resolved. Data and saves are "read" and "write";
+// fonts (picked by fontconfig among the installed ones) and the compiled-program cache
+// (in the user's cache folder) are named apart, as they are not game data.
 // --verify-rest draws every frame the engine would keep from the frame before (nothing
 // moved) and compares the two pictures; a difference is reported and fails the run.
 // The start-up is the game's own, run inside DIR; only the clock (a fixed step per
@@ -15,8 +20,8 @@
 // --state writes the state dump (JSON) at the end of the run, --state-at the same dump
 // right after the given frame ran (after that frame's screenshots), so that one run can
 // show several stages. Exit status: 0 when all frames ran, 1 when the game failed or
-// ended early, a sound, shot or state file could not be written (the reason on standard
-// error) or a kept frame differed, 2 on a usage error.
+// ended early, a sound, shot, state or opens-log file could not be written (the reason
+// on standard error) or a kept frame differed, 2 on a usage error.
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +50,7 @@
 #include "platform/image/png_write.h"
 #include "platform/library_pin.h"
 #include "platform/message_box.h"
+#include "platform/open_log.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "script/event_main.h"
@@ -66,6 +72,7 @@ struct Options {
   bool nullGpu = false;
   std::string audioOut;
   bool verifyRest = false;
+  std::string logOpens;
 };
 
 int Usage(const std::string& why) {
@@ -74,12 +81,13 @@ int Usage(const std::string& why) {
                "usage: orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]\n"
                "                       [--shot FRAME:FILE.png ...] [--state FILE.json]\n"
                "                       [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]\n"
-               "                       [--verify-rest]\n"
+               "                       [--verify-rest] [--log-opens FILE]\n"
                "  --shot FRAME:FILE.png       a screenshot after that frame (repeatable)\n"
                "  --state FILE.json           the state dump at the end of the run\n"
                "  --state-at FRAME:FILE.json  the state dump after that frame (repeatable)\n"
                "  --audio-out FILE.wav        the rendered sound, 44.1 kHz stereo 16-bit\n"
                "  --verify-rest               draw every frame kept at rest and compare it, byte for byte\n"
+               "  --log-opens FILE            one line for each file the engine opens: use and resolved path\n"
                "exit status: 0 all frames ran, 1 the game failed or ended early, 2 usage error\n");
   return 2;
 }
@@ -348,6 +356,8 @@ int main(int argc, char** argv) {
       std::string file;
       if (!value(&v) || !ParseFrameFile(v, &frame, &file)) return Usage("--state-at needs FRAME:FILE.json");
       o.statesAt.emplace(frame, Absolute(file));
+    } else if (a == "--log-opens") {
+      if (!value(&o.logOpens) || o.logOpens.empty()) return Usage("--log-opens needs a file");
     } else if (a == "--audio-out") {
       if (!value(&o.audioOut) || o.audioOut.empty()) return Usage("--audio-out needs a file");
     } else {
@@ -358,6 +368,20 @@ int main(int argc, char** argv) {
   if (o.frames < 0) return Usage("--frames is required");
   o.state = Absolute(o.state);
   o.audioOut = Absolute(o.audioOut);
+
+  // Opened before the game folder is entered, so a relative name is the caller's.
+  std::FILE* opensLog = nullptr;
+  if (!o.logOpens.empty()) {
+    opensLog = std::fopen(o.logOpens.c_str(), "w");
+    if (!opensLog) return Usage("cannot write the opens log " + o.logOpens);
+    sys::SetOpenObserver([opensLog](const std::string& path, sys::OpenUse use) {
+      const char* what = use == sys::OpenUse::Read    ? "read"
+                         : use == sys::OpenUse::Write ? "write"
+                         : use == sys::OpenUse::Font  ? "font"
+                                                      : "program-cache";
+      std::fprintf(opensLog, "%s %s\n", what, path.c_str());
+    });
+  }
 
   std::vector<JournalEvent> journal;
   if (!o.input.empty()) {
@@ -457,6 +481,13 @@ int main(int argc, char** argv) {
   sys::KeepLoadedLibraries();
   ShutDown();
   sys::SetMessageBoxHook(nullptr);
+  bool logOk = true;
+  if (opensLog) {
+    sys::SetOpenObserver(nullptr);
+    logOk = std::ferror(opensLog) == 0;
+    logOk = std::fclose(opensLog) == 0 && logOk;
+    if (!logOk) std::fprintf(stderr, "orvanta-harness: cannot write %s\n", o.logOpens.c_str());
+  }
   if (started && ran < o.frames) std::fprintf(stderr, "orvanta-harness: the game ended after %d of %d frames\n", ran, o.frames);
-  return started && ran == o.frames && soundOk && writesOk && restOk ? 0 : 1;
+  return started && ran == o.frames && soundOk && writesOk && restOk && logOk ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/text.h"
 #include "platform/font/full_width.h"
+#include "platform/open_log.h"
 
 namespace font {
 namespace {
@@ -246,6 +247,7 @@ std::shared_ptr<Font> OpenFont(const FontRequest& request) {
   if (auto it = lib.cache.find(key); it != lib.cache.end()) return it->second;
 
   auto impl = std::make_unique<Font::Impl>();
+  sys::NoteOpen(info.file, sys::OpenUse::Font);
   if (FT_New_Face(lib.ft, info.file.c_str(), info.index, &impl->face) != 0) return nullptr;
   if (!FT_IS_SCALABLE(impl->face)) return nullptr;
   const Scale s = ComputeScale(impl->face, request.height);

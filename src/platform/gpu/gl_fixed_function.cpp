@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/open_log.h"
+
 namespace gpu {
 
 const char* const kAttribNames[kAttrCount] = {"in_Position", "in_BlendWeights", "in_BlendIndices", "in_Normal",
@@ -359,6 +361,7 @@ bool ProgramBinariesSupported() {
 }
 
 GLuint LoadCachedProgram(const std::string& path) {
+  sys::NoteOpen(path, sys::OpenUse::ProgramCache);
   std::ifstream in(path, std::ios::binary);
   if (!in) return 0;
   GLenum format = 0;
@@ -388,6 +391,7 @@ void StoreCachedProgram(GLuint p, const std::string& path) {
   // Written aside and renamed, so a second copy of the game never reads half a file.
   const std::string part = path + ".part" + std::to_string(getpid());
   {
+    sys::NoteOpen(part, sys::OpenUse::ProgramCache);
     std::ofstream out(part, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&format), sizeof format);
     out.write(bytes.data(), got);

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "platform/open_log.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +12,7 @@ namespace img {
 bool WritePng(const std::string& path, const uint32_t* argb, int width, int height, int pitch,
               bool keepAlpha) {
   if (!argb || width <= 0 || height <= 0 || pitch < width) return false;
+  sys::NoteOpen(path, sys::OpenUse::Write);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

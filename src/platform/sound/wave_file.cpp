@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/open_log.h"
+
 namespace snd {
 namespace {
 
@@ -131,6 +133,7 @@ WaveFileWriter::~WaveFileWriter() { Close(); }
 
 bool WaveFileWriter::Open(const std::string& path, const PcmFormat& format) {
   Close();
+  sys::NoteOpen(path, sys::OpenUse::Write);
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
   dataBytes_ = 0;
