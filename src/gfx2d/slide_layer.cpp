@@ -124,14 +124,15 @@ void C_SlideLayer::SetValue(int32_t v) {
 }
 
 void C_SlideLayer::SetRatio(float r) {
-  // Not a number (a drag along a track of no length) counts as the start.
+  // Not a number counts as the start; a range of one value keeps the knob there.
   if (!(r >= 0.0f)) r = 0.0f;
   if (r > 1.0f) r = 1.0f;
-  ratio = r;
   if (!HasSpan()) {
     value = minimum;
+    ratio = 0;
     return;
   }
+  ratio = r;
   // In 64 bits: the span of a range from the int32 ends does not fit in 32.
   const double span = static_cast<double>(maximum) - minimum;
   const int64_t offset = static_cast<int64_t>(std::trunc(static_cast<double>(r) * span));
