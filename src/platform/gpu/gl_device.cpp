@@ -19,11 +19,20 @@
 // current on one thread at a time, and the loading device draws on its thread while the
 // main device keeps working on the main one. Building resources and Present give the
 // window's surface back.
+//
+// Some window systems (GLX on X11) free a window's colour, depth and stencil buffers
+// whenever no context is current on it, so giving the surface back would throw the picture
+// away. The device finds that out at creation by clearing the window, moving off it and
+// back and reading a pixel; where the picture did not survive, a context of its own that
+// never draws stays current on the window on a parked thread for the device's lifetime,
+// which keeps the buffers alive. Where even that does not help, the back buffer is the
+// device's own.
 #include "platform/gpu/gl_device.h"
 
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -63,6 +72,7 @@ class GlDevice : public StatefulDevice {
   ~GlDevice() override;
   bool Init();
   void MakePrimary() { primary_ = true; }
+  bool DrawsIntoWindow() const { return direct_; }
 
   Result Reset(const PresentParams& params) override;
   int DefaultPoolResourceCount() const override { return counts_->defaultPool; }
@@ -112,6 +122,9 @@ class GlDevice : public StatefulDevice {
   void Build();
   bool CurrentOnWindow();
   bool WindowFitsBackBuffer();
+  bool WindowKeepsPicture();
+  bool HoldWindow();
+  void ReleaseWindowHold();
   bool directAllowed_ = false;  // the window may serve as the back buffer
   void LeaveWindow();
   void SetClipOrigin(GLenum origin) {
@@ -135,6 +148,12 @@ class GlDevice : public StatefulDevice {
   SDL_Window* window_;
   SDL_Window* work_;  // hidden, owned: where the context is current between presents
   SDL_GLContext ctx_;
+  // The context that keeps the window's buffers alive, and its parked thread.
+  SDL_GLContext holdCtx_ = nullptr;
+  std::thread holder_;
+  std::mutex holdLock_;
+  std::condition_variable holdWake_;
+  int holdStage_ = 0;  // 1: current on the window (or failed), 2: asked to let go
   bool intervalSet_ = false;
   std::shared_ptr<LiveCounts> counts_ = std::make_shared<LiveCounts>();
   GLuint vao_ = 0, streamVbo_ = 0, streamIbo_ = 0, fbo_ = 0, readFbo_ = 0, white_ = 0;
@@ -222,6 +241,61 @@ bool GlDevice::WindowFitsBackBuffer() {
   return fits;
 }
 
+// Whether the window's framebuffer keeps what was drawn into it while the context is
+// current on the hidden window instead. Clears the window's colour.
+bool GlDevice::WindowKeepsPicture() {
+  if (!CurrentOnWindow()) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  SDL_GL_MakeCurrent(work_, ctx_);
+  if (!CurrentOnWindow()) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  uint32_t px = 0;
+  glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &px);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return (px & 0x00FFFFFFu) == 0x0000FF00u;
+}
+
+// Starts the thread whose context stays current on the window (see the top of the file).
+bool GlDevice::HoldWindow() {
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  holdCtx_ = SDL_GL_CreateContext(window_);  // also makes it current here
+  SDL_GL_MakeCurrent(previousWindow ? previousWindow : work_, previous ? previous : ctx_);
+  if (!holdCtx_) return false;
+  bool held = false;
+  holder_ = std::thread([this, &held] {
+    bool ok = SDL_GL_MakeCurrent(window_, holdCtx_) == 0;
+    std::unique_lock<std::mutex> lock(holdLock_);
+    held = ok;
+    holdStage_ = 1;
+    holdWake_.notify_all();
+    holdWake_.wait(lock, [this] { return holdStage_ == 2; });
+    if (ok) SDL_GL_MakeCurrent(window_, nullptr);
+  });
+  std::unique_lock<std::mutex> lock(holdLock_);
+  holdWake_.wait(lock, [this] { return holdStage_ >= 1; });
+  return held;
+}
+
+void GlDevice::ReleaseWindowHold() {
+  if (holder_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(holdLock_);
+      holdStage_ = 2;
+    }
+    holdWake_.notify_all();
+    holder_.join();
+  }
+  if (holdCtx_) SDL_GL_DeleteContext(holdCtx_);
+  holdCtx_ = nullptr;
+  holdStage_ = 0;
+}
+
 // Moves the back buffer (and the automatic depth surface) from the window into the
 // device's own renderbuffers, rows turned to top first.
 void GlDevice::LeaveWindow() {
@@ -288,10 +362,14 @@ bool GlDevice::Init() {
   const char* driver = SDL_GetCurrentVideoDriver();
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   selfPace_ = !vsync || headless || SoftwareRenderer();
-  // Drawing straight into the window is proven only on the headless EGL surface; on a
-  // desktop's window system the window's own buffer came out wrong (not cleared, blended
-  // over white), so there the device keeps its back buffer and copies it at present.
-  directAllowed_ = headless;
+  // The window serves as the back buffer where its buffers outlive a change of surface,
+  // by themselves or held (see the top of the file).
+  directAllowed_ = primary_ && clipControl_;
+  if (directAllowed_ && !WindowKeepsPicture()) {
+    directAllowed_ = HoldWindow() && WindowKeepsPicture();
+    if (!directAllowed_) ReleaseWindowHold();
+  }
+  Build();
   if (!CreateBackBuffer()) return false;
   return glGetError() == GL_NO_ERROR;
 }
@@ -341,6 +419,7 @@ GlDevice::~GlDevice() {
   if (counts_->total > 0)
     sys::WriteDebug("gpu: device released with " + std::to_string(counts_->total.load()) + " resources alive\n");
   SDL_GL_MakeCurrent(work_, nullptr);
+  ReleaseWindowHold();
   SDL_GL_DeleteContext(ctx_);
   SDL_DestroyWindow(work_);
 }
@@ -1228,6 +1307,11 @@ Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** 
   }
   *out = dev;
   return kOk;
+}
+
+bool GlDeviceDrawsIntoWindow(Device* device) {
+  auto* gl = dynamic_cast<GlDevice*>(device);
+  return gl && gl->DrawsIntoWindow();
 }
 
 Result CreateDevice(NativeWindow* window, const PresentParams& params, Device** out) {
