@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-GlWindow::GlWindow(uint32_t width, uint32_t height) {
+GlWindow::GlWindow(uint32_t width, uint32_t height, uint32_t windowWidth, uint32_t windowHeight) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = "SDL video did not start";
@@ -21,7 +21,8 @@ GlWindow::GlWindow(uint32_t width, uint32_t height) {
   static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)held;
   gpu::PrepareGlWindowAttributes();
-  window_ = SDL_CreateWindow("orvanta-test", 0, 0, static_cast<int>(width), static_cast<int>(height),
+  window_ = SDL_CreateWindow("orvanta-test", 0, 0, static_cast<int>(windowWidth ? windowWidth : width),
+                             static_cast<int>(windowHeight ? windowHeight : height),
                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error_ = "no window";

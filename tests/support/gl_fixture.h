@@ -14,10 +14,12 @@ struct SDL_Window;
 
 namespace testsupport {
 
-// Owns the window and device; usable outside GoogleTest fixtures too.
+// Owns the window and device; usable outside GoogleTest fixtures too. The back buffer is
+// width x height; the window is too unless another size is given (then the back buffer
+// cannot be the window's own framebuffer).
 class GlWindow {
  public:
-  GlWindow(uint32_t width, uint32_t height);
+  GlWindow(uint32_t width, uint32_t height, uint32_t windowWidth = 0, uint32_t windowHeight = 0);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;

@@ -19,11 +19,20 @@
 // current on one thread at a time, and the loading device draws on its thread while the
 // main device keeps working on the main one. Building resources and Present give the
 // window's surface back.
+//
+// Some window systems (GLX on X11) free a window's colour, depth and stencil buffers
+// whenever no context is current on it, so giving the surface back would throw the picture
+// away. The device finds that out at creation by clearing the window, moving off it and
+// back and reading a pixel; where the picture did not survive, a context of its own that
+// never draws stays current on the window on a parked thread for the device's lifetime,
+// which keeps the buffers alive. Where even that does not help, the back buffer is the
+// device's own.
 #include "platform/gpu/gl_device.h"
 
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,8 +54,42 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::nanoseconds(16'666'667);
 
-void Uniform4(GLint loc, const Color4& c) {
-  if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+// The values a fixed-function program was last given, by uniform: uniforms are the
+// program's own state, and a draw that changes only the world matrix should upload only
+// that (each upload makes the driver rebuild the program's constants).
+class UniformShadow {
+ public:
+  enum Slot {
+    kWorldView, kProj, kNormalMat, kPixelFix, kViewport, kDepthRange, kLightDir, kLightDiffuse, kLightSpecular,
+    kLightAmbient, kGlobalAmbient, kMatDiffuse, kMatAmbient, kMatSpecular, kMatEmissive, kMatPower, kFog, kFogColor,
+    kTexMat0, kTexMat1, kFactor, kAlphaRef, kSlotCount
+  };
+  // Records the value; true when it differs from the last one (or there was none).
+  bool Changed(Slot slot, const float* v, int count) {
+    size_t bytes = static_cast<size_t>(count) * sizeof(float);
+    if (count_[slot] == count && std::memcmp(values_[slot], v, bytes) == 0) return false;
+    std::memcpy(values_[slot], v, bytes);
+    count_[slot] = static_cast<uint8_t>(count);
+    return true;
+  }
+
+ private:
+  float values_[kSlotCount][16] = {};
+  uint8_t count_[kSlotCount] = {};
+};
+
+struct FixedEntry {
+  FixedProgram program;
+  UniformShadow uploaded;
+};
+
+void Uniform4(GLint loc, UniformShadow& up, UniformShadow::Slot slot, const Color4& c) {
+  const float v[4] = {c.r, c.g, c.b, c.a};
+  if (loc >= 0 && up.Changed(slot, v, 4)) glUniform4fv(loc, 1, v);
+}
+
+void UniformMatrix(GLint loc, UniformShadow& up, UniformShadow::Slot slot, const float* m) {
+  if (loc >= 0 && up.Changed(slot, m, 16)) glUniformMatrix4fv(loc, 1, GL_FALSE, m);
 }
 
 bool SoftwareRenderer() {
@@ -63,6 +106,7 @@ class GlDevice : public StatefulDevice {
   ~GlDevice() override;
   bool Init();
   void MakePrimary() { primary_ = true; }
+  bool DrawsIntoWindow() const { return direct_; }
 
   Result Reset(const PresentParams& params) override;
   int DefaultPoolResourceCount() const override { return counts_->defaultPool; }
@@ -112,6 +156,9 @@ class GlDevice : public StatefulDevice {
   void Build();
   bool CurrentOnWindow();
   bool WindowFitsBackBuffer();
+  bool WindowKeepsPicture();
+  bool HoldWindow();
+  void ReleaseWindowHold();
   bool directAllowed_ = false;  // the window may serve as the back buffer
   void LeaveWindow();
   void SetClipOrigin(GLenum origin) {
@@ -135,10 +182,30 @@ class GlDevice : public StatefulDevice {
   SDL_Window* window_;
   SDL_Window* work_;  // hidden, owned: where the context is current between presents
   SDL_GLContext ctx_;
+  // The context that keeps the window's buffers alive, and its parked thread.
+  SDL_GLContext holdCtx_ = nullptr;
+  std::thread holder_;
+  std::mutex holdLock_;
+  std::condition_variable holdWake_;
+  int holdStage_ = 0;  // 1: current on the window (or failed), 2: asked to let go
   bool intervalSet_ = false;
   std::shared_ptr<LiveCounts> counts_ = std::make_shared<LiveCounts>();
   GLuint vao_ = 0, streamVbo_ = 0, streamIbo_ = 0, fbo_ = 0, readFbo_ = 0, white_ = 0;
   GLuint samplers_[kMaxSamplers] = {};
+  // What each sampler object was last given, so an unchanged draw sets nothing: each
+  // parameter call costs the driver a state check and often a revalidation at the draw.
+  struct SamplerShadow {
+    bool set = false;
+    GLenum minF = 0, magF = 0, wrapS = 0, wrapT = 0;
+    float border[4] = {};
+  } samplerShadow_[kMaxSamplers];
+  bool samplersBound_ = false;
+  // The layout last given for the device's own stream buffer (the only buffer whose name
+  // is never freed and reused while the device lives), to skip specifying it again.
+  struct StreamLayout {
+    bool set = false;
+    uint32_t fvf = 0, stride = 0;
+  } streamLayout_;
   GlSurface* backBuffer_ = nullptr;
   GlSurface* autoDepth_ = nullptr;
   Ref<Surface> target_, depth_;
@@ -147,7 +214,10 @@ class GlDevice : public StatefulDevice {
   uint32_t streamOffset_ = 0, streamStride_ = 0;
   Ref<IndexBuffer> indices_;
   Ref<Program> program_;
-  std::unordered_map<std::string, FixedProgram> fixed_;
+  std::unordered_map<std::string, FixedEntry> fixed_;
+  // The entry of the last draw's key: consecutive draws mostly share their program.
+  std::string lastKey_;
+  FixedEntry* lastFixed_ = nullptr;
   bool primary_ = false;  // the device on the window; shared devices never draw into it
   bool direct_ = false;   // the back buffer is the window's framebuffer
   bool clipControl_ = false;   // the upper-left clip origin is available
@@ -222,6 +292,61 @@ bool GlDevice::WindowFitsBackBuffer() {
   return fits;
 }
 
+// Whether the window's framebuffer keeps what was drawn into it while the context is
+// current on the hidden window instead. Clears the window's colour.
+bool GlDevice::WindowKeepsPicture() {
+  if (!CurrentOnWindow()) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  SDL_GL_MakeCurrent(work_, ctx_);
+  if (!CurrentOnWindow()) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  uint32_t px = 0;
+  glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &px);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return (px & 0x00FFFFFFu) == 0x0000FF00u;
+}
+
+// Starts the thread whose context stays current on the window (see the top of the file).
+bool GlDevice::HoldWindow() {
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  holdCtx_ = SDL_GL_CreateContext(window_);  // also makes it current here
+  SDL_GL_MakeCurrent(previousWindow ? previousWindow : work_, previous ? previous : ctx_);
+  if (!holdCtx_) return false;
+  bool held = false;
+  holder_ = std::thread([this, &held] {
+    bool ok = SDL_GL_MakeCurrent(window_, holdCtx_) == 0;
+    std::unique_lock<std::mutex> lock(holdLock_);
+    held = ok;
+    holdStage_ = 1;
+    holdWake_.notify_all();
+    holdWake_.wait(lock, [this] { return holdStage_ == 2; });
+    if (ok) SDL_GL_MakeCurrent(window_, nullptr);
+  });
+  std::unique_lock<std::mutex> lock(holdLock_);
+  holdWake_.wait(lock, [this] { return holdStage_ >= 1; });
+  return held;
+}
+
+void GlDevice::ReleaseWindowHold() {
+  if (holder_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(holdLock_);
+      holdStage_ = 2;
+    }
+    holdWake_.notify_all();
+    holder_.join();
+  }
+  if (holdCtx_) SDL_GL_DeleteContext(holdCtx_);
+  holdCtx_ = nullptr;
+  holdStage_ = 0;
+}
+
 // Moves the back buffer (and the automatic depth surface) from the window into the
 // device's own renderbuffers, rows turned to top first.
 void GlDevice::LeaveWindow() {
@@ -288,10 +413,14 @@ bool GlDevice::Init() {
   const char* driver = SDL_GetCurrentVideoDriver();
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   selfPace_ = !vsync || headless || SoftwareRenderer();
-  // Drawing straight into the window is proven only on the headless EGL surface; on a
-  // desktop's window system the window's own buffer came out wrong (not cleared, blended
-  // over white), so there the device keeps its back buffer and copies it at present.
-  directAllowed_ = headless;
+  // The window serves as the back buffer where its buffers outlive a change of surface,
+  // by themselves or held (see the top of the file).
+  directAllowed_ = primary_ && clipControl_;
+  if (directAllowed_ && !WindowKeepsPicture()) {
+    directAllowed_ = HoldWindow() && WindowKeepsPicture();
+    if (!directAllowed_) ReleaseWindowHold();
+  }
+  Build();
   if (!CreateBackBuffer()) return false;
   return glGetError() == GL_NO_ERROR;
 }
@@ -330,7 +459,7 @@ GlDevice::~GlDevice() {
   indices_.Reset();
   program_.Reset();
   ReleaseBackBuffer();
-  for (auto& [k, p] : fixed_) glDeleteProgram(p.program);
+  for (auto& [k, p] : fixed_) glDeleteProgram(p.program.program);
   glDeleteSamplers(kMaxSamplers, samplers_);
   glDeleteTextures(1, &white_);
   glDeleteFramebuffers(1, &fbo_);
@@ -341,6 +470,7 @@ GlDevice::~GlDevice() {
   if (counts_->total > 0)
     sys::WriteDebug("gpu: device released with " + std::to_string(counts_->total.load()) + " resources alive\n");
   SDL_GL_MakeCurrent(work_, nullptr);
+  ReleaseWindowHold();
   SDL_GL_DeleteContext(ctx_);
   SDL_DestroyWindow(work_);
 }
@@ -873,10 +1003,10 @@ void GlDevice::ApplySamplers(int units) {
              mip = state_.Smp(i, SamplerState::MipFilter);
     // Sampled with mipmaps: a chain still to be built is built now (on the scratch unit).
     if (mipped && mip >= static_cast<uint32_t>(TextureFilter::Point)) t->BuildPendingMips();
+    // Bound every time: a texture's name is freed and reused as textures come and go.
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
     glBindTexture(GL_TEXTURE_2D, t ? t->name() : white_);
     GLuint smp = samplers_[i];
-    glBindSampler(static_cast<GLuint>(i), smp);
     bool minLinear = min == static_cast<uint32_t>(TextureFilter::Linear) ||
                      min == static_cast<uint32_t>(TextureFilter::Anisotropic);
     GLenum minF = minLinear ? GL_LINEAR : GL_NEAREST;
@@ -884,16 +1014,26 @@ void GlDevice::ApplySamplers(int units) {
       minF = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     else if (mipped && mip >= static_cast<uint32_t>(TextureFilter::Linear))
       minF = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minF));
-    glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER,
-                        mag == static_cast<uint32_t>(TextureFilter::Point) || mag == 0 ? GL_NEAREST : GL_LINEAR);
-    glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(GlAddress(state_.Smp(i, SamplerState::AddressU))));
-    glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(GlAddress(state_.Smp(i, SamplerState::AddressV))));
+    GLenum magF = mag == static_cast<uint32_t>(TextureFilter::Point) || mag == 0 ? GL_NEAREST : GL_LINEAR;
+    GLenum wrapS = GlAddress(state_.Smp(i, SamplerState::AddressU));
+    GLenum wrapT = GlAddress(state_.Smp(i, SamplerState::AddressV));
     Color4 b = ColorFromArgb(state_.Smp(i, SamplerState::BorderColor));
     // The sampling swizzle applies to the border colour as well.
     if (t && t->SwapsRedAndBlue()) std::swap(b.r, b.b);
     float border[4] = {b.r, b.g, b.b, b.a};
-    glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+    SamplerShadow& sh = samplerShadow_[i];
+    if (!sh.set || sh.minF != minF) glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minF));
+    if (!sh.set || sh.magF != magF) glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magF));
+    if (!sh.set || sh.wrapS != wrapS) glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    if (!sh.set || sh.wrapT != wrapT) glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    if (!sh.set || std::memcmp(sh.border, border, sizeof border) != 0)
+      glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+    sh = {true, minF, magF, wrapS, wrapT, {border[0], border[1], border[2], border[3]}};
+  }
+  // The sampler objects stay bound to their units for the device's lifetime.
+  if (!samplersBound_) {
+    for (int i = 0; i < kMaxSamplers; ++i) glBindSampler(static_cast<GLuint>(i), samplers_[i]);
+    samplersBound_ = true;
   }
 }
 
@@ -939,32 +1079,43 @@ bool GlDevice::ApplyProgram() {
   for (int i = 0; i < kMaxTextureStages; ++i)
     if (textures_[i] && !SamplesAsNoTexture(i)) textured |= 1u << i;
   FixedKey key = MakeFixedKey(state_, textured);
-  auto it = fixed_.find(key.bytes);
-  if (it == fixed_.end()) {
-    FixedProgram fp;
-    std::string log;
-    if (!BuildFixedProgram(state_, textured, &fp, &log)) {
-      sys::WriteDebug("gpu: fixed-function program failed: " + log + "\n");
-      return false;
+  if (!lastFixed_ || key.bytes != lastKey_) {
+    auto it = fixed_.find(key.bytes);
+    if (it == fixed_.end()) {
+      FixedEntry e;
+      std::string log;
+      if (!BuildFixedProgram(state_, textured, &e.program, &log)) {
+        sys::WriteDebug("gpu: fixed-function program failed: " + log + "\n");
+        return false;
+      }
+      it = fixed_.emplace(key.bytes, e).first;
     }
-    it = fixed_.emplace(key.bytes, fp).first;
+    lastKey_ = std::move(key.bytes);
+    lastFixed_ = &it->second;
   }
-  const FixedProgram& f = it->second;
+  const FixedProgram& f = lastFixed_->program;
+  UniformShadow& up = lastFixed_->uploaded;
+  using U = UniformShadow;
   glUseProgram(f.program);
   const auto& s = state_;
   Matrix wv = Multiply(s.T(TransformKind::World), s.T(TransformKind::View));
-  if (f.worldView >= 0) glUniformMatrix4fv(f.worldView, 1, GL_FALSE, wv.m);
-  if (f.proj >= 0) glUniformMatrix4fv(f.proj, 1, GL_FALSE, s.T(TransformKind::Projection).m);
+  UniformMatrix(f.worldView, up, U::kWorldView, wv.m);
+  UniformMatrix(f.proj, up, U::kProj, s.T(TransformKind::Projection).m);
   if (f.normalMat >= 0) {
     float n[9];
     NormalMatrix(wv, n);
-    glUniformMatrix3fv(f.normalMat, 1, GL_FALSE, n);
+    if (up.Changed(U::kNormalMat, n, 9)) glUniformMatrix3fv(f.normalMat, 1, GL_FALSE, n);
   }
-  if (f.pixelFix >= 0) glUniform2fv(f.pixelFix, 1, fix);
-  if (f.viewport >= 0)
-    glUniform4f(f.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
-                static_cast<float>(vp.height));
-  if (f.depthRange >= 0) glUniform2f(f.depthRange, vp.minZ, vp.maxZ);
+  if (f.pixelFix >= 0 && up.Changed(U::kPixelFix, fix, 2)) glUniform2fv(f.pixelFix, 1, fix);
+  if (f.viewport >= 0) {
+    const float v[4] = {static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
+                        static_cast<float>(vp.height)};
+    if (up.Changed(U::kViewport, v, 4)) glUniform4fv(f.viewport, 1, v);
+  }
+  if (f.depthRange >= 0) {
+    const float v[2] = {vp.minZ, vp.maxZ};
+    if (up.Changed(U::kDepthRange, v, 2)) glUniform2fv(f.depthRange, 1, v);
+  }
   const Light& L = s.lights[0];
   if (f.lightDir >= 0) {
     // Towards the light, in view space.
@@ -973,36 +1124,47 @@ bool GlDevice::ApplyProgram() {
     float y = L.direction.x * v(0, 1) + L.direction.y * v(1, 1) + L.direction.z * v(2, 1);
     float z = L.direction.x * v(0, 2) + L.direction.y * v(1, 2) + L.direction.z * v(2, 2);
     float len = std::sqrt(x * x + y * y + z * z);
-    if (len > 0) glUniform3f(f.lightDir, -x / len, -y / len, -z / len);
-    else glUniform3f(f.lightDir, 0, 0, 0);
+    float d[3] = {0, 0, 0};
+    if (len > 0) d[0] = -x / len, d[1] = -y / len, d[2] = -z / len;
+    if (up.Changed(U::kLightDir, d, 3)) glUniform3fv(f.lightDir, 1, d);
   }
-  Uniform4(f.lightDiffuse, L.diffuse);
-  Uniform4(f.lightSpecular, L.specular);
-  Uniform4(f.lightAmbient, L.ambient);
-  Uniform4(f.globalAmbient, ColorFromArgb(s.R(RenderState::Ambient)));
-  Uniform4(f.matDiffuse, s.material.diffuse);
-  Uniform4(f.matAmbient, s.material.ambient);
-  Uniform4(f.matSpecular, s.material.specular);
-  Uniform4(f.matEmissive, s.material.emissive);
-  if (f.matPower >= 0) glUniform1f(f.matPower, s.material.power);
-  if (f.fog >= 0) glUniform3f(f.fog, s.RF(RenderState::FogStart), s.RF(RenderState::FogEnd), s.RF(RenderState::FogDensity));
+  Uniform4(f.lightDiffuse, up, U::kLightDiffuse, L.diffuse);
+  Uniform4(f.lightSpecular, up, U::kLightSpecular, L.specular);
+  Uniform4(f.lightAmbient, up, U::kLightAmbient, L.ambient);
+  Uniform4(f.globalAmbient, up, U::kGlobalAmbient, ColorFromArgb(s.R(RenderState::Ambient)));
+  Uniform4(f.matDiffuse, up, U::kMatDiffuse, s.material.diffuse);
+  Uniform4(f.matAmbient, up, U::kMatAmbient, s.material.ambient);
+  Uniform4(f.matSpecular, up, U::kMatSpecular, s.material.specular);
+  Uniform4(f.matEmissive, up, U::kMatEmissive, s.material.emissive);
+  if (f.matPower >= 0 && up.Changed(U::kMatPower, &s.material.power, 1)) glUniform1f(f.matPower, s.material.power);
+  if (f.fog >= 0) {
+    const float v[3] = {s.RF(RenderState::FogStart), s.RF(RenderState::FogEnd), s.RF(RenderState::FogDensity)};
+    if (up.Changed(U::kFog, v, 3)) glUniform3fv(f.fog, 1, v);
+  }
   if (f.fogColor >= 0) {
     Color4 c = ColorFromArgb(s.R(RenderState::FogColor));
-    glUniform3f(f.fogColor, c.r, c.g, c.b);
+    const float v[3] = {c.r, c.g, c.b};
+    if (up.Changed(U::kFogColor, v, 3)) glUniform3fv(f.fogColor, 1, v);
   }
-  for (int i = 0; i < kMaxTextureStages; ++i)
-    if (f.texMat[i] >= 0)
-      glUniformMatrix4fv(f.texMat[i], 1, GL_FALSE, s.T(i == 0 ? TransformKind::Texture0 : TransformKind::Texture1).m);
-  Uniform4(f.factor, ColorFromArgb(s.R(RenderState::TextureFactor)));
-  if (f.alphaRef >= 0) glUniform1i(f.alphaRef, static_cast<GLint>(s.R(RenderState::AlphaRef) & 0xFF));
+  UniformMatrix(f.texMat[0], up, U::kTexMat0, s.T(TransformKind::Texture0).m);
+  UniformMatrix(f.texMat[1], up, U::kTexMat1, s.T(TransformKind::Texture1).m);
+  Uniform4(f.factor, up, U::kFactor, ColorFromArgb(s.R(RenderState::TextureFactor)));
+  if (f.alphaRef >= 0) {
+    const float ref = static_cast<float>(s.R(RenderState::AlphaRef) & 0xFF);
+    if (up.Changed(U::kAlphaRef, &ref, 1)) glUniform1i(f.alphaRef, static_cast<GLint>(ref));
+  }
   ApplySamplers(kMaxTextureStages);
   return true;
 }
 
 void GlDevice::ApplyVertexLayout(GLuint buffer, uintptr_t offset, uint32_t stride) {
+  uint32_t fvf = state_.fvf;
+  // The one vertex array object stays bound; only the stream buffer's layout is kept.
+  const bool stream = buffer == streamVbo_ && offset == 0;
+  if (stream && streamLayout_.set && streamLayout_.fvf == fvf && streamLayout_.stride == stride) return;
+  streamLayout_ = {stream, fvf, stride};
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  uint32_t fvf = state_.fvf;
   auto ptr = [&](uintptr_t at) { return reinterpret_cast<const void*>(offset + at); };
   bool on[kAttrCount] = {};
   uintptr_t at = 0;
@@ -1228,6 +1390,11 @@ Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** 
   }
   *out = dev;
   return kOk;
+}
+
+bool GlDeviceDrawsIntoWindow(Device* device) {
+  auto* gl = dynamic_cast<GlDevice*>(device);
+  return gl && gl->DrawsIntoWindow();
 }
 
 Result CreateDevice(NativeWindow* window, const PresentParams& params, Device** out) {

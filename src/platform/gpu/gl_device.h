@@ -26,4 +26,8 @@ void PrepareGlContextAttributes();
 // Creates the device: a core 3.3 context on the window, made current on this thread.
 Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** out);
 
+// Whether the device's back buffer is at this moment the window's own framebuffer, so
+// Present only swaps; false for other devices. For tests and diagnostics.
+bool GlDeviceDrawsIntoWindow(Device* device);
+
 }  // namespace gpu

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/gl_device.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -80,6 +81,117 @@ void StencilDraw(gpu::Device* d, bool enable, gpu::CompareFunc func = gpu::Compa
 gpu::Viewport Vp(uint32_t x, uint32_t y, uint32_t w, uint32_t h) { return {x, y, w, h, 0, 1}; }
 
 // --- the window as back buffer ------------------------------------------------------------
+
+// The back buffer is the window's own framebuffer wherever the window has its size, on
+// every window system the tests run on (the headless surface and X11); otherwise the
+// device keeps a buffer of its own.
+TEST_F(GlDeviceTest, TheBackBufferIsTheWindowWhereverItFits) {
+  struct Case {
+    const char* name;
+    uint32_t windowWidth, windowHeight;
+    bool direct;
+  } cases[] = {{"same size", kWidth, kHeight, true}, {"larger window", kWidth + 16, kHeight + 8, false}};
+  for (const auto& c : cases) {
+    window_.reset();
+    window_ = std::make_unique<testsupport::GlWindow>(kWidth, kHeight, c.windowWidth, c.windowHeight);
+    ASSERT_TRUE(window_->ok()) << window_->error();
+    EXPECT_EQ(gpu::GlDeviceDrawsIntoWindow(dev()), c.direct) << c.name;
+    // Still so after frames have been presented.
+    for (int i = 0; i < 3; ++i) {
+      dev()->Clear(gpu::ClearFlags::Target, kBlue, 1, 0);
+      dev()->Present();
+    }
+    EXPECT_EQ(gpu::GlDeviceDrawsIntoWindow(dev()), c.direct) << c.name << ", after presents";
+  }
+}
+
+// A scene of everything that depends on the row order (perspective, culling, lighting,
+// fog, a texture, blending, viewport, scissor) draws and reads back the very same bytes on
+// the window's framebuffer and on the device's own, whole and in part.
+void DrawOrderSensitiveScene(gpu::Device* d, gpu::Texture* tex, uint32_t width, uint32_t height) {
+  d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer | gpu::ClearFlags::Stencil, 0xFF102030, 1, 0);
+  gpu::Matrix proj = gpu::Matrix::Identity();
+  proj(0, 0) = 1.2f;
+  proj(1, 1) = 1.6f;
+  proj(2, 2) = 1.01f;
+  proj(2, 3) = 1;
+  proj(3, 2) = -0.1f;
+  proj(3, 3) = 0;
+  d->SetTransform(gpu::TransformKind::Projection, proj);
+  d->SetRenderState(gpu::RenderState::Lighting, true);
+  d->SetRenderState(gpu::RenderState::ZEnable, true);
+  d->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::Clockwise);
+  d->SetRenderState(gpu::RenderState::FogEnable, true);
+  d->SetRenderState(gpu::RenderState::FogVertexMode, gpu::FogMode::Linear);
+  d->SetRenderState(gpu::RenderState::FogColor, 0xFF8090A0u);
+  d->SetRenderStateF(gpu::RenderState::FogStart, 2);
+  d->SetRenderStateF(gpu::RenderState::FogEnd, 9);
+  gpu::Light l;
+  l.direction = {0.5f, -0.6f, 0.6f};
+  d->SetLight(0, l);
+  d->LightEnable(0, true);
+  d->SetTexture(0, tex);
+  d->SetVertexFormat(gpu::Fvf::kNormalTex);
+  // A slanted strip from near to far, and a triangle wound the culled way.
+  gpu::NormalTexVertex strip[4] = {{-2, -1, 1.5f, 0, 0.7f, -0.7f, 0, 0}, {2, -1, 1.5f, 0, 0.7f, -0.7f, 1, 0},
+                                   {-2, 1.5f, 8, 0, 0.7f, -0.7f, 0, 1}, {2, 1.5f, 8, 0, 0.7f, -0.7f, 1, 1}};
+  EXPECT_EQ(d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, strip, sizeof strip[0]), gpu::kOk);
+  gpu::NormalTexVertex culled[3] = {{0, 0, 3, 0, 0, -1, 0, 0}, {1, 1, 3, 0, 0, -1, 1, 0}, {1, 0, 3, 0, 0, -1, 1, 1}};
+  EXPECT_EQ(d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, culled, sizeof culled[0]), gpu::kOk);
+  d->SetRenderState(gpu::RenderState::FogEnable, false);
+  d->SetTexture(0, nullptr);
+  Screen2D(d);
+  d->SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+  d->SetRenderState(gpu::RenderState::SrcBlend, gpu::BlendMode::SrcAlpha);
+  d->SetRenderState(gpu::RenderState::DestBlend, gpu::BlendMode::InvSrcAlpha);
+  d->SetViewport(Vp(5, 3, 40, 30));
+  d->SetScissorRect({7, 9, 30, 40});
+  d->SetRenderState(gpu::RenderState::ScissorTestEnable, true);
+  Quad(d, {0, 0, 40, 30}, 0x80FF8000);
+  d->SetRenderState(gpu::RenderState::ScissorTestEnable, false);
+  d->SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
+  d->SetViewport(Vp(0, 0, width, height));
+}
+
+TEST_F(GlDeviceTest, BothBackBuffersReadBackTheSameBytes) {
+  struct Run {
+    uint32_t windowWidth, windowHeight;
+    bool direct;
+    std::vector<uint32_t> whole, part;
+  } runs[] = {{kWidth, kHeight, true, {}, {}}, {kWidth + 16, kHeight + 8, false, {}, {}}};
+  const gpu::Rect part{3, 5, 41, 29};
+  for (auto& r : runs) {
+    window_.reset();
+    window_ = std::make_unique<testsupport::GlWindow>(kWidth, kHeight, r.windowWidth, r.windowHeight);
+    ASSERT_TRUE(window_->ok()) << window_->error();
+    ASSERT_EQ(gpu::GlDeviceDrawsIntoWindow(dev()), r.direct);
+    std::vector<uint32_t> texels(16 * 16);
+    for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 0x0F1B37u);
+    gpu::Texture* tex = nullptr;
+    ASSERT_EQ(gpu::CreateTextureFromArgb(dev(), 16, 16, 1, texels.data(), 16 * 4, &tex), gpu::kOk);
+    // Drawn over a presented frame, as a game draws.
+    DrawOrderSensitiveScene(dev(), tex, kWidth, kHeight);
+    dev()->Present();
+    DrawOrderSensitiveScene(dev(), tex, kWidth, kHeight);
+    tex->Release();
+    r.whole = ReadAll();
+    r.part.resize(static_cast<size_t>(part.right - part.left) * (part.bottom - part.top));
+    ASSERT_EQ(dev()->ReadPixels(nullptr, &part, r.part.data(), (part.right - part.left) * 4), gpu::kOk);
+    EXPECT_EQ(gpu::GlDeviceDrawsIntoWindow(dev()), r.direct);
+  }
+  ASSERT_EQ(runs[0].whole.size(), runs[1].whole.size());
+  int differ = 0;
+  for (size_t i = 0; i < runs[0].whole.size(); ++i)
+    if (runs[0].whole[i] != runs[1].whole[i] && ++differ <= 4)
+      ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << std::hex << ": window 0x" << runs[0].whole[i]
+                    << ", own buffer 0x" << runs[1].whole[i];
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(runs[0].part, runs[1].part);
+  // The scene is not one colour: the comparison would prove nothing.
+  EXPECT_GT(std::count_if(runs[0].whole.begin(), runs[0].whole.end(),
+                          [&](uint32_t p) { return p != runs[0].whole[0]; }),
+            static_cast<long>(runs[0].whole.size() / 4));
+}
 
 // Viewport and scissor limit draws and clears to the same pixels on the window's own
 // buffer (rows bottom first) and on the device's renderbuffer (after a Reset to a size the
