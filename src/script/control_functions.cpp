@@ -109,7 +109,9 @@ void AttachButtonEvents(EventSceneHooks* scene, const std::string& file, const s
   bool known = false;
   for (const char* t : kTypes) known = known || type == t;
   if (!known) return;
-  C_WindowLayer* w = Find(scene, type, page);
+  C_WindowLayer* found = Find(scene, type, page);
+  C_WindowLayer* w = dynamic_cast<C_ButtonLayer*>(found);
+  if (!w) w = dynamic_cast<C_CheckButtonLayer*>(found);
   if (!w) return;
   LayerSceneHooks* owner = scene->Windows().owner ? scene->Windows().owner : LayerScene();
   w->SetClickCallback(owner, call ? &SceneCallEvent : &SceneJumpEvent);
