@@ -4,6 +4,7 @@
 #include <set>
 
 #include "commands/block_commands.h"
+#include "commands/control_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/pending_commands.h"
 #include "commands/sound_commands.h"
@@ -88,7 +89,7 @@ std::span<const CommandRow> CommandTable() {
   static const std::vector<CommandRow> table = [] {
     std::vector<CommandRow> rows;
     for (std::span<const CommandRow> part : {BlockCommandRows(), FlowCommandRows(), WindowCommandRows(),
-                                             SoundCommandRows(), PendingCommandRows()})
+                                             SoundCommandRows(), ControlCommandRows(), PendingCommandRows()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

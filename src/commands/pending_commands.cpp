@@ -6,33 +6,9 @@ using G = CommandGroup;
 
 // No handler: CommandTable() lists them and the engine binds each to its debug line.
 constexpr CommandRow kPendingCommands[] = {
-    {"WaitChara", G::kInterpreter},
-
     {"DispHelp", G::kControl},
     {"DispConfig", G::kControl},
     {"HideConfig", G::kControl},
-    {"SetPopupText", G::kControl},
-    {"SetPopupTextSelButton", G::kControl},
-    {"SelectClear", G::kControl},
-    {"SelectAdd", G::kControl},
-    {"CommitSelect", G::kControl},
-    {"SelectActive", G::kControl},
-    {"SelectNotActive", G::kControl},
-    {"SetButtonEvent", G::kControl},
-    {"WindowActive", G::kControl},
-    {"WindowNotActive", G::kControl},
-    {"SetSelButtonlayout", G::kControl},
-    {"SetSelButtonParts", G::kControl},
-    {"AddSelectButtonsItem", G::kControl},
-    {"ClearButtonKeyOperate", G::kControl},
-    {"AddButtonKeyOperate", G::kControl},
-    {"SetButtonKeyOperate", G::kControl},
-    {"SetSlideData", G::kControl},
-    {"SetSlideColor", G::kControl},
-    {"GetSlideValue", G::kControl},
-    {"SetSlideValue", G::kControl},
-    {"SetCheckButtonChecked", G::kControl},
-    {"GetCheckButtonChecked", G::kControl},
 
     {"GetAlreadyPictureCount", G::kStandChara},
     {"AlreadyPictureDisp", G::kStandChara},

@@ -154,6 +154,26 @@ class C_BaseScene : public C_BaseObject,
   void ClearRightClickEvent() override;
   void ToggleMessageShown() override { messageShown = messageShown ? 0 : 1; }
   void LeaveFullScreen() override;
+  // Only the scene's own button windows can be stepped through by the keys.
+  void AddKeyOperationButton(C_WindowLayer* button) override {
+    if (auto* b = dynamic_cast<SceneWindow*>(button)) {
+      keyOperations.push_back({b});
+      keyOperationPos = 0;
+    }
+  }
+  void ClearKeyOperationButtons() override { keyOperations.clear(); }
+  void SetKeyOperationSwitches(bool tab, bool upDown, bool leftRight, bool enter) override {
+    keyOperationSwitches[0] = tab;
+    keyOperationSwitches[1] = upDown;
+    keyOperationSwitches[2] = leftRight;
+    keyOperationSwitches[3] = enter;
+  }
+  int ActiveControl() const override { return activeControl; }
+  void SetActiveControl(int control) override { activeControl = control; }
+  void StopSkipAndAuto() override {
+    skipMode = 0;
+    autoMode = 0;
+  }
   // Where the layers' input leaves them: the running event engine.
   void ExecCommandLine(const char* line) override;
   void SetTempFlagNum(const char* name, double value) override;
@@ -187,6 +207,7 @@ class C_BaseScene : public C_BaseObject,
   SceneWindowSet windows{this};  // the window lists, the history window, the dialog and the panels
   std::vector<ButtonKeyEntry> keyOperations;
   int keyOperationPos = 0;
+  int activeControl = -1;  // the active selection (EventSceneHooks::ActiveControl)
   uint8_t keyOperationSwitches[4] = {1, 1, 1, 1};  // tab, up/down, left/right, enter
   SceneWindow* textPopup = nullptr;
   C_BaseLayer* popupTarget = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/scene_event_state.h"
+#include "gfx2d/sel_window_layer.h"
 #include "script/flag_store.h"
 #include "script/line_flow.h"
 #include "script/message_text.h"
@@ -344,6 +345,9 @@ class C_EventMain : public ScriptWaitHost {
   std::string textTargetType = "MES";  // the default text target of text paragraphs
   int textTargetPage = 0;
   std::string saveName;
+  // The choices collected for the next selection, shared by every "SEL" window; touched
+  // only through the choice functions (script/control_functions.h).
+  std::vector<SelectChoice> selectChoices;
   int placeNo = -1;
   int mapEventGenerator = -1;
   char mapFiles[4][kMapNameBytes] = {};

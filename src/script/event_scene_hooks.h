@@ -6,6 +6,7 @@
 #include "gfx2d/scene_window_set.h"
 
 struct SceneEventFields;
+class C_WindowLayer;
 
 class EventSceneHooks {
  public:
@@ -67,6 +68,23 @@ class EventSceneHooks {
   virtual void ToggleMessageShown() = 0;
   // - a full-screen game made a window (before a browser opens over it).
   virtual void LeaveFullScreen() = 0;
+
+  // The controls' state of the scene, which the control functions and commands set. A
+  // scene without controls (the engine's own tests) keeps none of it.
+  // - the buttons the keys step through: one appended (the current position goes back
+  //   to the first), or all dropped (the position stays);
+  virtual void AddKeyOperationButton(C_WindowLayer*) {}
+  virtual void ClearKeyOperationButtons() {}
+  // - the four key switches: Tab steps, the vertical keys step, the horizontal keys
+  //   step, the confirm key clicks;
+  virtual void SetKeyOperationSwitches(bool, bool, bool, bool) {}
+  // - the active selection: a "SEL" page, a "SELBTN" page plus kActiveGridBase, or -1;
+  virtual int ActiveControl() const { return -1; }
+  virtual void SetActiveControl(int) {}
+  // - skip and auto mode switched off (a choice must be made by the player).
+  virtual void StopSkipAndAuto() {}
+
+  static constexpr int kActiveGridBase = 0x10000;
 };
 
 // The scene made last, which the engine's commands fall back on while the engine runs no

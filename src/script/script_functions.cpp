@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/scene_kind.h"
 #include "platform/url_launcher.h"
+#include "script/control_functions.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 #include "script/flag_functions.h"
@@ -230,5 +231,6 @@ void RegisterScriptFunctions(lua_State* L) {
   RegisterAll(L, kGalleryScriptFunctions);
   RegisterAll(L, kSubQuestScriptFunctions);
   RegisterAll(L, kSoundScriptFunctions);
+  RegisterAll(L, kControlScriptFunctions);
   for (const luaL_Reg* list : AddedTables()) RegisterAll(L, list);
 }

@@ -49,17 +49,21 @@ TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyUnbuiltGroupsLackHandlers) {
   EXPECT_EQ(g_CommandMap.Size(), kCommandCount);
   EXPECT_TRUE(MissingCommands(g_CommandMap).empty());
   EXPECT_TRUE(UnlistedCommands(g_CommandMap).empty());
-  // Of the sound-and-state group only the music and effect commands are built; the line
+  // Of the sound-and-state group only the music and effect commands are built, of the
+  // control group all but the configuration and help screens; the interpreter's, line
   // runner's, flow and message-window groups are built whole, the others not yet.
   const std::set<std::string> builtSound = {"PlayBGM", "StopBGM", "PropBGM", "PlaySE",
                                             "StopSE",  "PropSE",  "StopAllSE"};
+  const std::set<std::string> unbuiltControl = {"DispConfig", "DispHelp", "HideConfig"};
   for (const CommandRow& row : CommandTable()) {
     bool built = false;
     switch (row.group) {
+      case CommandGroup::kInterpreter:
       case CommandGroup::kLineFlow:
       case CommandGroup::kFlow:
       case CommandGroup::kMessageWindow: built = true; break;
       case CommandGroup::kSoundAndState: built = builtSound.count(row.name) != 0; break;
+      case CommandGroup::kControl: built = unbuiltControl.count(row.name) == 0; break;
       default: break;
     }
     EXPECT_EQ(row.run != nullptr, built) << row.name << " in " << CommandGroupName(row.group);
