@@ -268,8 +268,10 @@ TEST_P(BrokenGameFolder, EndsWithItsReason) {
   const fs::path root(base), game = root / "game", outside = root / "outside";
   fs::create_directories(outside);
   fs::copy(ORVANTA_SOURCE_DIR "/demo", game, fs::copy_options::recursive);
+  // What a run of the demo in place leaves behind is not part of the game.
   std::error_code ec;
   fs::remove_all(game / "savedata", ec);
+  fs::remove(game / ".KiTH!.lock", ec);
   ASSERT_TRUE(Apply(c, game, outside)) << c.name;
 
   HarnessRun run = RunHarness(game, root / "stderr.txt", root / "opens.txt", 30);
