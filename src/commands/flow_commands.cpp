@@ -1,5 +1,7 @@
 #include "commands/flow_commands.h"
 
+#include "gfx2d/dialog_set.h"
+
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -11,18 +13,24 @@
 #include "commands/if_expression.h"
 #include "platform/url_launcher.h"
 #include "gfx2d/base_chara_layer.h"
+#include "gfx2d/dialog_set.h"
 #include "gfx2d/scene_window_set.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 
 namespace {
 
+int PlayerAnswer(C_DialogSet* d) { return d->Answer(); }
+void OpenExitUnlessSaving(C_DialogSet* d) {
+  if (!d->saveOpen) d->OpenExitConfirm();
+}
+
 DialogAnswerSource& DialogAnswer() {
-  static DialogAnswerSource source;
+  static DialogAnswerSource source = PlayerAnswer;
   return source;
 }
 ExitConfirmOpener& ExitConfirmHook() {
-  static ExitConfirmOpener opener;
+  static ExitConfirmOpener opener = OpenExitUnlessSaving;
   return opener;
 }
 
@@ -386,8 +394,13 @@ constexpr CommandRow kFlowCommands[] = {
 
 }  // namespace
 
-void SetDialogAnswerSource(DialogAnswerSource source) { DialogAnswer() = std::move(source); }
-void SetExitConfirmOpener(ExitConfirmOpener opener) { ExitConfirmHook() = std::move(opener); }
+// An empty hook puts the default back.
+void SetDialogAnswerSource(DialogAnswerSource source) {
+  DialogAnswer() = source ? std::move(source) : DialogAnswerSource(PlayerAnswer);
+}
+void SetExitConfirmOpener(ExitConfirmOpener opener) {
+  ExitConfirmHook() = opener ? std::move(opener) : ExitConfirmOpener(OpenExitUnlessSaving);
+}
 std::span<const CommandRow> FlowCommandRows() { return kFlowCommands; }
 
 CommandHandler BindFlowCommand(const std::string& name, const VariableReader& vars, C_EventMain& engine) {

@@ -39,7 +39,7 @@
 #include "commands/command_tokens.h"
 
 class C_EventMain;
-class SceneWindowStandIn;
+class C_DialogSet;
 
 // One row per command; the handlers need the context's engine.
 std::span<const CommandRow> FlowCommandRows();
@@ -48,12 +48,14 @@ std::span<const CommandRow> FlowCommandRows();
 // (both must outlive the handler); an empty handler for any other name.
 CommandHandler BindFlowCommand(const std::string& name, const VariableReader& vars, C_EventMain& engine);
 
-// Stand-in until the two-button dialog exists: the answer CheckDialog reads from the
-// scene's dialog (-1 none yet, 0 first button, 1 second button). The default answers -1.
-using DialogAnswerSource = std::function<int(SceneWindowStandIn* dialog)>;
+// The answer CheckDialog reads from the scene's dialog (-1 none yet, 0 first button, 1
+// second button). The default is the player's answer, C_DialogSet::Answer; tests put
+// their own answers in.
+using DialogAnswerSource = std::function<int(C_DialogSet* dialog)>;
 void SetDialogAnswerSource(DialogAnswerSource source);
 
-// Stand-in until the confirmation dialog exists: what ExitConfirm opens on the dialog.
-// The default writes a debug line.
-using ExitConfirmOpener = std::function<void(SceneWindowStandIn* dialog)>;
+// What ExitConfirm opens on the dialog. The default opens the exit confirmation
+// ("終了しますか？"), except while the save confirmation is open: the player is asked one
+// thing at a time.
+using ExitConfirmOpener = std::function<void(C_DialogSet* dialog)>;
 void SetExitConfirmOpener(ExitConfirmOpener opener);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gfx2d/button_layer.h"
 #include "gfx2d/window_layer.h"
 
 // What the dialog needs of the engine and the scene to build its confirmations.
@@ -27,9 +28,8 @@ class DialogHost {
   virtual bool ReadSaveSlotValue(int32_t slot, const char* key, std::string& out) = 0;
 };
 
-// Stand-in until the button class lands: the dialog's buttons are used only through
-// what a window offers (set-up, show, hide, the mouse's release over it).
-using DialogButton = C_WindowLayer;
+// The dialog's yes and no buttons.
+using DialogButton = C_ButtonLayer;
 
 class C_DialogSet : public C_WindowLayer {
  public:

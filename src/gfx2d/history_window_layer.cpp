@@ -22,30 +22,6 @@ void ClearDepth(gpu::Device* d) { d->Clear(gpu::ClearFlags::ZBuffer, 0, 1.0f, 0)
 
 }  // namespace
 
-// ---- the scroll bar's stand-in ----
-
-void HistoryScrollBarStandIn::SetRange(const float knob[2], int32_t minimumArg, uint8_t verticalArg,
-                                       int32_t maximumArg, int32_t initial) {
-  vertical = verticalArg;
-  knobWidth = knob[0];
-  knobHeight = knob[1];
-  minimum = minimumArg;
-  maximum = maximumArg;
-  SetValue(initial);
-}
-
-void HistoryScrollBarStandIn::SetValue(int32_t v) {
-  value = maximum > minimum ? std::clamp(v, minimum, maximum) : minimum;
-  ratio = maximum > minimum ? static_cast<float>(value - minimum) / static_cast<float>(maximum - minimum) : 0.0f;
-}
-
-void HistoryScrollBarStandIn::SetColours(uint32_t track, uint32_t trackActive, uint32_t knob, uint32_t knobActive) {
-  colours[0] = track;
-  colours[1] = trackActive;
-  colours[2] = knob;
-  colours[3] = knobActive;
-}
-
 // ---- construction ----
 
 C_HistoryWindowLayer::C_HistoryWindowLayer() {
@@ -77,7 +53,7 @@ void C_HistoryWindowLayer::Init() {
                        scrollBarGeometry[3], 0, 0);
   knobSize[0] = 32;
   knobSize[1] = H - 48;
-  scrollBar->SetRange(knobSize, 0, 1, 0, 0);
+  scrollBar->SetRange(knobSize[0], knobSize[1], 0, SlideAxis::kVertical, 0, 0);
   scrollBar->SetColours(0x12000000, 0x40FFFFFF, 0xFF4069B4, 0xFF8EA9DA);
   BindOnce(scrollBar);
 
@@ -203,6 +179,9 @@ int C_HistoryWindowLayer::HandleMouse(int) {
     if (scroll == 0) {
       LayoutVoiceButtons();
       for (int i = 0; i < kRows; ++i) {
+        // A button takes the mouse wherever its page lies, shown or not: only the buttons
+        // of entries with a voice may replay one.
+        if (!voiceButtons[i]->shown) continue;
         const int r = voiceButtons[i]->HandleMouse(0);
         scroll |= r;
         if (!(r & kMouseReleased) || !history || scrollPos < 0) continue;
@@ -241,7 +220,7 @@ void C_HistoryWindowLayer::Show(int32_t fadeMs) {
     // The knob's length tells how much of the history one page is.
     knobSize[0] = 32;
     knobSize[1] = std::max(32.0f, (static_cast<float>(g_DesignHeight) - 32) / static_cast<float>(n));
-    scrollBar->SetRange(knobSize, 0, 1, n - 1, scrollPos);
+    scrollBar->SetRange(knobSize[0], knobSize[1], 0, SlideAxis::kVertical, n - 1, scrollPos);
     scrollBar->SetValue(std::clamp(scrollPos, 0, n - 1));
   }
   for (auto* b : voiceButtons) b->Show(fadeMs);

@@ -11,6 +11,8 @@
 #include <deque>
 #include <string>
 
+#include "gfx2d/button_layer.h"
+#include "gfx2d/slide_layer.h"
 #include "gfx2d/window_layer.h"
 
 // What the history window needs of the event engine.
@@ -29,31 +31,9 @@ class HistoryHooks {
   virtual void PlayVoice(const std::string& tag) = 0;
 };
 
-// Stand-in until the slider class lands: the part of the slider the history window
-// drives (its range, its value and where the knob sits for that value, its colours).
-// It draws and takes the mouse as a plain window; the real slider replaces it.
-class HistoryScrollBarStandIn : public C_WindowLayer {
- public:
-  HistoryScrollBarStandIn() { kind = kWindowSlider; }
-  // Knob size in design units; the initial value is clamped into the range.
-  void SetRange(const float knobSize[2], int32_t minimum, uint8_t vertical, int32_t maximum, int32_t initial);
-  // The value clamped into the range; the knob's ratio along the track follows (0 while
-  // the range is empty).
-  void SetValue(int32_t v);
-  void SetColours(uint32_t track, uint32_t trackActive, uint32_t knob, uint32_t knobActive);
-  int32_t GetResult() override { return value; }
-
-  uint8_t vertical = 0;
-  float knobWidth = 0, knobHeight = 0;
-  float ratio = 0;
-  int32_t minimum = 0, maximum = 0, value = 0;
-  uint32_t colours[4] = {};
-};
-
-// Stand-ins until their classes land: the scroll bar is a slider, the voice buttons are
-// buttons. Each is used only through what a window (or the stand-in above) offers.
-using HistoryScrollBar = HistoryScrollBarStandIn;
-using HistoryVoiceButton = C_WindowLayer;
+// The scroll bar is a slider, the voice buttons are push buttons.
+using HistoryScrollBar = C_SlideLayer;
+using HistoryVoiceButton = C_ButtonLayer;
 
 class C_HistoryWindowLayer : public C_WindowLayer {
  public:

@@ -5,13 +5,93 @@
 #pragma once
 #include <list>
 #include <string>
+#include <vector>
 
+#include "gfx2d/button_layer.h"
+#include "gfx2d/check_button_layer.h"
+#include "gfx2d/dialog_set.h"
+#include "gfx2d/history_window_layer.h"
 #include "gfx2d/layer_scene_hooks.h"
 #include "gfx2d/layer_standins.h"
+#include "gfx2d/sel_buttons_layer.h"
+#include "gfx2d/sel_window_layer.h"
+#include "gfx2d/slide_layer.h"
 
-// Every scene window is a text window that reports its draws to the draw trace.
-using SceneWindow = SceneWindowStandIn;
+// Every window of the scene's lists is a window layer of its type's class, known by the
+// type name and page it carries.
+using SceneWindow = C_WindowLayer;
 using SceneWindowList = std::list<SceneWindow*>;
+
+// A window of the scene: a control of class Layer named by its list and page, which
+// reports each draw step to the draw trace so the scene's fixed draw order stays
+// checkable whatever the window's class.
+template <class Layer>
+class SceneTraced : public Layer {
+ public:
+  SceneTraced(std::string typeArg, int pageArg) {
+    this->type = std::move(typeArg);
+    this->page = pageArg;
+  }
+  void RenderPendingText() override {
+    TraceSceneDraw(this->Name() + " text");
+    Layer::RenderPendingText();
+  }
+  void Draw() override {
+    TraceSceneDraw(this->Name() + " draw");
+    Layer::Draw();
+  }
+  void ReleaseDeviceObjects() override {
+    TraceSceneDraw(this->Name() + " release");
+    Layer::ReleaseDeviceObjects();
+  }
+  void RestoreDeviceObjects() override {
+    TraceSceneDraw(this->Name() + " restore");
+    Layer::RestoreDeviceObjects();
+  }
+};
+
+using ScenePlainWindow = SceneTraced<C_WindowLayer>;  // "MES", "PLN", pop-ups
+using SceneButton = SceneTraced<C_ButtonLayer>;
+using SceneCheckButton = SceneTraced<C_CheckButtonLayer>;
+using SceneSlider = SceneTraced<C_SlideLayer>;
+using SceneSelWindow = SceneTraced<C_SelWindowLayer>;
+using SceneSelButtons = SceneTraced<C_SelButtonsLayer>;
+using SceneHistoryWindow = SceneTraced<C_HistoryWindowLayer>;
+using SceneDialog = SceneTraced<C_DialogSet>;
+
+// A new window of the class a type name stands for: "BTN", "MULTI_BTN", "STATUS_BTN" and
+// "D_BTN" push buttons, the "CHECK" names check buttons, the "SLIDE" names sliders,
+// "SEL" a selection window, "SELBTN" a grid, "HIST" the history window, "DIALOG" the
+// dialog; any other name a plain text window.
+C_WindowLayer* NewSceneWindow(const std::string& type, int page);
+
+// The window as the control its list holds, or null for a window of another class.
+inline C_ButtonLayer* AsButton(C_WindowLayer* w) { return dynamic_cast<C_ButtonLayer*>(w); }
+inline C_CheckButtonLayer* AsCheckButton(C_WindowLayer* w) { return dynamic_cast<C_CheckButtonLayer*>(w); }
+inline C_SlideLayer* AsSlider(C_WindowLayer* w) { return dynamic_cast<C_SlideLayer*>(w); }
+inline C_SelWindowLayer* AsSelWindow(C_WindowLayer* w) { return dynamic_cast<C_SelWindowLayer*>(w); }
+inline C_SelButtonsLayer* AsSelButtons(C_WindowLayer* w) { return dynamic_cast<C_SelButtonsLayer*>(w); }
+
+// Stand-in until the multi-window panel exists: its four child vectors, addressed by
+// index; an entry may be empty. The panel owns what they hold.
+struct PanelChildrenStandIn {
+  std::vector<C_WindowLayer*> pln, btn, slide, check;
+  ~PanelChildrenStandIn();
+};
+
+// Stand-in until the multi-window panel exists: the open panel takes the mouse, and a
+// release on its first button (the configuration screen's back button) is its request
+// to close, which lasts until the next input of the panel. Its draw of its pages draws
+// nothing.
+class MultiWindowSetStandIn : public ScenePlainWindow {
+ public:
+  MultiWindowSetStandIn(std::string type, PanelChildrenStandIn* children)
+      : ScenePlainWindow(std::move(type), 0), children(children) {}
+  void DrawPages(float) override { TraceSceneDraw(Name() + " pages"); }
+  int HandleConfigInput();
+  uint8_t backRequested = 0;
+  PanelChildrenStandIn* children;  // the scene's, not owned
+};
 
 struct SceneWindowSet {
   explicit SceneWindowSet(LayerSceneHooks* owner) : owner(owner) {}
@@ -26,13 +106,15 @@ struct SceneWindowSet {
   // The scene new windows are attached to: their click callbacks call its operations.
   LayerSceneHooks* owner;
   SceneWindowList btnList, checkList, mesList, selList, plnList;
-  SceneWindow* history = nullptr;  // "HIST"
+  C_HistoryWindowLayer* history = nullptr;  // "HIST"
   SceneWindowList slideList, selBtnList;
-  DialogSetStandIn* dialog = nullptr;            // "DIALOG" and "D_BTN"
+  // "DIALOG"; its two buttons ("D_BTN" pages 0 and 1) are its own, dialogButtons[i] is
+  // dialog->buttons[i].
+  C_DialogSet* dialog = nullptr;
+  C_ButtonLayer* dialogButtons[2] = {nullptr, nullptr};
   MultiWindowSetStandIn* firstPanel = nullptr;   // "MULTI", the configuration screen
   MultiWindowSetStandIn* secondPanel = nullptr;  // "STATUS"
-  // Stand-ins until the dialog and the panels exist: the dialog's two buttons ("D_BTN"
-  // pages 0 and 1) and the panels' child vectors ("MULTI_PLN", "STATUS_BTN", ...).
-  SceneWindow* dialogButtons[2] = {nullptr, nullptr};
+  // Stand-ins until the panels exist: the panels' child vectors ("MULTI_PLN",
+  // "STATUS_BTN", ...).
   PanelChildrenStandIn firstPanelChildren, secondPanelChildren;
 };

@@ -21,45 +21,10 @@ constexpr float kMinKnobHeight = 16.0f;
 
 }  // namespace
 
-// ---- the slider stand-in ----
-
-void GridSliderStandIn::SetWindow(int32_t kindArg, float width, float height, float x, float y, uint8_t drag,
-                                  int32_t) {
-  if (parent) UnbindFromParent(this, parent);
-  parent = nullptr;
-  popupText.clear();
-  ClearPickupData();
-  exists = 1;
-  mouseEnabled = 1;
-  kind = kindArg;
-  LayerPage* p = Front();
-  p->width = static_cast<int16_t>(width);
-  p->height = static_cast<int16_t>(height);
-  p->scaleX = p->scaleY = g_LayoutScale;
-  p->x = g_LayoutScale * x;
-  p->y = g_LayoutScale * y;
-  parentOffsetX = p->x;
-  parentOffsetY = p->y;
-  draggable = drag;
-  delete textTarget;
-  textTarget = nullptr;
-  SetAlpha(0, 0);
-}
-
-void GridSliderStandIn::SetRange(float knobWidthArg, float knobHeightArg, int32_t minimumArg, int32_t verticalArg,
-                                 int32_t maximumArg, int32_t valueArg) {
-  vertical = verticalArg;
-  knobWidth = knobWidthArg;
-  knobHeight = knobHeightArg;
-  minimum = minimumArg;
-  maximum = maximumArg;
-  SetValue(valueArg);
-}
-
 // ---- construction ----
 
 C_SelButtonsLayer::C_SelButtonsLayer() {
-  slider = new GridSliderStandIn();
+  slider = new C_SlideLayer();
   Init();
 }
 
@@ -81,7 +46,7 @@ void C_SelButtonsLayer::PlaceSlider(float knobWidth, float trackHeight, float x,
   knobSize[0] = knobWidth;
   knobSize[1] = trackHeight;
   slider->SetWindow(kWindowSlider, knobWidth, trackHeight, x, y, 0, 0);
-  slider->SetRange(knobWidth, trackHeight, 0, 1, 0, 0);
+  slider->SetRange(knobWidth, trackHeight, 0, SlideAxis::kVertical, 0, 0);
   slider->SetColours(kTrackColour, kTrackActiveColour, kKnobColour, kKnobActiveColour);
 }
 
@@ -215,7 +180,7 @@ void C_SelButtonsLayer::Show(int32_t fadeMs) {
   if (range > 0) knobHeight = std::max(kMinKnobHeight, sliderTrackHeight / static_cast<float>(range + 1));
   knobSize[0] = sliderKnobWidth;
   knobSize[1] = knobHeight;
-  slider->SetRange(knobSize[0], knobSize[1], 0, 1, range, 0);
+  slider->SetRange(knobSize[0], knobSize[1], 0, SlideAxis::kVertical, range, 0);
   slider->SetValue(0);
   slider->Show(fadeMs);
   for (C_ButtonLayer* item : items) item->Show(fadeMs);

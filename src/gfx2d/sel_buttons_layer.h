@@ -13,33 +13,8 @@
 #include <vector>
 
 #include "gfx2d/button_layer.h"
+#include "gfx2d/slide_layer.h"
 #include "gfx2d/window_layer.h"
-
-// Stand-in until the slider class exists: the grid's scroll bar with the slider's
-// operations the grid calls (SetRange, SetValue, SetColours and the value as its
-// result). It neither draws nor takes the mouse; the slider itself replaces it.
-class GridSliderStandIn : public C_WindowLayer {
- public:
-  GridSliderStandIn() { kind = kWindowSlider; }
-  void SetWindow(int32_t kind, float width, float height, float x, float y, uint8_t draggable, int32_t) override;
-  void SetRange(float knobWidthArg, float knobHeightArg, int32_t minimumArg, int32_t verticalArg, int32_t maximumArg,
-                int32_t valueArg);
-  void SetValue(int32_t v) { value = v < minimum ? minimum : v > maximum ? maximum : v; }
-  void SetColours(uint32_t track, uint32_t trackActive, uint32_t knob, uint32_t knobActive) {
-    trackColour = track;
-    trackActiveColour = trackActive;
-    knobColour = knob;
-    knobActiveColour = knobActive;
-  }
-  int32_t GetResult() override { return value; }
-  int HandleMouse(int) override { return 0; }
-  void Draw() override {}
-
-  int32_t vertical = 0;
-  float knobWidth = 0, knobHeight = 0;
-  int32_t minimum = 0, maximum = 0, value = 0;
-  uint32_t trackColour = 0, trackActiveColour = 0, knobColour = 0, knobActiveColour = 0;
-};
 
 // The font the grid gives each new item.
 struct GridItemFont {
@@ -102,7 +77,7 @@ class C_SelButtonsLayer : public C_WindowLayer {
   float cellWidth = 32.0f, cellHeight = 32.0f;
   int32_t lastAddedIndex = 0;
   int32_t clickedIndex = -1;
-  GridSliderStandIn* slider = nullptr;   // owned
+  C_SlideLayer* slider = nullptr;        // owned
   std::vector<C_ButtonLayer*> items;     // owned, in the order added
   float sliderKnobWidth = 0, sliderTrackHeight = 0, sliderX = 0, sliderY = 0;
   float knobSize[2] = {0, 0};

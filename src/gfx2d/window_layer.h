@@ -137,6 +137,12 @@ class C_WindowLayer : public C_BaseCharaLayer {
   // window, 8 for a draggable one (its centre reaches under the border).
   void LayOutFrame(float centreInset);
 
+  // The name the scene's window lists know the window by: its type name ("MES", "BTN",
+  // ...) and its page. Empty for a window outside the lists (a control's own parts).
+  std::string type;
+  int32_t page = 0;
+  std::string Name() const { return type + " " + std::to_string(page); }
+
   uint8_t deviceObjectsReleased = 0;
   uint8_t showAllRequested = 0;
   uint8_t typingFinished = 0;

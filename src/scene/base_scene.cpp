@@ -41,14 +41,17 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   // reach it for the event state and the pop-ups.
   SetLayerScene(this);
   SetCurrentEventScene(this);
-  textPopup = new SceneWindow("POPUP", 0);
-  windows.dialog = new DialogSetStandIn();
+  textPopup = new ScenePlainWindow("POPUP", 0);
+  windows.dialog = new SceneDialog("DIALOG", 0);
+  windows.dialog->host = &dialogHost_;
   windows.firstPanel = new MultiWindowSetStandIn("MULTI", &windows.firstPanelChildren);
   windows.secondPanel = new MultiWindowSetStandIn("STATUS", &windows.secondPanelChildren);
-  windows.dialogButtons[0] = new SceneWindow("D_BTN", 0);
-  windows.dialogButtons[1] = new SceneWindow("D_BTN", 1);
-  windows.dialog->buttons[0] = windows.dialogButtons[0];
-  windows.dialog->buttons[1] = windows.dialogButtons[1];
+  // The dialog owns its buttons; the set names them "D_BTN" pages 0 and 1.
+  for (int i = 0; i < 2; ++i) {
+    windows.dialogButtons[i] = windows.dialog->buttons[i];
+    windows.dialogButtons[i]->type = "D_BTN";
+    windows.dialogButtons[i]->page = i;
+  }
   // The dialog and the panels stay hidden until a script opens them.
   windows.dialog->shown = windows.firstPanel->shown = windows.secondPanel->shown = 0;
   engine = g_EventMain;
@@ -85,12 +88,17 @@ C_BaseScene::~C_BaseScene() {
   standCharCount = 0;
   DeleteAll(plainPictures);
   for (SceneWindowList* l : {&windows.btnList, &windows.checkList, &windows.mesList, &windows.selList, &windows.plnList, &windows.slideList, &windows.selBtnList}) DeleteAll(*l);
+  // The history window goes before the dialog's buttons, which a script may have made its
+  // parents; the dialog takes its buttons with it.
+  delete windows.history;
+  windows.history = nullptr;
   delete windows.dialog;
   delete windows.firstPanel;
   delete windows.secondPanel;
   windows.dialog = nullptr;
+  windows.dialogButtons[0] = windows.dialogButtons[1] = nullptr;
   windows.firstPanel = windows.secondPanel = nullptr;
-  for (SceneWindow** w : {&textPopup, &picturePopupFrame, &picturePopup, &windows.history, &windows.dialogButtons[0], &windows.dialogButtons[1]}) {
+  for (SceneWindow** w : {&textPopup, &picturePopupFrame, &picturePopup}) {
     delete *w;
     *w = nullptr;
   }
@@ -268,6 +276,23 @@ void C_BaseScene::SetTextWindow(const std::string& type, int page, const std::st
   if (e) SetWindowText(*e, *this, type, page, text);
 }
 
+// ---- the dialog's confirmations ----
+
+void C_BaseScene::SceneDialogHost::ExecCommandLine(const char* line) {
+  if (C_EventMain* e = scene.engine ? scene.engine : g_EventMain) e->ExecCommandLine(line ? line : "");
+}
+
+void C_BaseScene::SceneDialogHost::SetWindowText(const char* type, const char* text, int32_t page) {
+  scene.SetTextWindow(type ? type : "", page, text ? text : "");
+}
+
+bool C_BaseScene::SceneDialogHost::ReadSaveSlotValue(int32_t slot, const char* key, std::string& out) {
+  std::string value;
+  if (scene.ReadSaveSlotValue(slot, key ? key : "", value) < 0) return false;
+  out = value;
+  return true;
+}
+
 // ---- the 2D draw ----
 
 void C_BaseScene::DrawWindow(SceneWindow* w) {
@@ -329,7 +354,10 @@ void C_BaseScene::Draw2DLayers() {
   n = 0;
   for (auto it = windows.selList.begin(); it != windows.selList.end(); ++it, ++n) {
     if (n < 3) continue;
-    DrawWindowBackdropStandIn(*it);
+    TraceSceneDraw((*it)->Name() + " backdrop");
+    // The hover bar's texture is the plain white picture the backdrop is tinted from.
+    C_SelWindowLayer* sel = AsSelWindow(*it);
+    if (sel && sel->highlight) DrawWindowBackdrop(sel, sel->highlight->Front()->texture);
     DrawWindow(*it);
   }
   if (windows.history) DrawWindow(windows.history);
@@ -352,6 +380,7 @@ bool C_BaseScene::TwoDAtRest() {
   if (!scriptsStill || skipMode || skipLock || autoMode || thumbnailRequested || checkpointRequest ||
       skipOneDraw || requestedNextScene != -1 || !messageQueue.empty())
     return false;
+  // The dialog answers for its buttons, the history window and the grids for their parts.
   auto still = [](const C_BaseLayer* l) { return !l || l->AtRest(); };
   auto listStill = [&](const auto& list) {
     for (const auto* l : list)
@@ -360,7 +389,7 @@ bool C_BaseScene::TwoDAtRest() {
   };
   if (!still(background) || !still(solidEvent) || !still(windows.history) || !still(textPopup) ||
       !still(picturePopupFrame) || !still(picturePopup) || !still(windows.dialog) || !still(windows.firstPanel) ||
-      !still(windows.secondPanel) || !still(windows.dialogButtons[0]) || !still(windows.dialogButtons[1]))
+      !still(windows.secondPanel))
     return false;
   return listStill(standList) && listStill(plainPictures) && listStill(windows.btnList) && listStill(windows.checkList) &&
          listStill(windows.mesList) && listStill(windows.selList) && listStill(windows.plnList) && listStill(windows.slideList) &&

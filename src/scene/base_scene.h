@@ -11,6 +11,7 @@
 
 #include "core/base_object.h"
 #include "gfx2d/layer_standins.h"
+#include "gfx2d/dialog_set.h"
 #include "core/pad_input.h"
 #include "core/render_device.h"
 #include "core/scene_kind.h"
@@ -34,7 +35,7 @@ struct FastVars {
 
 // A button the keyboard can reach.
 struct ButtonKeyEntry {
-  SceneWindowStandIn* button = nullptr;
+  C_ButtonLayer* button = nullptr;
 };
 
 class C_BaseScene : public C_BaseObject,
@@ -205,6 +206,16 @@ class C_BaseScene : public C_BaseObject,
   SolidEventStandIn* solidEvent = nullptr;
   std::list<PlainPictureStandIn*> plainPictures;
   SceneWindowSet windows{this};  // the window lists, the history window, the dialog and the panels
+  // What the dialog builds its confirmations through: the engine's command lines and
+  // text writer, and this scene's save slots.
+  struct SceneDialogHost : DialogHost {
+    explicit SceneDialogHost(C_BaseScene& scene) : scene(scene) {}
+    void ExecCommandLine(const char* line) override;
+    void SetWindowText(const char* type, const char* text, int32_t page) override;
+    bool ReadSaveSlotValue(int32_t slot, const char* key, std::string& out) override;
+    C_BaseScene& scene;
+  };
+  SceneDialogHost dialogHost_{*this};
   std::vector<ButtonKeyEntry> keyOperations;
   int keyOperationPos = 0;
   int activeControl = -1;  // the active selection (EventSceneHooks::ActiveControl)

@@ -61,7 +61,8 @@ DesignRect DesignExtent(C_BaseLayer* layer, float s) {
   return {(p->x - w / 2) / s, (p->y - h / 2) / s, (p->x + w / 2) / s, (p->y + h / 2) / s};
 }
 
-void ClickIfShown(SceneWindow* button) {
+void ClickIfShown(SceneWindow* window) {
+  C_ButtonLayer* button = AsButton(window);
   if (button && button->IsShown()) button->Click();
 }
 
@@ -149,9 +150,9 @@ void C_BaseScene::HandleRightClick(const UiFrame& f) {
         JumpEvent(file, label);
     }
   } else if (!IsBattleScene()) {
-    SceneWindow* menu = FindWindow("BTN", 5);
+    C_ButtonLayer* menu = AsButton(FindWindow("BTN", 5));
     const bool inMenu = engine && engine->FileName().find("sysmenu.evt") != std::string::npos;
-    if (menu && menu->buttonState != 0 && menu->IsShown() && eventFields.eventState != kEventRunning && !inMenu &&
+    if (menu && menu->state != kButtonDisabled && menu->IsShown() && eventFields.eventState != kEventRunning && !inMenu &&
         g_Fade.visible == 0)
       menu->Click();
   }
@@ -167,7 +168,7 @@ void C_BaseScene::OfferMouseToHistory(UiFrame& f) {
 
 void C_BaseScene::OfferToSelection(SceneWindow* w, UiFrame& f) {
   f.selectionShown = true;
-  if (f.input) w->HandleKeys(*f.input, prevInput);
+  if (C_SelWindowLayer* sel = AsSelWindow(w); sel && f.input) sel->HandleKeys(*f.input, prevInput);
   if (w->HandleMouse(0) != 0) f.taken = true;
 }
 
@@ -189,14 +190,16 @@ void C_BaseScene::UpdateButtons(UiFrame& f) {
   // Buttons: disabled while an event runs; the first two are the skip and auto toggles.
   int n = 0;
   for (SceneWindow* b : windows.btnList) {
-    const int state = eventFields.eventState;
-    if (state != kEventNone && state != kEventWaiting)
-      b->buttonState = 0;
-    else if (b->buttonState == 0)
-      b->buttonState = b->enabled == 1 ? 1 : 0;
-    if (b->toggle && (n == 0 || n == 1)) {
-      const bool on = n == 0 ? GetActiveFlag() == 1 : autoMode == 1;
-      b->toggleState = on ? 2 : b->buttonState == 2 ? 3 : 1;
+    if (C_ButtonLayer* button = AsButton(b)) {
+      const int state = eventFields.eventState;
+      if (state != kEventNone && state != kEventWaiting)
+        button->state = kButtonDisabled;
+      else if (button->state == kButtonDisabled)
+        button->state = button->enabled == 1 ? kButtonNormal : kButtonDisabled;
+      if (button->toggle && (n == 0 || n == 1)) {
+        const bool on = n == 0 ? GetActiveFlag() == 1 : autoMode == 1;
+        button->toggleState = on ? 2 : button->state == kButtonHover ? 3 : 1;
+      }
     }
     if (b->IsEnabled() && b->IsShown() && !f.taken && b->HandleMouse(0) != 0) f.taken = true;
     f.busy += b->Tick();
@@ -357,7 +360,7 @@ void C_BaseScene::AdvanceScript(const UiFrame& f) {
 
 // The dialog's answer by the kind that opened it; false while the step must wait for it.
 bool C_BaseScene::AnswerDialog() {
-  DialogSetStandIn* d = windows.dialog;
+  C_DialogSet* d = windows.dialog;
   const int answer = d->clickedButton;
   auto close = [d] { CloseWindowAndChildren(d, kDialogCloseMs); };
   if (d->exitOpen) {
@@ -525,7 +528,7 @@ void C_BaseScene::SetPicturePopup(const char* framePicture, C_BaseLayer* target,
   if (!target || !framePicture || !framePicture[0] || target == popupTarget) return;
   popupTarget = target;
   const float s = g_LayoutScale;
-  if (!picturePopupFrame) picturePopupFrame = new SceneWindow("PICFRAME", 0);
+  if (!picturePopupFrame) picturePopupFrame = new ScenePlainWindow("PICFRAME", 0);
   SceneWindow* frame = picturePopupFrame;
   frame->ReleaseTexture(0);
   frame->SetPicture(framePicture, nullptr, 0);
@@ -547,7 +550,7 @@ void C_BaseScene::SetPicturePopup(const char* framePicture, C_BaseLayer* target,
   frame->SetText(text ? text : "", 0);
   frame->Show(0);
   if (picture && picture[0]) {
-    if (!picturePopup) picturePopup = new SceneWindow("PICPOP", 0);
+    if (!picturePopup) picturePopup = new ScenePlainWindow("PICPOP", 0);
     SceneWindow* pic = picturePopup;
     pic->ReleaseTexture(0);
     pic->SetPicture(picture, nullptr, 0);

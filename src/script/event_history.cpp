@@ -4,6 +4,8 @@
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 #include "script/window_functions.h"
+#include "script/window_registry.h"
+#include "gfx2d/scene_window_set.h"
 
 namespace {
 
@@ -15,7 +17,32 @@ EventSceneHooks* HistoryScene(const C_EventMain& engine) {
   return CurrentEventScene();
 }
 
+// The history window's view of the engine: whichever engine runs now, so a window made
+// before the engine was replaced never reads a gone one.
+class EngineHistory : public HistoryHooks {
+ public:
+  const std::deque<std::string>& HistoryTexts() const override { return g_EventMain ? g_EventMain->history.texts : empty_; }
+  const std::deque<std::string>& HistoryVoices() const override {
+    return g_EventMain ? g_EventMain->history.voices : empty_;
+  }
+  void OpenHistory() override {
+    if (g_EventMain) g_EventMain->OpenHistory();
+  }
+  void CloseHistory() override {
+    if (g_EventMain) g_EventMain->CloseHistory();
+  }
+  void PlayVoice(const std::string& tag) override { ::PlayVoice(tag); }
+
+ private:
+  std::deque<std::string> empty_;
+};
+
 }  // namespace
+
+HistoryHooks* EngineHistoryHooks() {
+  static EngineHistory hooks;
+  return &hooks;
+}
 
 int C_EventMain::OpenHistory() {
   EventSceneHooks* scene = HistoryScene(*this);
@@ -23,11 +50,10 @@ int C_EventMain::OpenHistory() {
   SceneEventFields& fields = scene->EventFields();
   // A running script line must finish first: the view would stop it in the middle.
   if (fields.eventState != kEventNone && fields.eventState != kEventWaiting) return 0;
-  SceneWindow* window = scene->Windows().history;
+  C_HistoryWindowLayer* window = scene->Windows().history;
   if (window->opened) return 0;
   fields.SetEventState(kEventHistoryView);
-  window->scrollPos = static_cast<int>(history.texts.size()) - 1;
-  window->FillRows(history.texts);
+  window->ScrollToNewest();
   OpenWindowAndChildren(window, kHistoryFadeMs);
   return 0;
 }

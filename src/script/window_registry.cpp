@@ -93,7 +93,7 @@ SceneWindow* FindSceneWindow(SceneWindowSet& scene, const std::string& type, int
 // inactive when `enabled` is false.
 void GrowTo(SceneWindowList& list, const std::string& type, int page, bool enabledWhenNew = true) {
   while (static_cast<int>(list.size()) < page + 1) {
-    auto* w = new SceneWindow(type, static_cast<int>(list.size()));
+    C_WindowLayer* w = NewSceneWindow(type, static_cast<int>(list.size()));
     if (!enabledWhenNew) w->SetEnabled(0);
     list.push_back(w);
   }
@@ -110,13 +110,22 @@ void SetPictureOf(C_WindowLayer* w, const std::string& picture, bool emptyReleas
   w->SetPicture(picture.c_str(), nullptr, 0);
 }
 
+// A choice of a selection window: the script jumps to its target, and a saved game
+// resumes at the selection's line with the checkpoint taken after the choice.
+void JumpToChoice(LayerSceneHooks* owner, const char* file, const char* label) {
+  if (!owner) return;
+  owner->JumpEvent(file ? file : "", label ? label : "");
+  if (g_EventMain) g_EventMain->MarkResumeLine();
+  if (auto* scene = dynamic_cast<EventSceneHooks*>(owner)) scene->UpdateCheckpoint();
+}
+
 void Configure(C_WindowLayer* w, int kind, int width, int height, float x, float y, bool draggable) {
   w->SetWindow(kind, static_cast<float>(width), static_cast<float>(height), x, y, draggable ? 1 : 0, 0);
 }
 
 // A history window set up (again) starts closed: its open flag cleared, its current page
 // transparent, and it and the windows bound to it hidden at once.
-void CloseHistoryWindow(SceneWindow* w) {
+void CloseHistoryWindow(C_HistoryWindowLayer* w) {
   w->opened = 0;
   w->Front()->colour &= 0x00FFFFFFu;
   CloseWindowAndChildren(w, 0);
@@ -141,7 +150,7 @@ int SetupWindow(SceneWindowSet& scene, const std::string& type, int page, const 
   if (type == "MES") {
     // Only one window is added whatever the page: it takes the next position.
     if (static_cast<int>(scene.mesList.size()) < page + 1) {
-      w = new SceneWindow(type, static_cast<int>(scene.mesList.size()));
+      w = NewSceneWindow(type, static_cast<int>(scene.mesList.size()));
       scene.mesList.push_back(w);
     } else {
       w = AtPosition(scene.mesList, page);
@@ -153,11 +162,12 @@ int SetupWindow(SceneWindowSet& scene, const std::string& type, int page, const 
     GrowTo(scene.selList, type, page, false);
     w = AtPosition(scene.selList, page);
     if (!w) return 0;
-    // Stand-in until the selection window and the choice functions exist: the choice
-    // handler is the scene's layer event, and emptying the choices empties the window's
-    // event strings.
-    w->eventFiles.clear();
-    w->eventLabels.clear();
+    // A window set up again starts with no choices: old lines must not stay beside the
+    // targets of the next selection. Choosing a line jumps the script to its target.
+    if (C_SelWindowLayer* sel = AsSelWindow(w)) {
+      sel->SetChoices({});
+      sel->SetJumpTarget(scene.owner, JumpToChoice);
+    }
     SetPictureOf(w, picture, true);
     Configure(w, kind, width, height, x, y, draggable);
   } else if (type == "PLN") {
@@ -177,11 +187,13 @@ int SetupWindow(SceneWindowSet& scene, const std::string& type, int page, const 
     w->SetEnabled(type == "BTN" ? 1 : 0);
   } else if (type == "HIST") {
     if (scene.history) return 0;
-    w = scene.history = new SceneWindow(type, 0);
+    auto* hist = new SceneHistoryWindow(type, 0);
+    hist->SetHistoryHooks(EngineHistoryHooks());
+    w = scene.history = hist;
     w->SetPicture(picture.c_str(), nullptr, 0);
     Configure(w, kind, width < 0 ? g_DesignWidth : width, height < 0 ? g_DesignHeight : height, x, y, draggable);
     w->mouseEnabled = clickable ? 1 : 0;
-    CloseHistoryWindow(w);
+    CloseHistoryWindow(hist);
   } else if (type == "DIALOG" || type == "D_BTN") {
     w = FindSceneWindow(scene, type, page);
     if (!w) return 0;
@@ -201,7 +213,8 @@ int SetupWindow(SceneWindowSet& scene, const std::string& type, int page, const 
         // page empty and fills only the page.
         size_t from = v.size();
         v.resize(page + 1, nullptr);
-        for (size_t i = s.growsWhole ? from : page; i < v.size(); ++i) v[i] = new SceneWindow(type, static_cast<int>(i));
+        for (size_t i = s.growsWhole ? from : page; i < v.size(); ++i)
+          v[i] = NewSceneWindow(type, static_cast<int>(i));
       }
       w = v[page];
     }
@@ -226,15 +239,13 @@ int ResetWindow(SceneWindowSet& scene, const std::string& type, int page, const 
   if (type == "HIST") {
     w->SetPicture(picture.c_str(), nullptr, 0);
     Configure(w, kind, width, height, x, y, false);
-    CloseHistoryWindow(w);
+    CloseHistoryWindow(scene.history);
     return 0;
   }
   // Sliders are rebuilt by their own set-up; a reset leaves them as they are.
   if (type == "SLIDE") return 0;
-  if (type == "SEL") {
-    w->eventFiles.clear();
-    w->eventLabels.clear();
-  }
+  if (type == "SEL")
+    if (C_SelWindowLayer* sel = AsSelWindow(w)) sel->SetChoices({});
   if (type == "CHECK" || type == "SELBTN" || type == "DIALOG" || type == "D_BTN") {
     SetPictureOf(w, picture, false);
   } else {
@@ -270,6 +281,6 @@ void PlayVoice(const std::string& tag) {
 
 float C_EventMain::GetSlideRate(int page) const {
   if (!Scene() || page < 0) return 0.0f;
-  SceneWindow* w = AtPosition(Scene()->Windows().slideList, page);
-  return w ? w->slideRate : 0.0f;
+  C_SlideLayer* w = AsSlider(AtPosition(Scene()->Windows().slideList, page));
+  return w ? w->ratio : 0.0f;
 }

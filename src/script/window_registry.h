@@ -13,6 +13,7 @@ class EventSceneHooks;
 struct SceneWindowSet;
 class C_EventMain;
 class C_WindowLayer;
+class HistoryHooks;
 
 // The window of (type, page) in the scene, or null; never creates anything.
 // - A name holding "MULTI" is only one of the five MULTI names, one holding "STATUS" only
@@ -22,6 +23,10 @@ class C_WindowLayer;
 // - "HIST" (null until set up), "DIALOG", "MULTI", "STATUS" ignore the page; "D_BTN" is
 //   button 0 or 1 of the dialog.
 C_WindowLayer* FindWindow(SceneWindowSet& scene, const std::string& type, int page);
+
+// What the "HIST" window reads and calls of the event engine: the running engine's
+// history, its history view and the voice player.
+HistoryHooks* EngineHistoryHooks();
 
 // The kind SetWindow is given for a type name, or -1 for a name that is no type.
 int WindowKindOf(const std::string& type);

@@ -258,9 +258,9 @@ TEST_F(SandBoxTest, LiveVolumesFollowTheSlidersWhileTheSettingsScreenIsOpen) {
   for (int slot = 0; slot < 2; ++slot) p.BgmVolume(slot).master = 100;
   e.flags.SetSystemFlagNum("S_3D_Volume_SE", 100);
   e.flags.SetSystemFlagNum("S_3D_Volume_VOICE", 75);
-  SceneWindow* sliders[3];
+  SceneSlider* sliders[3];
   for (int i = 0; i < 3; ++i) {
-    sliders[i] = new SceneWindow("SLIDE", i);
+    sliders[i] = new SceneSlider("SLIDE", i);
     s->windows.slideList.push_back(sliders[i]);
   }
   struct Frame {
@@ -283,13 +283,13 @@ TEST_F(SandBoxTest, LiveVolumesFollowTheSlidersWhileTheSettingsScreenIsOpen) {
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.name);
     s->liveVolumeLink = f.link;
-    sliders[0]->slideRate = f.r0;
-    sliders[1]->slideRate = f.r1;
-    sliders[2]->slideRate = f.r2;
+    sliders[0]->ratio = f.r0;
+    sliders[1]->ratio = f.r1;
+    sliders[2]->ratio = f.r2;
     if (!f.thirdSlider && s->windows.slideList.size() == 3) {
       s->windows.slideList.pop_back();
       delete sliders[2];
-      sliders[2] = new SceneWindow("SLIDE", 2);  // no longer the scene's
+      sliders[2] = new SceneSlider("SLIDE", 2);  // no longer the scene's
     }
     if (f.tamperVoice0 >= 0) p.SeVolume(0).master = f.tamperVoice0;
     if (f.tamperBgm >= 0) p.BgmVolume(0).master = f.tamperBgm;

@@ -61,7 +61,7 @@ TEST_F(SceneMovieTest, PlayingMovieFreezesTheSceneUntilItReachesItsEnd) {
     SCOPED_TRACE(c.name);
     C_BaseScene* s = Begin(c);
     ASSERT_EQ(Global("g_n"), "1");
-    auto* mes = new SceneWindow("MES", 0);
+    auto* mes = new ScenePlainWindow("MES", 0);
     s->windows.mesList.push_back(mes);
     mes->SetWindow(WindowKindOf("MES"), 1100, 200, 0, 230, 0, 0);
     mes->Show(0);

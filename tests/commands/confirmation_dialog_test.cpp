@@ -38,8 +38,8 @@ class ConfirmationDialog : public EngineTest {
       dialog.buttons[i]->SetWindow(kWindowDialog, 100, 30, i ? 70.0f : -70.0f, 80, 0, 0);
       C_WindowLayer::BindToParent(dialog.buttons[i], &dialog);
     }
-    SetDialogAnswerSource([this](SceneWindowStandIn*) { return dialog.Answer(); });
-    SetExitConfirmOpener([this](SceneWindowStandIn*) { dialog.OpenExitConfirm(); });
+    SetDialogAnswerSource([this](C_DialogSet*) { return dialog.Answer(); });
+    SetExitConfirmOpener([this](C_DialogSet*) { dialog.OpenExitConfirm(); });
   }
   void TearDown() override {
     SetDialogAnswerSource(nullptr);

@@ -49,7 +49,7 @@ class FlowCommands : public EngineTest {
     engine->Update();
   }
   SceneWindow* AddWindow(SceneWindowList& list, const std::string& type, int page) {
-    list.push_back(new SceneWindow(type, page));
+    list.push_back(NewSceneWindow(type, page));
     return list.back();
   }
 
@@ -276,7 +276,7 @@ TEST_F(FlowCommands, LoadAndMainMenuEntries) {
 
 TEST_F(FlowCommands, CheckDialogRepeatsUntilAnswered) {
   int answer = -1;
-  SetDialogAnswerSource([&](SceneWindowStandIn*) { return answer; });
+  SetDialogAnswerSource([&](C_DialogSet*) { return answer; });
   WriteLines("dlg.evt", {"*s", "g_polls = (g_polls or 0) + 1", "@[CheckDialog button_0=\"*yes\" button_1=\"no\"]",
                          "g_next = 1", "ScEnd()", "*yes", "g_yes = 1", "ScEnd()", "*no", "g_no = 1", "@[WaitClick]",
                          "@[Return]"});
@@ -314,7 +314,7 @@ TEST_F(FlowCommands, CheckDialogRepeatsUntilAnswered) {
 
 TEST_F(FlowCommands, ExitConfirmOpensOnTheDialogOnly) {
   int opened = 0;
-  SetExitConfirmOpener([&](SceneWindowStandIn* d) {
+  SetExitConfirmOpener([&](C_DialogSet* d) {
     EXPECT_EQ(d, base->windows.dialog);
     ++opened;
   });

@@ -376,11 +376,15 @@ class HistoryViewTest : public WindowCommandsTest {
   void SetUp() override {
     WindowCommandsTest::SetUp();
     savedNow_ = g_NowMs;
+    // The history window reads the running engine's history, as in the game.
+    savedEngine_ = g_EventMain;
+    g_EventMain = &engine;
     SetupWindow(scene.windows, "HIST", 0, "", -1, -1, 0, 0, false, true);
     for (const char* t : {"a", "b", "c"}) engine.history.texts.push_back(t);
   }
   void TearDown() override {
     g_NowMs = savedNow_;
+    g_EventMain = savedEngine_;
     WindowCommandsTest::TearDown();
   }
   // Lets the history window's fade run to its end (its first step takes the start time).
@@ -392,6 +396,7 @@ class HistoryViewTest : public WindowCommandsTest {
 
  private:
   uint32_t savedNow_ = 0;
+  C_EventMain* savedEngine_ = nullptr;
 };
 
 TEST_F(HistoryViewTest, OpensOnlyWithoutARunningScriptAndWhenClosed) {
@@ -414,13 +419,13 @@ TEST_F(HistoryViewTest, OpensOnlyWithoutARunningScriptAndWhenClosed) {
 }
 
 TEST_F(HistoryViewTest, OpenShowsTheNewestEntryAndCloseRestoresTheState) {
-  scene.windows.history->rows[3] = "old";
+  scene.windows.history->rows[3]->SetText("old", 0);
   scene.eventFields.eventState = 3;
   EXPECT_EQ(engine.OpenHistory(), 0);
   EXPECT_EQ(scene.windows.history->scrollPos, 2);
-  EXPECT_EQ(scene.windows.history->rows[0], "c");
-  EXPECT_EQ(scene.windows.history->rows[1], "");
-  EXPECT_EQ(scene.windows.history->rows[3], "");
+  EXPECT_EQ(scene.windows.history->rows[0]->text, "c");
+  EXPECT_EQ(scene.windows.history->rows[1]->text, "");
+  EXPECT_EQ(scene.windows.history->rows[3]->text, "");
   // Still fading in: not open yet, so a close does nothing.
   EXPECT_EQ(engine.CloseHistory(), 0);
   EXPECT_EQ(scene.eventFields.eventState, 1);
@@ -445,8 +450,8 @@ TEST_F(HistoryViewTest, OpenShowsTheNewestEntryAndCloseRestoresTheState) {
   } cases[] = {{0, {"a", "b", "c", ""}}, {1, {"b", "c", "", ""}}, {7, {"c", "", "", ""}}};
   for (const Case& c : cases) {
     scene.windows.history->scrollPos = c.pos;
-    scene.windows.history->FillRows(engine.history.texts);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.windows.history->rows[i], c.rows[i]) << c.pos << " row " << i;
+    scene.windows.history->FillRows();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.windows.history->rows[i]->text, c.rows[i]) << c.pos << " row " << i;
   }
 }
 

@@ -25,7 +25,7 @@ class TraceScene : public C_BaseScene {
 };
 
 SceneWindow* AddWindow(C_BaseScene& s, const std::string& type, int page, uint8_t upper = 0) {
-  auto* w = new SceneWindow(type, page);
+  auto* w = NewSceneWindow(type, page);
   w->upper = upper;
   s.windows.WindowList(type)->push_back(w);
   return w;
@@ -80,9 +80,9 @@ TEST_F(SceneDrawTest, EveryLayerKindDrawsInTheFixedOrder) {
   AddWindow(s, "BTN", 0);
   AddWindow(s, "CHECK", 0);
   AddWindow(s, "SLIDE", 0);
-  s.windows.history = new SceneWindow("HIST", 0);
-  s.picturePopupFrame = new SceneWindow("PICFRAME", 0);
-  s.picturePopup = new SceneWindow("PICPOP", 0);
+  s.windows.history = new SceneHistoryWindow("HIST", 0);
+  s.picturePopupFrame = new ScenePlainWindow("PICFRAME", 0);
+  s.picturePopup = new ScenePlainWindow("PICPOP", 0);
   s.popupTarget = s.background;
 
   const std::vector<std::string> expected = {
@@ -193,7 +193,7 @@ TEST_F(SceneDeviceTest, ResetReleasesAndRestoresEveryLayerInOrder) {
     auto* s = new C_SceneTitle();
     for (const char* type : {"SELBTN", "SLIDE", "BTN", "PLN", "SEL", "MES", "CHECK"}) AddWindow(*s, type, 0);
     AddStandCharacters(*s, 2);
-    s->windows.history = new SceneWindow("HIST", 0);
+    s->windows.history = new SceneHistoryWindow("HIST", 0);
     return s;
   });
   ASSERT_TRUE(Start());

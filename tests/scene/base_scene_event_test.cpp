@@ -106,9 +106,9 @@ TEST_F(SceneEventTest, EntryOperationsStartOrAreRefused) {
 }
 
 TEST_F(SceneEventTest, MenuCallDisablesTheSystemButtonsUntilItsReturn) {
-  auto* b2 = new SceneWindow("BTN", 2);
-  auto* b3 = new SceneWindow("BTN", 3);
-  auto* b5 = new SceneWindow("BTN", 5);  // no page 4: skipped both ways
+  auto* b2 = new SceneButton("BTN", 2);
+  auto* b3 = new SceneButton("BTN", 3);
+  auto* b5 = new SceneButton("BTN", 5);  // no page 4: skipped both ways
   base->windows.btnList = {b2, b3, b5};
   WriteLines("menu.evt", {"g_menu = 1", "@[WaitClick]", "ScReturn()"});
   Run("main.evt");
@@ -145,11 +145,10 @@ TEST_F(SceneEventTest, CallWithAFullCallStackIsRefusedAndStartsNothing) {
 }
 
 TEST_F(SceneEventTest, ChoosingALineStartsThatEventOfTheFirstSelectionWindow) {
-  auto* first = new SceneWindow("SEL", 0);
-  first->eventFiles = {"a.evt", "b.evt", "c.evt"};
-  first->eventLabels = {"", "", "two"};
-  auto* second = new SceneWindow("SEL", 1);
-  second->eventFiles = {"x.evt", "x.evt", "x.evt"};
+  auto* first = new SceneSelWindow("SEL", 0);
+  first->SetChoices({{"a", "a.evt?"}, {"b", "b.evt?"}, {"c", "c.evt?two"}});
+  auto* second = new SceneSelWindow("SEL", 1);
+  second->SetChoices({{"x", "x.evt?"}, {"x", "x.evt?"}, {"x", "x.evt?"}});
   base->windows.selList = {first, second};
   WriteLines("c.evt", {"g_c = 0", "*two", "g_c = 2"});
   WriteLines("x.evt", {"g_x = 1"});
@@ -331,7 +330,7 @@ TEST_F(SceneEventTest, HistorySettingsComeBackAfterTheBattle) {
     battle.reset();
     auto back = std::make_unique<C_BaseScene>(kSceneSandBox);
     if (c.withHistory) {
-      back->windows.history = new SceneWindow("HIST", 0);
+      back->windows.history = new SceneHistoryWindow("HIST", 0);
       back->windows.history->Front()->colour = 0xFF123456u;
     }
     engine->SetScene(back.get());

@@ -58,7 +58,7 @@ class SceneInputTest : public EngineTest {
 
   // A window of a scene list, set up at (x, y) design pixels and shown.
   SceneWindow* AddWindow(const std::string& type, int page, float x, float y, float w = 100, float h = 40) {
-    auto* win = new SceneWindow(type, page);
+    auto* win = NewSceneWindow(type, page);
     base->windows.WindowList(type)->push_back(win);
     win->SetWindow(WindowKindOf(type), w, h, x, y, 0, 0);
     win->Show(0);
@@ -562,7 +562,7 @@ TEST_F(SceneInputTest, AWindowsHoverPopupIsTheScenesAndGoesWithItsTarget) {
 }
 
 TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
-  DialogSetStandIn* d = base->windows.dialog;
+  C_DialogSet* d = base->windows.dialog;
   d->SetWindow(kWindowDialog, 400, 250, 0, 0, 0, 0);
   base->windows.dialogButtons[0]->SetWindow(kWindowDialog, 100, 30, -70, 80, 0, 0);
   base->windows.dialogButtons[1]->SetWindow(kWindowDialog, 100, 30, 70, 80, 0, 0);
@@ -612,7 +612,7 @@ TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
 }
 
 TEST_F(SceneInputTest, TheHistoryLockKeepsTheHistoryWindowFromInput) {
-  base->windows.history = new SceneWindow("HIST", 0);
+  base->windows.history = new SceneHistoryWindow("HIST", 0);
   base->windows.history->SetWindow(kWindowHistory, 1280, 720, 0, 0, 0, 0);
   WriteCounter("main.evt", 3);
   Run("main.evt");
@@ -669,7 +669,7 @@ TEST_F(SceneInputTest, ARightClickStartsTheScriptsTargetOrClicksTheSystemMenu) {
     Run(c.running);
     if (c.target) base->SetRightClickEvent("menu.evt", "*open", c.call);
     if (c.history) {
-      base->windows.history = new SceneWindow("HIST", 0);
+      base->windows.history = new SceneHistoryWindow("HIST", 0);
       base->windows.history->SetWindow(kWindowHistory, 200, 200, 500, 0, 0, 0);  // away from the mouse
       if (c.historyShown) base->windows.history->Show(0);
     }
@@ -685,7 +685,7 @@ TEST_F(SceneInputTest, KeysMoveAlongTheKeyboardButtonsAndEnterClicksTheCurrentOn
   for (int p = 0; p < 3; ++p) {
     SceneWindow* b = AddWindow("BTN", p, -200.0f + 200 * p, 100);
     b->AddClickCommand(("@[Clicked " + std::to_string(p) + "]").c_str());
-    base->keyOperations.push_back(ButtonKeyEntry{b});
+    base->keyOperations.push_back(ButtonKeyEntry{AsButton(b)});
   }
   struct Step {
     const char* name;

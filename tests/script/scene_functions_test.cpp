@@ -145,7 +145,7 @@ TEST_F(SceneFunctionsTest, HistoryViewOpensAndCloses) {
   scene.eventFields.eventState = 0;
   EXPECT_EQ(Lua("return ScOpenHistory()"), "0");
   EXPECT_EQ(scene.eventFields.eventState, 1);
-  EXPECT_EQ(scene.windows.history->rows[0], "b");
+  EXPECT_EQ(scene.windows.history->rows[0]->text, "b");
   scene.windows.history->opened = 1;  // as the window's update sets it once faded in
   EXPECT_EQ(Lua("return ScCloseHistory()"), "0");
   EXPECT_EQ(scene.eventFields.eventState, 0);

@@ -74,9 +74,13 @@ TEST(WindowRegistry, SetupGrowsEachTypeByItsRule) {
     EXPECT_EQ(w->kind, c.kind) << label;
     EXPECT_EQ(w->mouseEnabled, 1) << label;
     EXPECT_EQ(w->owner, &s) << label;
-    // Windows added below the page wait unconfigured.
-    if (c.configuredPage > 0 && std::string(c.inspected) != "MES" && std::string(c.inspected) != "STATUS_PLN")
-      EXPECT_EQ(FindWindow(s.windows, c.inspected, 0)->kind, kWindowNone) << label;
+    // Windows added below the page wait unconfigured: no frame laid out and no scene
+    // attached (a control's class gives it its kind from the start).
+    if (c.configuredPage > 0 && std::string(c.inspected) != "MES" && std::string(c.inspected) != "STATUS_PLN") {
+      C_WindowLayer* below = FindWindow(s.windows, c.inspected, 0);
+      EXPECT_EQ(below->owner, nullptr) << label;
+      EXPECT_EQ(below->Front()->width, 0) << label;
+    }
   }
 }
 
@@ -122,7 +126,7 @@ TEST(WindowRegistry, HistoryIsSetUpOnceAndClosed) {
   C_BaseScene s;
   SetupWindow(s.windows, "HIST", 3, "", -1, -1, 0, 0, false, true);
   ASSERT_NE(s.windows.history, nullptr);
-  SceneWindow* h = s.windows.history;
+  C_HistoryWindowLayer* h = s.windows.history;
   EXPECT_EQ(FindWindow(s.windows, "HIST", 9), h);
   EXPECT_EQ(h->kind, kWindowHistory);
   EXPECT_FALSE(h->IsShown());
@@ -184,7 +188,7 @@ TEST(WindowRegistry, ResetTouchesOnlyExistingWindows) {
   EXPECT_EQ(b->kind, kWindowButton);
 
   // A slider is left to its own set-up: a reset neither configures nor unbinds it.
-  auto* slider = new SceneWindow("SLIDE", 0);
+  auto* slider = new SceneSlider("SLIDE", 0);
   s.windows.slideList.push_back(slider);
   slider->SetWindow(kWindowSlider, 50, 10, 3, 4, 0, 0);
   C_WindowLayer::BindToParent(slider, b);

@@ -180,7 +180,36 @@ void AddWindowState(Json& out) {
     std::string typed;
     if (w->typingFinished) typed = w->text;
     else if (w->charIndex > 0) typed = w->text.substr(0, std::min<size_t>(w->text.size(), w->charIndex));
-    windows.push_back({{"type", EngineText(w->type)}, {"page", w->page}, {"shown", bool(w->shown)}, {"text", EngineText(typed)}});
+    Json entry = {{"type", EngineText(w->type)}, {"page", w->page}, {"shown", bool(w->shown)}, {"text", EngineText(typed)}};
+    // What the window's kind holds besides.
+    auto* layer = const_cast<SceneWindow*>(w);
+    if (const C_ButtonLayer* b = AsButton(layer)) entry["state"] = b->state;
+    if (const C_CheckButtonLayer* c = AsCheckButton(layer)) entry["checked"] = bool(c->checked);
+    if (const C_SlideLayer* sl = AsSlider(layer)) {
+      entry["value"] = sl->value;
+      entry["min"] = sl->minimum;
+      entry["max"] = sl->maximum;
+    }
+    if (const C_SelWindowLayer* sel = AsSelWindow(layer)) {
+      Json choices = Json::array();
+      std::istringstream lines(sel->text);
+      std::string line;
+      for (int i = 0; i < sel->choiceCount; ++i) {
+        if (!std::getline(lines, line)) line.clear();
+        choices.push_back({{"text", EngineText(line)},
+                           {"target", EngineText(std::string(layer->GetEventFile(i)) + "?" + layer->GetEventLabel(i))}});
+      }
+      entry["choices"] = choices;
+      entry["hover"] = sel->hoverIndex;
+    }
+    if (const C_SelButtonsLayer* g = AsSelButtons(layer)) {
+      Json items = Json::array();
+      for (C_ButtonLayer* item : g->items)
+        items.push_back({{"text", EngineText(item->text)}, {"target", EngineText(std::string(item->GetEventFile(0)) + "?" + item->GetEventLabel(0))}});
+      entry["items"] = items;
+      entry["clicked"] = g->clickedIndex;
+    }
+    windows.push_back(entry);
   };
   if (C_BaseScene* s = g_CurrentScene) {
     for (const SceneWindowList* l : {&s->windows.mesList, &s->windows.selList, &s->windows.plnList, &s->windows.btnList, &s->windows.checkList,
@@ -189,6 +218,19 @@ void AddWindowState(Json& out) {
     if (s->windows.history) one(s->windows.history);
   }
   out["windows"] = windows;
+  // The dialog: whether it shows, which question it asks and the last answer (-1 none,
+  // 0 yes, 1 no); the history view: open, and the entry its first row shows.
+  Json dialog = nullptr, historyView = nullptr;
+  if (C_BaseScene* s = g_CurrentScene) {
+    if (const C_DialogSet* d = s->windows.dialog) {
+      const char* kind = d->exitOpen ? "exit" : d->saveOpen ? "save" : d->loadOpen ? "load" : d->scriptOpen ? "script" : nullptr;
+      dialog = {{"shown", bool(d->shown)}, {"kind", kind ? Json(kind) : Json(nullptr)}, {"answer", d->clickedButton}};
+    }
+    if (const C_HistoryWindowLayer* h = s->windows.history)
+      historyView = {{"open", bool(h->opened)}, {"scroll", h->scrollPos}};
+  }
+  out["dialog"] = dialog;
+  out["history_view"] = historyView;
   Json history = Json::array();
   if (const C_EventMain* e = g_EventMain) {
     const MessageHistory& h = e->history;
