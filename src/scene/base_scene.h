@@ -157,7 +157,7 @@ class C_BaseScene : public C_BaseObject,
   void LeaveFullScreen() override;
   // Only the scene's own button windows can be stepped through by the keys.
   void AddKeyOperationButton(C_WindowLayer* button) override {
-    if (auto* b = dynamic_cast<SceneWindow*>(button)) {
+    if (auto* b = AsButton(button)) {
       keyOperations.push_back({b});
       keyOperationPos = 0;
     }

@@ -46,11 +46,9 @@ void SetFlagByPrefix(C_EventMain& engine, const std::string& name, double value)
 
 bool IsTrueWord(const std::string& v) { return v == "true" || v == "True" || v == "TRUE"; }
 
-SceneWindowStandIn* MakeRegistrySlider(int position) { return new SceneWindow("SLIDE", position); }
-SceneSliderMaker g_SliderMaker = &MakeRegistrySlider;
-
-SceneWindowStandIn* AppendSlider(SceneWindowList& list) {
-  SceneWindowStandIn* w = g_SliderMaker(static_cast<int>(list.size()));
+// A new slider of the scene's "SLIDE" list, at the end of it.
+C_WindowLayer* AppendSlider(SceneWindowList& list) {
+  C_WindowLayer* w = NewSceneWindow("SLIDE", static_cast<int>(list.size()));
   if (w) list.push_back(w);
   return w;
 }
@@ -67,8 +65,6 @@ C_SlideLayer* SliderForPage(EventSceneHooks* scene, int page) {
 }
 
 }  // namespace
-
-void SetSceneSliderMaker(SceneSliderMaker maker) { g_SliderMaker = maker ? maker : &MakeRegistrySlider; }
 
 // Activation ---------------------------------------------------------------------------
 

@@ -17,7 +17,6 @@ class C_EventMain;
 class C_SlideLayer;
 class C_WindowLayer;
 class EventSceneHooks;
-class SceneWindowStandIn;
 
 // Activation. The selection forms enable the window, make it the scene's active
 // selection (the page, plus the grid base for "SELBTN"), stop skip and auto mode, mark
@@ -67,12 +66,6 @@ void SetSlideLayerColors(EventSceneHooks* scene, int page, uint32_t track, uint3
                          uint32_t knobActive, const std::string& picture);
 void SetupSlideLayer(EventSceneHooks* scene, int page, float width, float height, float x, float y, bool vertical,
                      float knobWidth, float knobHeight, int minimum, int maximum, int initial);
-
-// The scene's lists hold the registry's windows; a new slider is made by this maker
-// (position: its place in the list). The default makes the registry's window of type
-// "SLIDE".
-using SceneSliderMaker = SceneWindowStandIn* (*)(int position);
-void SetSceneSliderMaker(SceneSliderMaker maker);
 
 // The script functions of the controls and of the text settings of a window:
 // ScShowWindow, ScOpenWindow, ScCloseWindow, ScWindowActive, ScWindowNotActive,

@@ -22,18 +22,13 @@
 namespace {
 
 using testsupport::AddControl;
-using testsupport::ListedControl;
-
-SceneWindowStandIn* MakeSlider(int position) { return new ListedControl<C_SlideLayer>("SLIDE", position); }
 
 class ControlCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine.SetScene(&scene);
-    SetSceneSliderMaker(&MakeSlider);
   }
   void TearDown() override {
-    SetSceneSliderMaker(nullptr);
     engine.SetScene(nullptr);
   }
   bool Run(const std::string& line) {

@@ -24,9 +24,6 @@
 namespace {
 
 using testsupport::AddControl;
-using testsupport::ListedControl;
-
-SceneWindowStandIn* MakeSlider(int position) { return new ListedControl<C_SlideLayer>("SLIDE", position); }
 
 class ControlFunctionsTest : public ::testing::Test {
  protected:
@@ -36,10 +33,8 @@ class ControlFunctionsTest : public ::testing::Test {
     RegisterScriptFunctions(L);
     g_EventMain = &engine;
     engine.SetScene(&scene);
-    SetSceneSliderMaker(&MakeSlider);
   }
   void TearDown() override {
-    SetSceneSliderMaker(nullptr);
     engine.SetScene(nullptr);
     g_EventMain = nullptr;
     lua_close(L);
