@@ -5,6 +5,8 @@
 // 3.3 program draws the same quads each frame: the textured background quad, the window's
 // nine-cell frame (54 vertices) and the quads of every glyph typed so far (eight outline
 // copies and the glyph twice, as the typewriter draws them), all blended, and presents.
+// Once the lines stand complete both keep the picture on the screen (the engine's page is
+// at rest while it waits for the click) and neither draws until the next round.
 // Goal: the engine's frame within 1.3 times the bare one.
 //
 // The game is driven through its scripts: the first script switches to the adventure,
