@@ -5,6 +5,8 @@
 // 3.3 program draws the same quads each frame: the textured background quad, the window's
 // nine-cell frame (54 vertices) and the quads of every glyph typed so far (eight outline
 // copies and the glyph twice, as the typewriter draws them), all blended, and presents.
+// Once the lines stand complete both keep the picture on the screen (the engine's page is
+// at rest while it waits for the click) and neither draws until the next round.
 // Goal: the engine's frame within 1.3 times the bare one.
 //
 // The game is driven through its scripts: the first script switches to the adventure,
@@ -39,6 +41,7 @@
 #include "scene/base_scene.h"
 #include "core/render_device.h"
 #include "bare_gl.h"
+#include "app/game_prog.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/font/font.h"
@@ -88,7 +91,7 @@ std::string MakeGameFolder() {
   const fs::path demo = fs::path(ORVANTA_DEMO_DIR);
   for (const char* f : {"white.bmp", "NowLoad.png", "NowLoadCur.png", "baseLightShader.fx", "ShadowMap.fx",
                         "2DShader.fx", "datesTable.lua", "eventProg.lua", "scriptSettings.lua", "bg_town.png",
-                        "win_h.png"})
+                        "win_h.png", "eventMacro.evt"})
     fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
   std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n";
   std::ofstream(dir / "0first.evt", std::ios::binary)
@@ -108,10 +111,15 @@ std::string MakeGameFolder() {
       std::to_string(kCharTenthsMs / 10) + "." + std::to_string(kCharTenthsMs % 10) +
       "\"]\n"
       "@[OpenWindow type=\"MES\" page=\"0\"]\n"
+      // The scene's start calls the status macro (eventMacro.evt) after the script's first
+      // step, and that call ends whatever wait the step reached: the set-up stops here, so
+      // the first lines are not typed before it and lose their click wait.
+      "ScWait(" + std::to_string(kFrameMs) + ")\n"
       "*talk\n";
   for (const char* line : kLines) adventure += Cp932(line) + "\n";
-  // A frame's wait before the jump: the loop never runs round within one frame.
-  adventure += "ScWait(" + std::to_string(kFrameMs) + ")\nScEventJump(\"\", \"talk\")\n";
+  // Typed lines do not wait by themselves: the click wait holds them until the click.
+  // Then a frame's wait before the jump: the loop never runs round within one frame.
+  adventure += "@[WaitClick]\nScWait(" + std::to_string(kFrameMs) + ")\nScEventJump(\"\", \"talk\")\n";
   std::ofstream(dir / "2dfirst.evt", std::ios::binary) << adventure;
   return dir.string();
 }
@@ -128,6 +136,9 @@ bool g_typedThisFrame = false;
 // each round that has ended (the warm-up's included).
 uint64_t g_glyphsAtRoundStart = 0;
 std::vector<uint64_t> g_glyphsPerRound;
+// Frames the engine drew (not kept at rest), in all and in each round that has ended.
+int g_engineDraws = 0, g_drawsAtRoundStart = 0;
+std::vector<int> g_drawsPerRound;
 
 // Where frame n of the engine stands in the loop's round.
 int RoundPhase(int n) { return g_roundStart < 0 ? 0 : n - g_roundStart; }
@@ -154,9 +165,11 @@ void EngineFrame() {
     win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, false, clickX, clickY));
   const int before = TypedBytes();
   const uint64_t drawnBefore = GlyphsDrawn();
+  const int drawsBefore = g_engineDraws;
   win::SetActive(true);
   g_clock += kFrameMs;
   RunOneFrame();
+  if (!g_GameProg->KeptLastFrame()) ++g_engineDraws;
   // Done once a pixel of it can be read, as for the bare program.
   uint32_t px = 0;
   gpu::Rect one{0, 0, 1, 1};
@@ -167,8 +180,12 @@ void EngineFrame() {
   g_typedThisFrame = after > 0 && after != before;
   if (after > 0 && (before < 0 || before > after)) {
     // The glyphs of this frame belong to the new round.
-    if (g_roundStart >= 0) g_glyphsPerRound.push_back(drawnBefore - g_glyphsAtRoundStart);
+    if (g_roundStart >= 0) {
+      g_glyphsPerRound.push_back(drawnBefore - g_glyphsAtRoundStart);
+      g_drawsPerRound.push_back(drawsBefore - g_drawsAtRoundStart);
+    }
     g_glyphsAtRoundStart = drawnBefore;
+    g_drawsAtRoundStart = drawsBefore;
     g_roundStart = g_engineFrames;
   }
   ++g_engineFrames;
@@ -202,9 +219,15 @@ bool StartGame(std::string* why) {
     *why = "the adventure script did not open its windows";
     return false;
   }
-  // One round before anything is measured: the programs of every draw the frame makes
-  // (typing included) are built on their first use, which takes the software GL a while.
-  for (int i = 0; i < kRoundFrames; ++i) EngineFrame();
+  // One whole round before anything is measured: the programs of every draw the frame
+  // makes (typing included) are built on their first use, which takes the software GL a
+  // while. A round ends only when the click has let the lines go and the script typed
+  // them anew; a script that never got there would leave nothing to measure.
+  for (int i = 0; i < 3 * kRoundFrames && g_glyphsPerRound.empty(); ++i) EngineFrame();
+  if (g_glyphsPerRound.empty()) {
+    *why = "the adventure script did not type its lines again after the click";
+    return false;
+  }
   // The history at its limit: every new line now also drops the oldest entry.
   MessageHistory& h = g_EventMain->history;
   for (size_t i = 0; i < MessageHistory::kMaxEntries && h.texts.size() < MessageHistory::kMaxEntries; ++i)
@@ -246,6 +269,7 @@ struct Bare {
   std::vector<GlyphQuad> glyphs;         // in typing order
   std::vector<int> glyphsAfterTick;      // glyphs typed after n ticks of the typing clock
   std::vector<Vertex> scratch;
+  int shownGlyphs = -1;  // glyphs in the picture last presented; -1 before the first
 
   static GLuint Texture(const img::Image& im) {
     GLuint t = 0;
@@ -405,13 +429,18 @@ struct Bare {
   // Whether a glyph comes due in frame `frame`: the frames where the typewriter draws.
   bool NewGlyphAt(int frame) const { return frame > 0 && TypedAt(frame) != TypedAt(frame - 1); }
 
-  // Frame `frame` of the loop: as many glyphs as the typing clock has reached.
-  void Frame(int frame) {
+  // Frame `frame` of the loop: as many glyphs as the typing clock has reached. Once the
+  // lines stand complete the picture is the one on the screen already, and it is neither
+  // drawn nor presented, as the engine keeps a page at rest; while they type, every frame
+  // is drawn, as the engine draws a typing window's. True when the frame was drawn.
+  bool Frame(int frame) {
     SDL_GL_MakeCurrent(window, ctx);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
     const int typed = TypedAt(frame);
+    if (typed == shownGlyphs && typed == int(glyphs.size())) return false;
+    shownGlyphs = typed;
     scratch.clear();
     Quad(scratch, 0, 0, kWidth, kHeight, 0, 0, 1, 1, 0xFFFFFFFFu);
     scratch.insert(scratch.end(), this->frame.begin(), this->frame.end());
@@ -442,6 +471,7 @@ struct Bare {
     // The frame is done once a pixel of it can be read: software GL works lazily.
     unsigned char px[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return true;
   }
 
   void Close() {
@@ -493,19 +523,23 @@ void BM_RatioEngineToBare(benchmark::State& state) {
   int engineFrames[2] = {0, 0}, bareFrames[2] = {0, 0};
   // The rounds that begin from here on, with the glyphs the bare program typed in each.
   const size_t firstRound = g_glyphsPerRound.size() + 1;
-  std::vector<int> bareGlyphsPerRound;
-  int bareTyped = -1;
+  std::vector<int> bareGlyphsPerRound, bareDrawsPerRound;
+  int bareTyped = -1, bareDraws = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     EngineFrame();
     const auto t1 = Clock::now();
     const int phase = RoundPhase(g_engineFrames - 1);
     if (phase == 0) {
-      if (bareTyped >= 0) bareGlyphsPerRound.push_back(bareTyped);
+      if (bareTyped >= 0) {
+        bareGlyphsPerRound.push_back(bareTyped);
+        bareDrawsPerRound.push_back(bareDraws);
+      }
       bareTyped = 0;
+      bareDraws = 0;
     }
     if (bareTyped >= 0) bareTyped = gl.TypedAt(phase);
-    gl.Frame(phase);
+    if (gl.Frame(phase)) ++bareDraws;
     const auto t2 = Clock::now();
     const int e = g_typedThisFrame ? 1 : 0, b = gl.NewGlyphAt(phase) ? 1 : 0;
     engineMs[e] += std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -514,13 +548,17 @@ void BM_RatioEngineToBare(benchmark::State& state) {
     ++bareFrames[b];
   }
   gl.Close();
-  // The same work on both sides: every round that began and ended here, both counts.
+  // The same work on both sides: every round that began and ended here, both counts. The
+  // frames drawn are printed beside them: the engine also draws the frames of the click,
+  // which the bare program, having no input to answer, keeps.
   bool same = !bareGlyphsPerRound.empty();
   std::string rounds;
   for (size_t r = 0; r < bareGlyphsPerRound.size(); ++r) {
     const size_t e = firstRound + r;
     const long long engine = e < g_glyphsPerRound.size() ? (long long)g_glyphsPerRound[e] : -1;
-    std::printf("round %zu: engine typed %lld glyphs, bare %d\n", r + 1, engine, bareGlyphsPerRound[r]);
+    const int engineDraws = e < g_drawsPerRound.size() ? g_drawsPerRound[e] : -1;
+    std::printf("round %zu: engine typed %lld glyphs in %d frames drawn, bare %d in %d\n", r + 1, engine,
+                engineDraws, bareGlyphsPerRound[r], bareDrawsPerRound[r]);
     same = same && engine == bareGlyphsPerRound[r];
     rounds += (rounds.empty() ? "" : ", ") + std::to_string(engine) + "/" + std::to_string(bareGlyphsPerRound[r]);
   }

@@ -117,12 +117,14 @@ gpu::Result DrawMovieFrame(const MovieRect& r, bool fogOff) {
 gpu::Result Draw2DFrame(C_BaseScene& scene, int thumbnailHeight, bool honourSkipOneDraw) {
   gpu::Device* d = g_Device;
   if (!d) return gpu::kOk;
+  const bool layers = !(honourSkipOneDraw && scene.skipOneDraw);
+  if (layers) scene.TypeWindowTexts();  // before the clear, so the frame is drawn in one pass
   d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000u, 1.0f, 0);
   d->BeginScene();
-  if (honourSkipOneDraw && scene.skipOneDraw)
+  if (!layers)
     scene.skipOneDraw = 0;
   else
-    scene.Draw2DLayers();
+    scene.Draw2DLayers(true);
   // The fade covers everything: nothing drawn before may hide it through the depth test.
   d->Clear(gpu::ClearFlags::ZBuffer, 0, 1.0f, 0);
   DrawFadeLayer();

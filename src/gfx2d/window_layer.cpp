@@ -55,10 +55,8 @@ C_WindowLayer::~C_WindowLayer() {
     parent = nullptr;
   }
   frameVertices.clear();
-  if (glyphQuad) glyphQuad->Release();
   ReleaseGlyphTextures();
   if (frameVertexBuffer) frameVertexBuffer->Release();
-  glyphQuad = nullptr;
   frameVertexBuffer = nullptr;
   DeleteTextTarget();
   DeleteWaitCursors();
@@ -70,11 +68,10 @@ void C_WindowLayer::DeleteTextTarget() {
 }
 
 void C_WindowLayer::ReleaseGlyphTextures() {
-  for (gpu::Texture* t : glyphTextures)
-    if (t) t->Release();
-  glyphTextures.clear();
+  if (glyphTexture) glyphTexture->Release();
   glyphTexture = nullptr;
-  glyphTextureCount = glyphTextureNext = 0;
+  glyphSide = glyphCellsAcross = glyphCellCount = glyphCellsUsed = 0;
+  glyphCells.clear();
 }
 
 void C_WindowLayer::DeleteWaitCursors() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gfx2d/base_chara_layer.h"
@@ -57,7 +58,7 @@ constexpr float kFrameBorder = 24.0f;
 constexpr int kFrameVertexCount = 54;
 constexpr int kWaitCursorCount = 5;
 // Vertices of one glyph's draw: ten quads of two triangles.
-constexpr int kGlyphVertexCount = 60;
+constexpr int kGlyphVertexCount = 60;  // a glyph's ten quads as a triangle list
 
 class C_WindowLayer : public C_BaseCharaLayer {
  public:
@@ -176,17 +177,20 @@ class C_WindowLayer : public C_BaseCharaLayer {
   uint32_t textColour = 0xFFFFFFFF;
   int32_t fontType = 0;
   std::shared_ptr<font::Font> glyphFont;  // the font glyphs are rendered with
-  // owned: the glyph's quads, eight outline copies then the glyph twice, as one list
-  gpu::VertexBuffer* glyphQuad = nullptr;
-  // The glyph being drawn, 2 x fontSize texels square: one of the owned textures taken
-  // in turn. Writing a texture that a draw not yet rasterised reads makes the software
-  // rasteriser finish everything queued first, so no call reuses a texture it drew
-  // from: the ring starts at kGlyphTextureRing and grows (up to kMaxGlyphTextures) while
-  // one call draws more glyphs than it holds, as a show-all of a full window does.
-  gpu::Texture* glyphTexture = nullptr;
-  static constexpr int kGlyphTextureRing = 8, kMaxGlyphTextures = 256;
-  std::vector<gpu::Texture*> glyphTextures;
-  int glyphTextureCount = 0, glyphTextureNext = 0;
+  // The glyphs this font has rendered, each in a cell of one owned texture (2 x fontSize
+  // texels square, two blank texels between cells) with the metrics its pen needs: a
+  // window types the same characters again and again, and a glyph rendered once is
+  // neither rasterised nor uploaded again. All glyphs due in one call are drawn in one
+  // list from this texture. Writing the texture while a draw not yet rasterised reads it
+  // makes the software rasteriser finish everything queued first, so a call uploads each
+  // new glyph before its draw, and the cells start over (once) only when all are taken.
+  struct GlyphCell {
+    int32_t cell = -1;  // -1: no ink, nothing uploaded
+    int32_t blackBoxX = 0, originX = 0, cellIncX = 0;
+  };
+  gpu::Texture* glyphTexture = nullptr;  // owned
+  int32_t glyphSide = 0, glyphCellsAcross = 0, glyphCellCount = 0, glyphCellsUsed = 0;
+  std::unordered_map<uint32_t, GlyphCell> glyphCells;
   // Glyphs drawn into the text target since the window was made: what tools and
   // benchmarks compare against the glyphs they expect to have been typed.
   uint64_t glyphsDrawn = 0;
@@ -201,10 +205,11 @@ class C_WindowLayer : public C_BaseCharaLayer {
   void MakeTextTarget();  // a new one of trunc(textWidth) x trunc(textHeight)
   void DeleteWaitCursors();
   void ReleaseGlyphTextures();
-  // Draws one character at the pen and advances it; false when the glyph texture could
-  // not be locked (nothing moved but a line wrap).
-  struct GlyphPass;  // the text target and states, set once for a run of glyphs
+  // Draws one character at the pen and advances it; false when its glyph could not be
+  // uploaded (nothing moved but a line wrap).
+  struct GlyphPass;  // the text target, states and glyph list, set once for a run of glyphs
   bool DrawGlyph(uint32_t code, int length, GlyphPass& pass);
+  const GlyphCell* FindGlyph(uint32_t code, GlyphPass& pass);
   void NewLine() {
     ++lineIndex;
     lineBytes = 0;

@@ -5,7 +5,9 @@
 // the glyph texture as white with the coverage as alpha, and drawn into the text target
 // at half size: first eight times in black, moved by one pixel in each direction (the
 // outline that keeps text readable on any picture), then twice in the text colour.
-// Glyphs stay in the target as pixels, so a window costs only its newly due glyphs.
+// Glyphs stay in the target as pixels, so a window costs only its newly due glyphs; the
+// glyphs due in one call go to the target in one list, drawn from the window's texture
+// of rendered glyphs.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -126,20 +128,52 @@ void AppendQuad(FrameVertex* out, const FrameVertex* strip) {
 font::Glyph g_glyph;
 std::vector<uint32_t> g_glyphTexels;
 
+// The largest side of the glyph texture the cells are laid out in (a texture of one cell
+// when a cell is larger), and the border around each cell: a copy of the cell's edge
+// texels, so that filtering at a glyph's edge reads what a texture of its own would
+// clamp to, never its neighbour.
+constexpr int32_t kGlyphTextureSide = 1024, kGlyphCellBorder = 1;
+
 }  // namespace
 
 // Switching the render target and the states once for all the glyphs that come due in
-// one call, not once a glyph, keeps a show-all of a full window inside a frame.
+// one call, not once a glyph, and drawing them in one list keeps a show-all of a full
+// window inside a frame. Triangles blend in the order they are listed, so the one list
+// draws the same pixels as a draw a glyph.
 struct C_WindowLayer::GlyphPass {
+  C_WindowLayer& window;
   std::optional<TargetSwitch> target;
   std::optional<GlyphStates> states;
-  int texturesUsed = 0;  // glyph textures written in this call
+  std::vector<FrameVertex>& list;  // the glyphs' quads not drawn yet
+  explicit GlyphPass(C_WindowLayer& w) : window(w), list(ListBuffer()) { list.clear(); }
+  ~GlyphPass() { Flush(); }
+  GlyphPass(const GlyphPass&) = delete;
+  GlyphPass& operator=(const GlyphPass&) = delete;
   bool Begin(gpu::Device* d, C_Sprite* textTarget) {
     if (!target) {
       target.emplace(d, textTarget);
       if (target->ok()) states.emplace(d);
     }
     return target->ok();
+  }
+  // Draws the glyphs listed so far: before the glyph texture's cells start over, and at
+  // the end of the call, while the text target and the states are still set.
+  void Flush() {
+    gpu::Device* d = g_Device;
+    if (list.empty() || !d || !states || !window.glyphTexture) {
+      list.clear();
+      return;
+    }
+    d->SetTexture(0, window.glyphTexture);
+    d->SetVertexFormat(gpu::Fvf::kScreen);
+    d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, static_cast<uint32_t>(list.size() / 3), list.data(),
+                       sizeof(FrameVertex));
+    list.clear();
+  }
+  // One list for every window, kept between calls so typing allocates nothing per call.
+  static std::vector<FrameVertex>& ListBuffer() {
+    static std::vector<FrameVertex> buffer;
+    return buffer;
   }
 };
 
@@ -206,22 +240,26 @@ void C_WindowLayer::SetFont(uint8_t type, int32_t size, const char* face, int32_
   fontSize = size;
   fontType = type;
 
-  if (glyphQuad) glyphQuad->Release();
-  glyphQuad = nullptr;
-  if (!g_Device || gpu::Failed(g_Device->CreateVertexBuffer(kGlyphVertexCount * sizeof(FrameVertex), 0, gpu::Pool::Managed, &glyphQuad)))
-    return;
   ReleaseGlyphTextures();
+  if (!g_Device) return;
   // Sizes the font layer refuses, and negative ones, make no texture either.
   if (size < 1 || 2 * static_cast<int64_t>(size) > font::kMaxCellHeight) return;
-  const uint32_t side = static_cast<uint32_t>(2 * size);
-  for (int i = 0; i < kGlyphTextureRing; ++i) {
-    gpu::Texture* t = nullptr;
-    if (gpu::Failed(g_Device->CreateTexture(side, side, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t))) break;
-    glyphTextures.push_back(t);
-    ++glyphTextureCount;
+  const int32_t side = 2 * size, pitch = side + 2 * kGlyphCellBorder;
+  const int32_t across = std::max(1, kGlyphTextureSide / pitch);
+  const uint32_t textureSide = static_cast<uint32_t>(across * pitch);
+  gpu::Texture* t = nullptr;
+  if (gpu::Failed(g_Device->CreateTexture(textureSide, textureSide, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t)))
+    return;
+  // Blank everywhere (white, no coverage) until glyphs are written.
+  g_glyphTexels.assign(static_cast<size_t>(textureSide) * textureSide, 0x00FFFFFFu);
+  if (gpu::Failed(t->Update(0, nullptr, g_glyphTexels.data(), static_cast<int32_t>(textureSide * 4)))) {
+    t->Release();
+    return;
   }
-  if (glyphTextureCount == 0) return;
-  glyphTexture = glyphTextures[0];
+  glyphTexture = t;
+  glyphSide = side;
+  glyphCellsAcross = across;
+  glyphCellCount = across * across;
   auto f = font::OpenFont({font.face, 2 * size, weight, false});
   if (!f) return;
   glyphFont = std::move(f);
@@ -286,7 +324,7 @@ void C_WindowLayer::TypeText(int32_t) {
     typingFinished = 1;
   }
   if (charIndex >= 0) {
-    GlyphPass pass;
+    GlyphPass pass(*this);
     charClock -= g_FrameMs * 0.001f;
     while (charClock <= 0) {
       charClock += secondsPerChar;
@@ -337,63 +375,89 @@ void C_WindowLayer::TypeText(int32_t) {
   secondsPerChar = rememberedSecondsPerChar;
 }
 
+const C_WindowLayer::GlyphCell* C_WindowLayer::FindGlyph(uint32_t code, GlyphPass& pass) {
+  auto known = glyphCells.find(code);
+  if (known != glyphCells.end()) return &known->second;
+  font::Font* f = glyphFont.get();
+  const font::TextMetrics& tm = f->GetTextMetrics();
+  font::Glyph& g = g_glyph;
+  GlyphCell c;
+  const bool inked = f->GetGlyph(code, g);  // a code without a glyph is an empty box
+  c.blackBoxX = g.blackBoxX;
+  c.originX = g.originX;
+  c.cellIncX = g.cellIncX;
+  if (inked && g_Device && glyphTexture) {
+    if (glyphCellsUsed >= glyphCellCount) {
+      // Every cell taken: what is listed is drawn from them first, then they start over.
+      pass.Flush();
+      glyphCells.clear();
+      glyphCellsUsed = 0;
+    }
+    const int32_t side = glyphSide, b = kGlyphCellBorder, pitch = side + 2 * b;
+    const int32_t cell = glyphCellsUsed;
+    // The whole cell and its border are written from the texels: rows below the font's
+    // cell blank.
+    g_glyphTexels.assign(static_cast<size_t>(pitch) * pitch, 0x00FFFFFFu);
+    uint32_t* texels = g_glyphTexels.data();
+    const int rows = std::clamp(tm.height, 0, side);
+    font::CopyGlyphToTexels(g, tm.ascent, rows, texels + static_cast<size_t>(b) * pitch + b, side, side, pitch);
+    for (int32_t y = b; y < b + side; ++y) {
+      uint32_t* row = texels + static_cast<size_t>(y) * pitch;
+      std::fill_n(row, b, row[b]);
+      std::fill_n(row + b + side, b, row[b + side - 1]);
+    }
+    for (int32_t y = 0; y < b; ++y) {
+      std::copy_n(texels + static_cast<size_t>(b) * pitch, pitch, texels + static_cast<size_t>(y) * pitch);
+      std::copy_n(texels + static_cast<size_t>(b + side - 1) * pitch, pitch,
+                  texels + static_cast<size_t>(b + side + y) * pitch);
+    }
+    const int32_t x = cell % glyphCellsAcross * pitch, y = cell / glyphCellsAcross * pitch;
+    const gpu::Rect r{x, y, x + pitch, y + pitch};
+    if (gpu::Failed(glyphTexture->Update(0, &r, texels, pitch * 4))) return nullptr;
+    c.cell = cell;
+    ++glyphCellsUsed;
+  }
+  return &glyphCells.emplace(code, c).first->second;
+}
+
 bool C_WindowLayer::DrawGlyph(uint32_t code, int length, GlyphPass& pass) {
   font::Font* f = glyphFont.get();
   if (!f) return true;
   const font::TextMetrics& tm = f->GetTextMetrics();
-  font::Glyph& g = g_glyph;
-  const bool inked = f->GetGlyph(code, g);  // a code without a glyph is an empty box
+  const GlyphCell* cell = FindGlyph(code, pass);
+  if (!cell) return false;
+  const GlyphCell g = *cell;  // the cells may start over before the next glyph
   const float a = fontType == 0 ? (g.blackBoxX + g.originX) * 0.5f : fontSize * 0.5f * length + charSpacing;
   if (static_cast<int>(a) + charSpacing + penX > textWidth) NewLine();
   const float left = static_cast<float>(penX);
   const float top = static_cast<float>((fontSize + lineSpacing) * lineIndex);
   const float w = g.cellIncX * 0.5f, h = tm.height * 0.5f;
+  penX = static_cast<int>(a) + penX + charSpacing;
 
   gpu::Device* d = g_Device;
-  const bool canDraw = inked && d && glyphQuad && glyphTexture && textTarget && textTarget->texture;
-  if (canDraw) {
-    // Every texture of the ring drawn from in this call: one more, while there may be.
-    if (pass.texturesUsed >= glyphTextureCount && glyphTextureCount < kMaxGlyphTextures) {
-      gpu::SurfaceDesc first{};
-      glyphTextures[0]->GetLevelDesc(0, &first);
-      gpu::Texture* t = nullptr;
-      if (gpu::Succeeded(
-              d->CreateTexture(first.width, first.height, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t))) {
-        glyphTextures.insert(glyphTextures.begin() + glyphTextureNext, t);
-        ++glyphTextureCount;
-      }
-    }
-    glyphTexture = glyphTextures[glyphTextureNext];
-    glyphTextureNext = (glyphTextureNext + 1) % glyphTextureCount;
-    ++pass.texturesUsed;
-    gpu::SurfaceDesc desc{};
-    glyphTexture->GetLevelDesc(0, &desc);
-    const int tw = static_cast<int>(desc.width), th = static_cast<int>(desc.height);
-    // The whole texture is written from the texels here (no read-back, no staging copy).
-    g_glyphTexels.resize(static_cast<size_t>(tw) * th);
-    uint32_t* texels = g_glyphTexels.data();
-    // Rows below the font's cell would keep the last glyph's pixels: blank them too.
-    const int rows = std::clamp(tm.height, 0, th);
-    for (int y = rows; y < th; ++y) std::fill_n(texels + static_cast<size_t>(y) * tw, tw, 0x00FFFFFFu);
-    font::CopyGlyphToTexels(g, tm.ascent, rows, texels, tw, th, tw);
-    if (gpu::Failed(glyphTexture->Update(0, nullptr, texels, tw * 4))) return false;
-  }
-  penX = static_cast<int>(a) + penX + charSpacing;
-  if (!canDraw) return true;
-
-  FrameVertex quad[4] = {
-      {left + w, top, 0.5f, 1.0f, textColour, 1, 0},
-      {left + w, top + h, 0.5f, 1.0f, textColour, 1, 1},
-      {left, top, 0.5f, 1.0f, textColour, 0, 0},
-      {left, top + h, 0.5f, 1.0f, textColour, 0, 1},
-  };
+  if (g.cell < 0 || !d || !glyphTexture || !textTarget || !textTarget->texture) return true;
   if (!pass.Begin(d, textTarget)) return true;
+  // The cell's texels in the glyph texture.
+  gpu::SurfaceDesc desc{};
+  glyphTexture->GetLevelDesc(0, &desc);
+  const int32_t pitch = glyphSide + 2 * kGlyphCellBorder;
+  const float tw = static_cast<float>(desc.width), th = static_cast<float>(desc.height);
+  const float u0 = static_cast<float>(g.cell % glyphCellsAcross * pitch + kGlyphCellBorder) / tw;
+  const float v0 = static_cast<float>(g.cell / glyphCellsAcross * pitch + kGlyphCellBorder) / th;
+  const float u1 = u0 + static_cast<float>(glyphSide) / tw, v1 = v0 + static_cast<float>(glyphSide) / th;
+  FrameVertex quad[4] = {
+      {left + w, top, 0.5f, 1.0f, textColour, u1, v0},
+      {left + w, top + h, 0.5f, 1.0f, textColour, u1, v1},
+      {left, top, 0.5f, 1.0f, textColour, u0, v0},
+      {left, top + h, 0.5f, 1.0f, textColour, u0, v1},
+  };
   // Eight copies moved by one pixel in each direction in opaque black (the outline),
-  // then the glyph twice in its colour, in this order in one list: triangles blend in
-  // the order they are listed, so this is the same as ten draws of the one quad.
+  // then the glyph twice in its colour, in this order: the same as ten draws of the quad.
   static const float kOutline[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-  FrameVertex list[kGlyphVertexCount];
-  FrameVertex* out = list;
+  std::vector<FrameVertex>& list = pass.list;
+  const size_t at = list.size();
+  list.resize(at + kGlyphVertexCount);
+  FrameVertex* out = list.data() + at;
   for (const auto& o : kOutline) {
     FrameVertex moved[4];
     for (int i = 0; i < 4; ++i) {
@@ -407,14 +471,6 @@ bool C_WindowLayer::DrawGlyph(uint32_t code, int length, GlyphPass& pass) {
   }
   AppendQuad(out, quad);
   AppendQuad(out + 6, quad);
-  void* dst = nullptr;
-  if (gpu::Failed(glyphQuad->Lock(0, sizeof list, &dst, gpu::LockFlags::Discard)) || !dst) return true;
-  std::memcpy(dst, list, sizeof list);
-  glyphQuad->Unlock();
-  d->SetTexture(0, glyphTexture);
-  d->SetVertexFormat(gpu::Fvf::kScreen);
-  d->SetStreamSource(glyphQuad, 0, sizeof(FrameVertex));
-  d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, kGlyphVertexCount / 3);
   ++glyphsDrawn;
   return true;
 }

@@ -295,9 +295,32 @@ bool C_BaseScene::SceneDialogHost::ReadSaveSlotValue(int32_t slot, const char* k
 
 // ---- the 2D draw ----
 
-void C_BaseScene::DrawWindow(SceneWindow* w) {
-  w->RenderPendingText();
-  w->Draw();
+void C_BaseScene::DrawWindow(SceneWindow* w) { w->Draw(); }
+
+// The windows are typed in the order they are drawn, inside a 2D batch of their own: the
+// states they were typed with when each typed as it was drawn, and given back after.
+void C_BaseScene::TypeWindowTexts() {
+  if (g_Sprite) g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend);
+  auto type = [](SceneWindow* w) {
+    if (w) w->RenderPendingText();
+  };
+  for (SceneWindow* w : windows.plnList)
+    if (!w->upper) type(w);
+  for (SceneWindow* w : windows.mesList) type(w);
+  for (SceneWindow* w : windows.plnList)
+    if (w->upper) type(w);
+  for (SceneWindow* w : windows.selList) type(w);
+  for (SceneWindow* w : windows.selBtnList) type(w);
+  type(windows.secondPanel);
+  for (SceneWindow* w : windows.btnList) type(w);
+  for (SceneWindow* w : windows.checkList) type(w);
+  type(windows.history);
+  if (picturePopupFrame && popupTarget) {
+    type(picturePopupFrame);
+    type(picturePopup);
+  }
+  if (textPopup && popupTarget) type(textPopup);
+  if (g_Sprite) g_Sprite->End();
 }
 
 // Stand character 0 is drawn last, on top of the others.
@@ -314,8 +337,9 @@ void C_BaseScene::DrawStandCharacters() {
   }
 }
 
-void C_BaseScene::Draw2DLayers() {
+void C_BaseScene::Draw2DLayers(bool textsTyped) {
   Set2DRenderStates();
+  if (!textsTyped) TypeWindowTexts();
   // The background goes through the shared 2D target in one piece.
   Begin2DStandIn(0, 0);
   BeginSpriteStandIn();
@@ -342,10 +366,7 @@ void C_BaseScene::Draw2DLayers() {
   for (SceneWindow* w : windows.selBtnList) DrawWindow(w);
   for (PlainPictureStandIn* p : plainPictures)
     if (p->upper) p->DrawQuad();
-  if (windows.secondPanel) {
-    windows.secondPanel->RenderPendingText();
-    windows.secondPanel->DrawPages(0.5f);
-  }
+  if (windows.secondPanel) windows.secondPanel->DrawPages(0.5f);
   for (SceneWindow* w : windows.btnList) DrawWindow(w);
   for (SceneWindow* w : windows.checkList) DrawWindow(w);
   for (SceneWindow* w : windows.slideList) w->Draw();

@@ -92,8 +92,15 @@ class C_BaseScene : public C_BaseObject,
   // The answer to the scripts' messages: the adventure and battle scenes have one.
   virtual int ProcMessage() { return -1; }
 
-  // The common 2D draw, between the scene's own begin and end of the device scene.
-  void Draw2DLayers();
+  // The common 2D draw, between the scene's own begin and end of the device scene. It
+  // types the windows' due glyphs first, unless the frame has typed them already.
+  void Draw2DLayers(bool textsTyped = false);
+  // The due glyphs of every window Draw2DLayers draws, into the windows' text targets.
+  // A frame calls it before it clears the back buffer: typing in the middle of the frame
+  // switches the render target away from the back buffer and back, and the software
+  // rasteriser then writes out what the frame had drawn so far (its clear included),
+  // rasterises the glyphs, and reads the back buffer in again.
+  void TypeWindowTexts();
   // The skip byte when set, else the skip lock.
   uint8_t GetActiveFlag() const { return skipMode ? skipMode : skipLock; }
   // The right-click target (RClickEvent; RClickReset clears `rclickSet`).

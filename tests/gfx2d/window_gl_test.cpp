@@ -143,6 +143,42 @@ TEST_F(WindowGlTest, OneTypedLineMatchesTheGoldenPictureWithItsOutline) {
   EXPECT_EQ(off, 0);
 }
 
+// Every glyph due in a call goes to the target in one list, from cells of one texture;
+// the pixels must be those of glyphs typed one a call. Also when the cells run out part
+// way (at size 400 the texture holds one) and the list is drawn before a cell is reused.
+TEST_F(WindowGlTest, AShowAllDrawsTheSamePixelsAsTypingOneGlyphACall) {
+  for (int size : {30, 31, 400}) {
+    SCOPED_TRACE(size);
+    auto typed = [&](bool showAll, std::vector<uint32_t>* px) {
+      auto w = wtest::MakeMessageWindow(1000, size);
+      w->SetTextArea(20, 20, 1020, 20 + 2.5f * size);
+      w->SetText(kLine, 0);
+      if (showAll) {
+        w->ShowAllText();
+        w->RenderPendingText();
+      } else {
+        for (int i = 0; i < 40 && w->IsTyping(); ++i) wtest::Step(*w);
+      }
+      EXPECT_EQ(w->typingFinished, 1);
+      int width = 0, height = 0;
+      *px = ReadTarget(*w, &width, &height);
+    };
+    std::vector<uint32_t> once, stepwise;
+    typed(true, &once);
+    typed(false, &stepwise);
+    ASSERT_FALSE(once.empty());
+    ASSERT_EQ(once.size(), stepwise.size());
+    int off = 0, inked = 0;
+    for (size_t i = 0; i < once.size(); ++i) {
+      if (Alpha(once[i]) > 0) ++inked;
+      if (once[i] != stepwise[i] && ++off <= 5)
+        ADD_FAILURE() << "pixel " << i << std::hex << " 0x" << once[i] << " vs 0x" << stepwise[i];
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(inked, 100);
+  }
+}
+
 TEST_F(WindowGlTest, MessageWindowWithItsFrameTypesAJapaneseLine) {
   auto w = std::make_unique<C_WindowLayer>();
   w->SetPicture("win_h.png", nullptr, 0);

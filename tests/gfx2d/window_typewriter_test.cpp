@@ -2,6 +2,7 @@
 // installed fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace {
 using wtest::MakeMessageWindow;
 using wtest::Step;
 
-// One draw a glyph: the eight outline copies and the glyph twice in one list.
+// One draw for each call that types glyphs: every glyph's eight outline copies and the
+// glyph twice, all in one list. A step that types one glyph makes one draw.
 constexpr int kDrawsPerGlyph = 1;
 
 const char* const kA = "\x82\xa0";      // あ
@@ -168,13 +170,15 @@ TEST_F(TypewriterTest, ShowAllTypesTheWholeTextInOneFrameAndKeepsTheSpeed) {
   ASSERT_EQ(w->charIndex, 2);
   w->ShowAllText();
   const int before = Draws();
+  const uint64_t glyphsBefore = w->glyphsDrawn;
   w->RenderPendingText();
   EXPECT_EQ(w->charIndex, -1);
   EXPECT_EQ(w->typingFinished, 1);
   EXPECT_EQ(w->showAllRequested, 0);
   EXPECT_FLOAT_EQ(w->secondsPerChar, 0.05f);
-  // The whole text again, the first character over itself.
-  EXPECT_EQ(Draws() - before, 6 * kDrawsPerGlyph);
+  // The whole text again, the first character over itself, in one draw.
+  EXPECT_EQ(w->glyphsDrawn - glyphsBefore, 6u);
+  EXPECT_EQ(Draws() - before, 1);
   w->ComputeStateFlags();
   EXPECT_EQ(w->stateFlags & 8, 0);
 
@@ -185,6 +189,82 @@ TEST_F(TypewriterTest, ShowAllTypesTheWholeTextInOneFrameAndKeepsTheSpeed) {
   EXPECT_EQ(w->charIndex, 2);
   w->ComputeStateFlags();
   EXPECT_EQ(w->stateFlags & 8, 8);
+}
+
+TEST_F(TypewriterTest, AGlyphIsRenderedOnceAndTypedAgainFromItsCell) {
+  // あいあいあ: two glyphs, two cells, however often they are typed.
+  auto w = MakeMessageWindow();
+  const std::string text = "\x82\xa0\x82\xa2\x82\xa0\x82\xa2\x82\xa0";
+  w->SetText(text.c_str(), 0);
+  w->ShowAllText();
+  w->RenderPendingText();
+  EXPECT_EQ(w->glyphsDrawn, 5u);
+  EXPECT_EQ(w->glyphCellsUsed, 2);
+  w->SetText(text.c_str(), 0);
+  w->ShowAllText();
+  w->RenderPendingText();
+  EXPECT_EQ(w->glyphsDrawn, 10u);
+  EXPECT_EQ(w->glyphCellsUsed, 2);
+  // A new font starts with no glyphs.
+  w->SetFont(0, 24, wtest::kGothic, 0);
+  EXPECT_EQ(w->glyphCellsUsed, 0);
+  EXPECT_TRUE(w->glyphCells.empty());
+}
+
+TEST_F(TypewriterTest, WhenEveryCellIsTakenTheListIsDrawnAndTheCellsStartOver) {
+  // At size 400 a glyph's cell is 800 texels: the texture holds one.
+  auto w = MakeMessageWindow(760, 400);
+  ASSERT_NE(w->glyphTexture, nullptr);
+  ASSERT_EQ(w->glyphCellCount, 1);
+  w->SetText("\x82\xa0\x82\xa2\x82\xa4", 0);  // あいう
+  w->ShowAllText();
+  const int before = Draws();
+  w->RenderPendingText();
+  EXPECT_EQ(w->typingFinished, 1);
+  EXPECT_EQ(w->glyphsDrawn, 3u);
+  // あ and い drawn before their cell was taken by the next glyph, then う at the end.
+  EXPECT_EQ(Draws() - before, 3);
+  EXPECT_EQ(w->glyphCellsUsed, 1);
+}
+
+TEST_F(TypewriterTest, EachCellIsFramedByACopyOfItsEdgeTexels) {
+  // Filtering at a cell's edge must read what a texture of the glyph's own would clamp
+  // to. At size 24 some hiragana reach their cell's edge; at 31 none do, but the frame
+  // is there all the same.
+  for (int size : {24, 31}) {
+    SCOPED_TRACE(size);
+    auto w = MakeMessageWindow(760, size);
+    std::string text;
+    for (int c = 0x829F; c <= 0x82F1; ++c) text += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    w->SetText(text.c_str(), 0);
+    w->ShowAllText();
+    w->RenderPendingText();
+    ASSERT_EQ(w->glyphCellsUsed, 83);
+    gpu::LockedRect lr{};
+    ASSERT_EQ(w->glyphTexture->LockRect(0, &lr, nullptr, gpu::LockFlags::ReadOnly), gpu::kOk);
+    const int side = w->glyphSide, pitch = side + 2, across = w->glyphCellsAcross;
+    auto at = [&](int x, int y) {
+      return static_cast<const uint32_t*>(lr.bits)[static_cast<size_t>(y) * (lr.pitch / 4) + x];
+    };
+    int inkedEdges = 0, wrong = 0;
+    for (int cell = 0; cell < w->glyphCellsUsed; ++cell) {
+      const int x0 = cell % across * pitch, y0 = cell / across * pitch;
+      for (int i = 0; i < pitch; ++i) {
+        const int in = std::clamp(i, 1, side);  // the border texel's neighbour inside
+        wrong += at(x0 + i, y0) != at(x0 + in, y0 + 1);
+        wrong += at(x0 + i, y0 + side + 1) != at(x0 + in, y0 + side);
+        wrong += at(x0, y0 + i) != at(x0 + 1, y0 + in);
+        wrong += at(x0 + side + 1, y0 + i) != at(x0 + side, y0 + in);
+        inkedEdges += (at(x0 + in, y0 + 1) >> 24) != 0;
+        inkedEdges += (at(x0 + in, y0 + side) >> 24) != 0;
+        inkedEdges += (at(x0 + 1, y0 + in) >> 24) != 0;
+        inkedEdges += (at(x0 + side, y0 + in) >> 24) != 0;
+      }
+    }
+    w->glyphTexture->UnlockRect(0);
+    EXPECT_EQ(wrong, 0);
+    if (size == 24) EXPECT_GT(inkedEdges, 0);
+  }
 }
 
 TEST_F(TypewriterTest, SetTextDropsTabsAndAnEmptyTextFinishesAtOnce) {

@@ -87,18 +87,23 @@ TEST_F(SceneDrawTest, EveryLayerKindDrawsInTheFixedOrder) {
 
   const std::vector<std::string> expected = {
       "states 2d",
+      // Every window's due glyphs first, in the order the windows are drawn: the frame
+      // then draws into the back buffer in one pass.
+      "PLN 0 text", "MES 0 text", "PLN 1 text", "SEL 0 text", "SEL 1 text", "SEL 2 text", "SEL 3 text",
+      "SELBTN 0 text", "STATUS 0 text", "BTN 0 text", "CHECK 0 text", "HIST 0 text", "PICFRAME 0 text",
+      "PICPOP 0 text", "POPUP 0 text",
       // The background through the shared 2D target.
       "begin2d 0 0", "sprite begin", "background pages", "clear depth", "sprite end", "end2d",
       // Stand characters from the last to the first: character 0 ends on top.
       "begin2d 1 1", "stages blend", "chara 1 pages", "stages reset",
       "begin2d 1 1", "stages blend", "chara 0 pages", "stages reset",
       "clear depth", "begin2d 0 1", "sprite begin",
-      "PLN 0 text", "PLN 0 draw", "picture 0 quad", "hud", "MES 0 text", "MES 0 draw", "PLN 1 text", "PLN 1 draw",
-      "SEL 0 text", "SEL 0 draw", "SEL 1 text", "SEL 1 draw", "SEL 2 text", "SEL 2 draw",
-      "SELBTN 0 text", "SELBTN 0 draw", "picture 1 quad", "STATUS 0 text", "STATUS 0 pages",
-      "BTN 0 text", "BTN 0 draw", "CHECK 0 text", "CHECK 0 draw", "SLIDE 0 draw",
-      "SEL 3 backdrop", "SEL 3 text", "SEL 3 draw", "HIST 0 text", "HIST 0 draw", "MULTI 0 pages",
-      "PICFRAME 0 text", "PICFRAME 0 draw", "PICPOP 0 text", "PICPOP 0 draw", "POPUP 0 text", "POPUP 0 draw",
+      "PLN 0 draw", "picture 0 quad", "hud", "MES 0 draw", "PLN 1 draw",
+      "SEL 0 draw", "SEL 1 draw", "SEL 2 draw",
+      "SELBTN 0 draw", "picture 1 quad", "STATUS 0 pages",
+      "BTN 0 draw", "CHECK 0 draw", "SLIDE 0 draw",
+      "SEL 3 backdrop", "SEL 3 draw", "HIST 0 draw", "MULTI 0 pages",
+      "PICFRAME 0 draw", "PICPOP 0 draw", "POPUP 0 draw",
       "sprite end", "sceneconf restore",
   };
   EXPECT_EQ(Draw(s), expected);

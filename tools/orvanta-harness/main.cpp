@@ -131,17 +131,21 @@ Json Number(double v) {
 Json Millis(double ms) { return std::round(ms * 1000.0) / 1000.0; }
 
 // The script engine's position, call stack and variables: `"event": {file, line, label},
-// "call_stack": [{file, return_line}], "vars": [{store, name, num | text}]`, each store's
-// entries in name order, numbers before texts.
+// "waits": {ms, click, key, chara}, "call_stack": [{file, return_line}], "vars": [{store,
+// name, num | text}]`, each store's entries in name order, numbers before texts. The waits
+// tell what the line runner stands still for (a click the player owes, say).
 void AddScriptState(Json& out) {
   const C_EventMain* e = g_EventMain;
   if (!e) {
     out["event"] = nullptr;
+    out["waits"] = nullptr;
     out["call_stack"] = Json::array();
     out["vars"] = Json::array();
     return;
   }
   out["event"] = {{"file", EngineText(e->FileName())}, {"line", e->currentLine}, {"label", EngineText(e->CurrentLabel())}};
+  out["waits"] = {{"ms", e->waits.waitMs}, {"click", int(e->waits.clickWait)}, {"key", e->waits.keyWait},
+                  {"chara", int(e->waits.charaWait)}};
   Json calls = Json::array();
   const CallStack& stack = e->callStack;
   for (size_t i = 0; i < stack.files.size() && i < stack.returnLines.size(); ++i)
