@@ -21,6 +21,7 @@
 #include "core/input_state.h"
 #include "core/package_index.h"
 #include "app/screen_size_dialog.h"
+#include "scene/base_scene.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/file_map.h"
@@ -53,11 +54,18 @@ int GlobalInt(lua_State* L, const char* key, bool* isNumber = nullptr) {
 
 uint32_t SeedFromTime(uint32_t fromClock) { return g_startupSeed ? *g_startupSeed : fromClock; }
 
-// Stand-in until the exit confirmation dialog (and the movie player it stops first)
-// exists: a quit request ends the loop at once.
+// The close box and Esc ask first: the scene's exit confirmation opens ("終了しますか？"),
+// once, and never over another confirmation; its "はい" ends the game. Without a scene
+// nothing could ask, so the game ends at once. (Stand-in until the movie player exists:
+// a playing movie is not stopped first.)
 void OnQuitRequest() {
   if (!g_GameProg) return;  // nothing to confirm before the game runs
-  PostQuit();
+  C_DialogSet* dialog = g_CurrentScene ? g_CurrentScene->windows.dialog : nullptr;
+  if (!dialog) {
+    PostQuit();
+    return;
+  }
+  dialog->OpenExitConfirm();
 }
 
 }  // namespace

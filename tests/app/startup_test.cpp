@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "scene/base_scene.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -449,10 +450,45 @@ TEST(StartupWhole, StartsRunsAndQuitsOnTheCloseBox) {
   EXPECT_EQ(NextRandom(), static_cast<int>((x >> 16) & 0x7FFF));
 
   EXPECT_EQ(RunFrames(3), 3);
+  // The close box asks first: the exit confirmation opens, once however often the box
+  // is pressed, and the game goes on until it is answered.
   win::InputEvent close;
   close.type = win::EventType::Close;
   win::QueueEvent(close);
-  EXPECT_FALSE(RunOneFrame());
+  EXPECT_TRUE(RunOneFrame());
+  ASSERT_NE(g_CurrentScene, nullptr);
+  C_DialogSet* dialog = g_CurrentScene->windows.dialog;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->exitOpen, 1);
+  win::QueueEvent(close);
+  EXPECT_TRUE(RunOneFrame());
+  EXPECT_EQ(dialog->exitOpen, 1);
+  EXPECT_EQ(RunFrames(5), 5);  // the dialog has faded in
+  EXPECT_TRUE(dialog->IsShown());
+  // A click on a button: its centre in window pixels (a page's place is kept in screen
+  // pixels about the screen's centre).
+  auto clickOn = [](C_WindowLayer* b) {
+    LayerPage* p = b->Front();
+    const int x = g_ScreenWidth / 2 + static_cast<int>(p->x);
+    const int y = g_ScreenHeight / 2 + static_cast<int>(p->y);
+    win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, true, x, y));
+    RunOneFrame();
+    win::QueueEvent(win::ButtonEvent(win::MouseButton::Left, false, x, y));
+    return RunOneFrame();
+  };
+  // "いいえ" returns to the game, and the box may ask again.
+  EXPECT_TRUE(clickOn(dialog->buttons[1]));
+  EXPECT_EQ(RunFrames(5), 5);
+  EXPECT_EQ(dialog->exitOpen, 0);
+  EXPECT_FALSE(QuitPosted());
+  win::QueueEvent(close);
+  EXPECT_TRUE(RunOneFrame());
+  EXPECT_EQ(dialog->exitOpen, 1);
+  EXPECT_EQ(RunFrames(5), 5);
+  // "はい" ends it.
+  clickOn(dialog->buttons[0]);
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_EQ(RunFrames(3), 0);
   ShutDown();
   EXPECT_FALSE(win::HasMainWindow());
   ASSERT_EQ(boxes.boxes.size(), 1u);  // only the size question was asked
