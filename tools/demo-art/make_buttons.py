@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes the demo's title buttons btn_start.png and btn_exit.png (RGBA), made from
+nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
+hover, pressed, clicked, the order in which a five-frame button picks its frame by its
+state. The names hold no "_sep" digit, so the engine takes them as five frames.
+
+usage: make_buttons.py OUTPUT_FOLDER
+"""
+import os
+import struct
+import sys
+import zlib
+
+FW, FH = 240, 64  # one frame
+
+# A 5 x 7 block font of the letters the labels need.
+GLYPHS = {
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
+    "I": ["11111", "00100", "00100", "00100", "00100", "00100", "11111"],
+}
+
+# Per state: panel colour, border colour, label colour, label offset (a pressed button
+# sinks by two pixels).
+FRAMES = [
+    ((0x50, 0x50, 0x58), (0x70, 0x70, 0x78), (0x90, 0x90, 0x98), 0),  # disabled
+    ((0x10, 0x22, 0x48), (0x8A, 0xA8, 0xE0), (0xF0, 0xF0, 0xF0), 0),  # normal
+    ((0x2A, 0x5A, 0xA8), (0xFF, 0xE0, 0x90), (0xFF, 0xFF, 0xFF), 0),  # hover
+    ((0x08, 0x14, 0x30), (0xFF, 0xC0, 0x60), (0xFF, 0xD8, 0x7A), 2),  # pressed
+    ((0xF2, 0xA0, 0x5A), (0xFF, 0xFF, 0xFF), (0x1B, 0x1F, 0x4A), 2),  # clicked
+]
+
+
+def frame_pixels(label, panel, border, ink, sink):
+    px = [[(0, 0, 0, 0)] * FW for _ in range(FH)]
+    for y in range(FH):
+        for x in range(FW):
+            # Rounded corners: the four corner squares of 6 pixels are cut diagonally.
+            cx = min(x, FW - 1 - x)
+            cy = min(y, FH - 1 - y)
+            if cx + cy < 6:
+                continue
+            edge = cx < 4 or cy < 4
+            px[y][x] = (*(border if edge else panel), 0xFF)
+    scale = 5
+    w = len(label) * 6 * scale - scale
+    x0 = (FW - w) // 2
+    y0 = (FH - 7 * scale) // 2 + sink
+    for i, ch in enumerate(label):
+        for gy, row in enumerate(GLYPHS[ch]):
+            for gx, bit in enumerate(row):
+                if bit != "1":
+                    continue
+                for dy in range(scale):
+                    for dx in range(scale):
+                        px[y0 + gy * scale + dy][x0 + (i * 6 + gx) * scale + dx] = (*ink, 0xFF)
+    return px
+
+
+def write_png(path, rows, w, h):
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for c in row:
+            raw += bytes(c)
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def strip(label):
+    frames = [frame_pixels(label, *f) for f in FRAMES]
+    return [sum((fr[y] for fr in frames), []) for y in range(FH)]
+
+
+def main():
+    out = sys.argv[1]
+    for name, label in (("btn_start.png", "START"), ("btn_exit.png", "EXIT")):
+        write_png(os.path.join(out, name), strip(label), FW * len(FRAMES), FH)
+
+
+if __name__ == "__main__":
+    main()
