@@ -49,6 +49,36 @@ gpu::Texture* C_ControlStrip::White() {
   return white_;
 }
 
+void C_ControlStrip::LayOut(C_WindowLayer* w, int32_t kind, float width, float height, float x, float y,
+                            uint8_t drag) {
+  if (w->parent) C_WindowLayer::UnbindFromParent(w, w->parent);
+  w->parent = nullptr;
+  w->popupText.clear();
+  w->ClearPickupData();
+  w->clickCallback = ClickCallback{};
+  w->AttachScene(w->owner);  // empties the event strings
+  w->exists = 1;
+  w->mouseEnabled = 1;
+  w->kind = kind;
+  LayerPage* p = w->Front();
+  float pw = 0, ph = 0;
+  PictureSize(p, &pw, &ph);
+  if (p->width <= 0 || p->height <= 0) {
+    p->width = static_cast<int16_t>(pw);
+    p->height = static_cast<int16_t>(ph);
+  }
+  p->scaleX = g_LayoutScale * width / pw;
+  p->scaleY = g_LayoutScale * height / ph;
+  p->x = g_LayoutScale * x;
+  p->y = g_LayoutScale * y;
+  w->parentOffsetX = p->x;
+  w->parentOffsetY = p->y;
+  w->draggable = drag;
+  delete w->textTarget;
+  w->textTarget = nullptr;
+  w->SetAlpha(0, 0);
+}
+
 void C_ControlStrip::PictureSize(const LayerPage* page, float* width, float* height) {
   *width = page->width;
   *height = page->height;
@@ -134,34 +164,8 @@ void C_ButtonLayer::SetPicture(const char* file, const int32_t* sourceRect, int 
 
 void C_ButtonLayer::SetWindow(int32_t kindArg, float width, float height, float x, float y, uint8_t drag,
                               int32_t) {
-  if (parent) UnbindFromParent(this, parent);
-  parent = nullptr;
-  popupText.clear();
-  ClearPickupData();
-  clickCallback = ClickCallback{};
-  AttachScene(owner);  // empties the event strings
-  exists = 1;
-  mouseEnabled = 1;
-  kind = kindArg;
+  C_ControlStrip::LayOut(this, kindArg, width, height, x, y, drag);
   LayerPage* p = Front();
-  float pw = 0, ph = 0;
-  C_ControlStrip::PictureSize(p, &pw, &ph);
-  if (p->width <= 0 || p->height <= 0) {
-    // The page takes the white picture's size it is drawn with, so its hit test and its
-    // quad agree with the scales.
-    p->width = static_cast<int16_t>(pw);
-    p->height = static_cast<int16_t>(ph);
-  }
-  p->scaleX = g_LayoutScale * width / pw;
-  p->scaleY = g_LayoutScale * height / ph;
-  p->x = g_LayoutScale * x;
-  p->y = g_LayoutScale * y;
-  parentOffsetX = p->x;
-  parentOffsetY = p->y;
-  draggable = drag;
-  delete textTarget;
-  textTarget = nullptr;
-  SetAlpha(0, 0);  // opens hidden; Show fades it in
 
   shown = 1;
   text.clear();

@@ -50,6 +50,11 @@ class C_ControlStrip {
   // The page's picture size, with the white picture's standing in when it has none: the
   // scales are the window size over it.
   static void PictureSize(const LayerPage* page, float* width, float* height);
+  // The set-up push and check buttons share: the control leaves its parent and its
+  // bindings, takes its place and size in the design space (a page without a picture
+  // takes the white picture's size, so its hit test and its quad agree with the scales)
+  // and opens hidden, for Show to fade it in.
+  static void LayOut(C_WindowLayer* w, int32_t kind, float width, float height, float x, float y, uint8_t drag);
 
  private:
   gpu::Texture* White();

@@ -17,32 +17,7 @@ void C_CheckButtonLayer::SetPicture(const char* file, const int32_t* sourceRect,
 
 void C_CheckButtonLayer::SetWindow(int32_t kindArg, float width, float height, float x, float y, uint8_t drag,
                                    int32_t) {
-  if (parent) UnbindFromParent(this, parent);
-  parent = nullptr;
-  popupText.clear();
-  ClearPickupData();
-  clickCallback = ClickCallback{};
-  AttachScene(owner);  // empties the event strings
-  exists = 1;
-  mouseEnabled = 1;
-  kind = kindArg;
-  LayerPage* p = Front();
-  float pw = 0, ph = 0;
-  C_ControlStrip::PictureSize(p, &pw, &ph);
-  if (p->width <= 0 || p->height <= 0) {
-    p->width = static_cast<int16_t>(pw);
-    p->height = static_cast<int16_t>(ph);
-  }
-  p->scaleX = g_LayoutScale * width / pw;
-  p->scaleY = g_LayoutScale * height / ph;
-  p->x = g_LayoutScale * x;
-  p->y = g_LayoutScale * y;
-  parentOffsetX = p->x;
-  parentOffsetY = p->y;
-  draggable = drag;
-  delete textTarget;
-  textTarget = nullptr;
-  SetAlpha(0, 0);  // opens hidden; Show fades it in
+  C_ControlStrip::LayOut(this, kindArg, width, height, x, y, drag);
 }
 
 int C_CheckButtonLayer::HandleMouse(int pass) {
