@@ -29,17 +29,20 @@ int C_BaseCharaLayer::Update(int) {
   UpdatePage(pageIndex ^ 1, 0);
   // The front fade has ended: the cross-fade is over and the old picture goes back.
   if (Back()->name[0] && Front()->motion.fadeRunning != 1) ReleaseTexture(pageIndex ^ 1);
-  if (leftDragging == 1) {
-    Front()->x = static_cast<float>(g_MouseX - leftGrabX);
-    Front()->y = static_cast<float>(g_MouseY - leftGrabY);
-    if (g_MouseEvents & kLeftUpBit) {
-      leftDragging = 0;
-      leftGrabX = leftGrabY = 0;
-    }
-  }
+  FollowLeftDrag();
   stateFlags = 0;
   ComputeStateFlags();
   return stateFlags;
+}
+
+void C_BaseCharaLayer::FollowLeftDrag() {
+  if (leftDragging != 1) return;
+  Front()->x = static_cast<float>(g_MouseX - leftGrabX);
+  Front()->y = static_cast<float>(g_MouseY - leftGrabY);
+  if (g_MouseEvents & kLeftUpBit) {
+    leftDragging = 0;
+    leftGrabX = leftGrabY = 0;
+  }
 }
 
 bool C_BaseCharaLayer::AtRest() const {

@@ -52,6 +52,8 @@ class C_BaseCharaLayer : public C_BaseLayer {
   // and returns the state flags.
   int Update(int) override;
   int Tick() override { return Update(0); }
+  // The front page being dragged follows the mouse; a left release ends the drag.
+  void FollowLeftDrag();
   // Still pages, no drag, and no old cross-fade picture waiting to be given back.
   bool AtRest() const override;
 

@@ -136,14 +136,7 @@ int C_HistoryWindowLayer::Update(int) {
     opened = 1;
   }
 
-  if (leftDragging == 1) {
-    front->x = static_cast<float>(g_MouseX - leftGrabX);
-    front->y = static_cast<float>(g_MouseY - leftGrabY);
-    if (g_MouseEvents & kLeftUpBit) {
-      leftDragging = 0;
-      leftGrabX = leftGrabY = 0;
-    }
-  }
+  FollowLeftDrag();
 
   stateFlags = 0;
   ComputeStateFlags();

@@ -224,14 +224,7 @@ int C_SelButtonsLayer::Update(int) {
     // Only a grid fully in view scrolls, so a wheel turned while it fades in is lost.
     ready = 1;
   }
-  if (leftDragging == 1) {
-    front->x = static_cast<float>(g_MouseX - leftGrabX);
-    front->y = static_cast<float>(g_MouseY - leftGrabY);
-    if (g_MouseEvents & kLeftUpBit) {
-      leftDragging = 0;
-      leftGrabX = leftGrabY = 0;
-    }
-  }
+  FollowLeftDrag();
   stateFlags = 0;
   ComputeStateFlags();
   slider->Tick();

@@ -58,14 +58,7 @@ int C_WindowLayer::Update(int) {
     }
   }
 
-  if (leftDragging == 1) {
-    front->x = static_cast<float>(g_MouseX - leftGrabX);
-    front->y = static_cast<float>(g_MouseY - leftGrabY);
-    if (g_MouseEvents & kLeftUpBit) {
-      leftDragging = 0;
-      leftGrabX = leftGrabY = 0;
-    }
-  }
+  FollowLeftDrag();
   // A bound window dragged away snaps back here; only unbound windows can be dragged.
   FollowParent();
   MoveChildren();
