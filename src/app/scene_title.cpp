@@ -29,8 +29,9 @@ void C_SceneTitle::Finish() {
 int C_SceneTitle::Update(const PadInput& input) {
   if (MovieFrameStep(g_TitleMoviePlaying)) return -1;
   BeginSceneFrame(*this, g_TitleMoviePlaying);
-  TakeBackSkipAndAuto(*this);
+  const TakenBackModes taken = TakeBackSkipAndAuto(*this);
   UpdateUI(input);
+  GiveBackSkipAndAutoToControls(*this, taken);
   return EndSceneFrame(*this, input);
 }
 

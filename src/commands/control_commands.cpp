@@ -381,6 +381,17 @@ bool WaitChara(const CommandTokens&, const CommandContext& c) {
   return true;
 }
 
+// The message window's mode buttons; they read no attributes.
+bool ToggleSkip(const CommandTokens&, const CommandContext& c) {
+  if (EventSceneHooks* scene = SceneOf(*c.engine)) scene->ToggleSkipMode();
+  return true;
+}
+
+bool ToggleAuto(const CommandTokens&, const CommandContext& c) {
+  if (EventSceneHooks* scene = SceneOf(*c.engine)) scene->ToggleAutoMode();
+  return true;
+}
+
 C_SelButtonsLayer* GridOf(const CommandContext& c, int page) {
   EventSceneHooks* scene = SceneOf(*c.engine);
   return scene ? dynamic_cast<C_SelButtonsLayer*>(FindWindow(scene->Windows(), "SELBTN", page)) : nullptr;
@@ -411,6 +422,8 @@ constexpr CommandRow kControlCommands[] = {
     {"SetSlideValue", G::kControl, SetSlideValue},
     {"SetCheckButtonChecked", G::kControl, SetCheckButtonChecked},
     {"GetCheckButtonChecked", G::kControl, GetCheckButtonChecked},
+    {"ToggleSkip", G::kSoundAndState, ToggleSkip},
+    {"ToggleAuto", G::kSoundAndState, ToggleAuto},
 };
 
 }  // namespace

@@ -53,8 +53,6 @@ constexpr CommandRow kPendingCommands[] = {
     {"SP_GetDispClock", G::kSoundAndState},
     {"SP_AutoShake", G::kSoundAndState},
     {"SP_GetAutoShake", G::kSoundAndState},
-    {"ToggleSkip", G::kSoundAndState},
-    {"ToggleAuto", G::kSoundAndState},
     {"CheckNewSaveData", G::kSoundAndState},
     {"CheckOtherSaveData", G::kSoundAndState},
     {"GetSaveName", G::kSoundAndState},

@@ -182,6 +182,9 @@ class C_BaseScene : public C_BaseObject,
     skipMode = 0;
     autoMode = 0;
   }
+  void ToggleSkipMode() override { skipMode = skipMode == 0 && skipLock == 0 ? 1 : 0; }
+  // Auto mode switches off again on its own button too, not only by F7 or a click.
+  void ToggleAutoMode() override { autoMode = autoMode == 0 && skipMode == 0 && skipLock == 0 ? 1 : 0; }
   // Where the layers' input leaves them: the running event engine.
   void ExecCommandLine(const char* line) override;
   void SetTempFlagNum(const char* name, double value) override;

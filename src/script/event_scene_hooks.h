@@ -83,6 +83,10 @@ class EventSceneHooks {
   virtual void SetActiveControl(int) {}
   // - skip and auto mode switched off (a choice must be made by the player).
   virtual void StopSkipAndAuto() {}
+  // - the message window's skip and auto buttons: each switches its mode, neither comes on
+  //   while Ctrl holds the skip or (auto) while skip mode runs.
+  virtual void ToggleSkipMode() {}
+  virtual void ToggleAutoMode() {}
 
   static constexpr int kActiveGridBase = 0x10000;
 };

@@ -11,6 +11,7 @@
 #include "audio/sound_player.h"
 #include "gfx2d/base_chara_layer.h"
 #include "platform/window.h"
+#include "script/window_registry.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -338,6 +339,52 @@ TEST_F(SandBoxTest, PlayersClickTakesAutoBackBeforeTheClickIsHandled) {
   EXPECT_EQ(g_probeAuto, 0);
   EXPECT_EQ(s->autoMode, 0);
   EXPECT_EQ(s->skipMode, 0);
+}
+
+TEST_F(SandBoxTest, AClickOnAModeButtonIsTheButtonsNotTheClickThatTakesTheModesBack) {
+  WriteLines("2dfirst.evt", {"ScWait(100)", "g_page = 1", "@[WaitClick]", "g_page = 2"});
+  StartGame();
+  C_SceneSandBox* s = SwitchToAdventure(false);
+  ASSERT_NE(s, nullptr);
+  s->Update(PadInput{});
+  // The skip and auto buttons, first in the button list, at the top left.
+  const char* lines[] = {"@[ToggleSkip]", "@[ToggleAuto]"};
+  for (int n = 0; n < 2; ++n) {
+    C_WindowLayer* b = NewSceneWindow("BTN", n);
+    s->windows.btnList.push_back(b);
+    b->SetWindow(WindowKindOf("BTN"), 100, 40, -500.0f + 120 * n, -300, 0, 0);
+    b->Show(0);
+    b->AddClickCommand(lines[n]);
+  }
+  struct Case {
+    const char* name;
+    float x, y;  // where the press and the release are
+    uint8_t skip, autoMode;
+    uint8_t skipAfter, autoAfter;
+  } cases[] = {
+      {"the skip button switches skip on", -500, -300, 0, 0, 1, 0},
+      {"and off again, its own press taking nothing back", -500, -300, 1, 0, 0, 0},
+      {"the auto button switches auto on", -380, -300, 0, 0, 0, 1},
+      {"and off again", -380, -300, 0, 1, 0, 0},
+      {"the skip button with auto on", -500, -300, 0, 1, 1, 1},
+      {"a click beside the buttons takes both back", 300, 200, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->skipMode = c.skip;
+    s->autoMode = c.autoMode;
+    g_MouseX = static_cast<int>(c.x);
+    g_MouseY = static_cast<int>(c.y);
+    g_MouseEvents = kLeftDownBit;
+    g_LeftButtonHeld = 1;
+    s->Update(PadInput{});
+    g_MouseEvents = kLeftUpBit;
+    g_LeftButtonHeld = 0;
+    s->Update(PadInput{});
+    g_MouseEvents = 0;
+    EXPECT_EQ(s->skipMode, c.skipAfter);
+    EXPECT_EQ(s->autoMode, c.autoAfter);
+  }
 }
 
 TEST_F(SandBoxTest, SkippingOnlyReadTextStopsAtTextNotReadBefore) {

@@ -49,11 +49,13 @@ TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyUnbuiltGroupsLackHandlers) {
   EXPECT_EQ(g_CommandMap.Size(), kCommandCount);
   EXPECT_TRUE(MissingCommands(g_CommandMap).empty());
   EXPECT_TRUE(UnlistedCommands(g_CommandMap).empty());
-  // Of the sound-and-state group only the music and effect commands are built, of the
+  // Of the sound-and-state group only the music and effect commands and the mode toggles
+  // are built, of the
   // control group all but the configuration and help screens; the interpreter's, line
   // runner's, flow and message-window groups are built whole, the others not yet.
   const std::set<std::string> builtSound = {"PlayBGM", "StopBGM", "PropBGM", "PlaySE",
-                                            "StopSE",  "PropSE",  "StopAllSE"};
+                                            "StopSE",  "PropSE",  "StopAllSE", "ToggleSkip",
+                                            "ToggleAuto"};
   const std::set<std::string> unbuiltControl = {"DispConfig", "DispHelp", "HideConfig"};
   for (const CommandRow& row : CommandTable()) {
     bool built = false;

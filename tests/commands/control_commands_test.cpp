@@ -141,4 +141,35 @@ TEST_F(ControlCommandsTest, KeySwitchesAbsentAreOffAndTheCharacterWaitStopsTheRu
     EXPECT_TRUE(Run(line)) << line;
 }
 
+TEST_F(ControlCommandsTest, TheModeTogglesSwitchTheirModeUnlessSkipHoldsThemOff) {
+  struct Case {
+    const char* line;
+    uint8_t skipLock, skip, autoMode;
+    uint8_t skipAfter, autoAfter;
+  } cases[] = {
+      {"@[ToggleSkip]", 0, 0, 0, 1, 0},
+      {"@[ToggleSkip]", 0, 1, 0, 0, 0},
+      {"@[ToggleSkip]", 1, 0, 0, 0, 0},  // Ctrl already skips
+      {"@[ToggleSkip]", 0, 0, 1, 1, 1},  // auto is left to the skip's own wait
+      {"@[ToggleAuto]", 0, 0, 0, 0, 1},
+      {"@[ToggleAuto]", 0, 0, 1, 0, 0},
+      {"@[ToggleAuto]", 0, 1, 0, 1, 0},  // skip on: auto stays off
+      {"@[ToggleAuto]", 1, 0, 0, 0, 0},
+      {"@[ToggleAuto type=\"BTN\" page=\"3\"]", 0, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    scene.skipLock = c.skipLock;
+    scene.skipMode = c.skip;
+    scene.autoMode = c.autoMode;
+    EXPECT_TRUE(Run(c.line)) << c.line;
+    EXPECT_EQ(scene.skipMode, c.skipAfter) << c.line << " lock " << int(c.skipLock) << " skip " << int(c.skip);
+    EXPECT_EQ(scene.autoMode, c.autoAfter) << c.line << " lock " << int(c.skipLock) << " auto " << int(c.autoMode);
+  }
+  // Without a scene the commands do nothing and succeed.
+  engine.SetScene(nullptr);
+  SetCurrentEventScene(nullptr);
+  EXPECT_TRUE(Run("@[ToggleSkip]"));
+  EXPECT_TRUE(Run("@[ToggleAuto]"));
+}
+
 }  // namespace
