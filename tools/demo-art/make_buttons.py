@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the demo's title buttons btn_start.png and btn_exit.png (RGBA), made from
-nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
+"""Writes the demo's title buttons btn_start.png and btn_exit.png, the message window's
+mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
+names) and the history's voice button soundBtn00.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
 state. The names hold no "_sep" digit, so the engine takes them as five frames.
 
@@ -22,6 +23,12 @@ GLYPHS = {
     "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
     "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
     "I": ["11111", "00100", "00100", "00100", "00100", "00100", "11111"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    # A loudspeaker, for the voice button.
+    ">": ["00010", "00110", "11110", "11110", "11110", "00110", "00010"],
 }
 
 # Per state: panel colour, border colour, label colour, label offset (a pressed button
@@ -35,18 +42,17 @@ FRAMES = [
 ]
 
 
-def frame_pixels(label, panel, border, ink, sink):
+def frame_pixels(label, panel, border, ink, sink, FW=FW, FH=FH, scale=5):
     px = [[(0, 0, 0, 0)] * FW for _ in range(FH)]
     for y in range(FH):
         for x in range(FW):
             # Rounded corners: the four corner squares of 6 pixels are cut diagonally.
             cx = min(x, FW - 1 - x)
             cy = min(y, FH - 1 - y)
-            if cx + cy < 6:
+            if cx + cy < min(6, FH // 5):
                 continue
-            edge = cx < 4 or cy < 4
+            edge = cx < max(2, FH // 16) or cy < max(2, FH // 16)
             px[y][x] = (*(border if edge else panel), 0xFF)
-    scale = 5
     w = len(label) * 6 * scale - scale
     x0 = (FW - w) // 2
     y0 = (FH - 7 * scale) // 2 + sink
@@ -77,15 +83,25 @@ def write_png(path, rows, w, h):
         f.write(png)
 
 
-def strip(label):
-    frames = [frame_pixels(label, *f) for f in FRAMES]
-    return [sum((fr[y] for fr in frames), []) for y in range(FH)]
+def strip(label, fw=FW, fh=FH, scale=5):
+    frames = [frame_pixels(label, *f, FW=fw, FH=fh, scale=scale) for f in FRAMES]
+    return [sum((fr[y] for fr in frames), []) for y in range(fh)]
+
+
+# name, label, one frame's width and height, the font's pixel size.
+PICTURES = (
+    ("btn_start.png", "START", FW, FH, 5),
+    ("btn_exit.png", "EXIT", FW, FH, 5),
+    ("winBtnSkip.png", "SKIP", 96, 32, 3),
+    ("winBtnAuto.png", "AUTO", 96, 32, 3),
+    ("soundBtn00.png", ">", 32, 30, 3),
+)
 
 
 def main():
     out = sys.argv[1]
-    for name, label in (("btn_start.png", "START"), ("btn_exit.png", "EXIT")):
-        write_png(os.path.join(out, name), strip(label), FW * len(FRAMES), FH)
+    for name, label, fw, fh, scale in PICTURES:
+        write_png(os.path.join(out, name), strip(label, fw, fh, scale), fw * len(FRAMES), fh)
 
 
 if __name__ == "__main__":
