@@ -16,7 +16,7 @@ Texts in the file may hold placeholders: {build}, {here} (the scenario's folder)
 {shots} (the folder kept for screenshots, when the scenario asks for one) and every
 name of the scenario's "define" table.
 
-A new kind of check is one function taking (scenario, spec) and returning a list of
+A new kind of check is one function taking (scenario, its description) and returning a list of
 failure texts, listed in CHECKS; a new kind of step likewise in STEPS.
 """
 import json
@@ -84,46 +84,46 @@ def copy_demo(sc, to, whole=False):
     shutil.copytree(src, to, symlinks=True, ignore=ignore)
 
 
-def write_text(path, spec):
-    """spec is a text, or a list of lines each ending in a newline."""
+def write_text(path, desc):
+    """desc is a text, or a list of lines each ending in a newline."""
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    text = "".join(line + "\n" for line in spec) if isinstance(spec, list) else spec
+    text = "".join(line + "\n" for line in desc) if isinstance(desc, list) else desc
     with open(path, "w", encoding="utf-8", newline="") as f:
         f.write(text)
 
 
-def make_game(sc, spec, to):
+def make_game(sc, desc, to):
     """A game folder: "demo": "clean" (the demo without save data), "whole" or absent
     (an empty folder); "demo_files": names copied from the demo; "files": names with
     their text; "commands": programs that make more of it."""
-    demo = spec.get("demo")
+    demo = desc.get("demo")
     if demo in ("clean", "whole"):
         copy_demo(sc, to, whole=demo == "whole")
     else:
         if os.path.exists(to):
             shutil.rmtree(to)
         os.makedirs(to)
-    for name in spec.get("demo_files", []):
+    for name in desc.get("demo_files", []):
         shutil.copy(os.path.join(sc.names["demo"], name), os.path.join(to, name))
-    for name, text in spec.get("files", {}).items():
+    for name, text in desc.get("files", {}).items():
         write_text(os.path.join(to, name), sc.fill(text))
-    for argv in spec.get("commands", []):
+    for argv in desc.get("commands", []):
         command(sc, {"argv": argv})
 
 
 # ---- steps -----------------------------------------------------------------------
 
-def command(sc, spec):
+def command(sc, desc):
     """Runs a program: "argv", optional "cwd", "stdout" (a file that keeps its output)
     and "exit" (the status it must end with, 0 unless told)."""
-    argv = sc.fill(spec["argv"])
-    out = open(sc.fill(spec["stdout"]), "wb") if "stdout" in spec else subprocess.DEVNULL
+    argv = sc.fill(desc["argv"])
+    out = open(sc.fill(desc["stdout"]), "wb") if "stdout" in desc else subprocess.DEVNULL
     try:
-        r = subprocess.run(argv, cwd=sc.fill(spec.get("cwd", sc.work)), stdout=out, stderr=subprocess.PIPE)
+        r = subprocess.run(argv, cwd=sc.fill(desc.get("cwd", sc.work)), stdout=out, stderr=subprocess.PIPE)
     finally:
         if out is not subprocess.DEVNULL:
             out.close()
-    want = spec.get("exit", 0)
+    want = desc.get("exit", 0)
     if r.returncode != want:
         sc.fail("%s: exit %d, expected %d\n%s" % (" ".join(argv), r.returncode, want,
                                                  r.stderr.decode("utf-8", "replace")))
@@ -131,24 +131,24 @@ def command(sc, spec):
     return True
 
 
-def step_game(sc, spec):
-    make_game(sc, spec, sc.fill(spec.get("to", "{game}")))
+def step_game(sc, desc):
+    make_game(sc, desc, sc.fill(desc.get("to", "{game}")))
 
 
-def step_write(sc, spec):
-    write_text(sc.fill(spec["path"]), sc.fill(spec["text"]))
+def step_write(sc, desc):
+    write_text(sc.fill(desc["path"]), sc.fill(desc["text"]))
 
 
-def step_remove(sc, spec):
-    path = sc.fill(spec["path"])
+def step_remove(sc, desc):
+    path = sc.fill(desc["path"])
     if os.path.isdir(path) and not os.path.islink(path):
         shutil.rmtree(path)
     else:
         os.remove(path)
 
 
-def step_copy(sc, spec):
-    src, to = sc.fill(spec["from"]), sc.fill(spec["to"])
+def step_copy(sc, desc):
+    src, to = sc.fill(desc["from"]), sc.fill(desc["to"])
     if os.path.isdir(src):
         if os.path.exists(to):
             shutil.rmtree(to)
@@ -157,30 +157,30 @@ def step_copy(sc, spec):
         shutil.copy(src, to)
 
 
-def step_mkdir(sc, spec):
-    os.makedirs(sc.fill(spec["path"]), exist_ok=True)
+def step_mkdir(sc, desc):
+    os.makedirs(sc.fill(desc["path"]), exist_ok=True)
 
 
-def step_corrupt(sc, spec):
+def step_corrupt(sc, desc):
     """Overwrites bytes of a file: "at" (offset, negative from the end), "bytes" (hex) or
     "truncate" (the length to cut the file to)."""
-    path = sc.fill(spec["path"])
+    path = sc.fill(desc["path"])
     with open(path, "r+b") as f:
-        if "truncate" in spec:
-            f.truncate(spec["truncate"])
+        if "truncate" in desc:
+            f.truncate(desc["truncate"])
             return
         size = os.path.getsize(path)
-        at = spec.get("at", 0)
+        at = desc.get("at", 0)
         f.seek(at if at >= 0 else size + at)
-        f.write(bytes.fromhex(spec["bytes"]))
+        f.write(bytes.fromhex(desc["bytes"]))
 
 
-def step_symlink(sc, spec):
-    os.symlink(sc.fill(spec["target"]), sc.fill(spec["link"]))
+def step_symlink(sc, desc):
+    os.symlink(sc.fill(desc["target"]), sc.fill(desc["link"]))
 
 
-def step_fifo(sc, spec):
-    os.mkfifo(sc.fill(spec["path"]))
+def step_fifo(sc, desc):
+    os.mkfifo(sc.fill(desc["path"]))
 
 
 STEPS = {
@@ -198,7 +198,7 @@ STEPS = {
 
 # ---- harness runs ----------------------------------------------------------------
 
-def harness_run(sc, spec):
+def harness_run(sc, desc):
     """One run of the harness. "run" names it; its state dump is {work}/NAME.json unless
     "state" is false. "game" (default {game}, null for none), "frames", "frame_ms",
     "input", "null_gpu", "audio_out", "shots" ({frame: file}), "states_at" ({frame:
@@ -207,43 +207,43 @@ def harness_run(sc, spec):
     line must match), "stderr_lacks" (patterns no line may match), "verify_rest" (default:
     on for a run expected to end 0): every frame the engine keeps at rest is drawn anyway
     and compared with the kept picture, so a frame left undrawn by mistake fails the run."""
-    name = spec["run"]
-    if spec.get("fresh"):
+    name = desc["run"]
+    if desc.get("fresh"):
         make_game(sc, sc.game, sc.names["game"])
     argv = [os.path.join(sc.build, "orvanta-harness")]
-    game = spec.get("game", "{game}")
+    game = desc.get("game", "{game}")
     if game is not None:
         argv += ["--game", game]
     for key, option in (("frames", "--frames"), ("frame_ms", "--frame-ms"), ("screen", "--screen"),
                         ("input", "--input"), ("audio_out", "--audio-out")):
-        if key in spec:
-            argv += [option, str(spec[key])]
-    for frame, path in spec.get("shots", {}).items():
+        if key in desc:
+            argv += [option, str(desc[key])]
+    for frame, path in desc.get("shots", {}).items():
         argv += ["--shot", "%s:%s" % (frame, path)]
-    for frame, dump in spec.get("states_at", {}).items():
+    for frame, dump in desc.get("states_at", {}).items():
         argv += ["--state-at", "%s:{work}/%s.json" % (frame, dump)]
-    if spec.get("state", True):
+    if desc.get("state", True):
         argv += ["--state", "{work}/%s.json" % name]
-    if spec.get("null_gpu"):
+    if desc.get("null_gpu"):
         argv.append("--null-gpu")
-    if spec.get("verify_rest", spec.get("exit", 0) == 0):
+    if desc.get("verify_rest", desc.get("exit", 0) == 0):
         argv.append("--verify-rest")
-    argv += spec.get("args", [])
+    argv += desc.get("args", [])
     argv = sc.fill(argv)
     env = dict(os.environ)
-    env.update(sc.fill(spec.get("env", {})))
+    env.update(sc.fill(desc.get("env", {})))
     r = subprocess.run(argv, cwd=sc.work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     err = r.stderr.decode("utf-8", "replace")
     sc.runs[name] = {"exit": r.returncode, "stderr": err}
-    want = spec.get("exit", 0)
+    want = desc.get("exit", 0)
     bad = []
     if r.returncode != want:
         bad.append("exit %d, expected %d" % (r.returncode, want))
     lines = err.splitlines()
-    for pattern in sc.fill(spec.get("stderr", [])):
+    for pattern in sc.fill(desc.get("stderr", [])):
         if not any(re.search(pattern, line) for line in lines):
             bad.append("no line of standard error matches %r" % pattern)
-    for pattern in sc.fill(spec.get("stderr_lacks", [])):
+    for pattern in sc.fill(desc.get("stderr_lacks", [])):
         hits = [line for line in lines if re.search(pattern, line)]
         if hits:
             bad.append("standard error has %r" % hits[0])
@@ -333,12 +333,12 @@ def op_at(got, table, at, where):
     return bad
 
 
-def op_at_key(got, spec, at, where):
+def op_at_key(got, desc, at, where):
     """{"key": K, "match": P}: the element at the index the sibling key K holds."""
-    i = (where or {}).get(spec["key"])
+    i = (where or {}).get(desc["key"])
     if not isinstance(got, list) or not isinstance(i, int) or not 0 <= i < len(got):
-        return ["%s: no element at %s (%r)" % (at, spec["key"], i)]
-    return match(got[i], spec["match"], "%s[%s]" % (at, spec["key"]), got)
+        return ["%s: no element at %s (%r)" % (at, desc["key"], i)]
+    return match(got[i], desc["match"], "%s[%s]" % (at, desc["key"]), got)
 
 
 def op_prefix_of(got, text, at, where):
@@ -441,44 +441,44 @@ def sox_stat(path, first, count, key, filters):
 
 # ---- checks ----------------------------------------------------------------------
 
-def check_state(sc, spec):
+def check_state(sc, desc):
     """"dump" (a run or --state-at name) matches the pattern "match"."""
-    return ["%s: %s" % (spec["dump"], b) for b in match(sc.dump(spec["dump"]), sc.fill(spec["match"]))]
+    return ["%s: %s" % (desc["dump"], b) for b in match(sc.dump(desc["dump"]), sc.fill(desc["match"]))]
 
 
-def check_same_dumps(sc, spec):
+def check_same_dumps(sc, desc):
     """Dumps "a" and "b" are equal, but for the keys in "ignore", or only in "keys"."""
-    a, b = sc.dump(spec["a"]), sc.dump(spec["b"])
-    if "keys" in spec:
-        a = {k: key_path(a, k) for k in spec["keys"]}
-        b = {k: key_path(b, k) for k in spec["keys"]}
-    for k in spec.get("ignore", []):
+    a, b = sc.dump(desc["a"]), sc.dump(desc["b"])
+    if "keys" in desc:
+        a = {k: key_path(a, k) for k in desc["keys"]}
+        b = {k: key_path(b, k) for k in desc["keys"]}
+    for k in desc.get("ignore", []):
         a.pop(k, None)
         b.pop(k, None)
     differ = a != b
-    if differ == spec.get("differ", False):
+    if differ == desc.get("differ", False):
         return []
     keys = sorted(k for k in set(a) | set(b) if a.get(k) != b.get(k))
-    return ["dumps %s and %s %s (%s)" % (spec["a"], spec["b"], "are the same" if not differ else "differ",
+    return ["dumps %s and %s %s (%s)" % (desc["a"], desc["b"], "are the same" if not differ else "differ",
                                           ", ".join(keys) or "no key")]
 
 
-def check_differing_dumps(sc, spec):
-    return check_same_dumps(sc, dict(spec, differ=True))
+def check_differing_dumps(sc, desc):
+    return check_same_dumps(sc, dict(desc, differ=True))
 
 
-def check_same_files(sc, spec):
+def check_same_files(sc, desc):
     """Files "a" and "b" hold the same bytes (or, with "differ", do not)."""
-    a, b = sc.fill(spec["a"]), sc.fill(spec["b"])
+    a, b = sc.fill(desc["a"]), sc.fill(desc["b"])
     same = os.path.exists(a) and os.path.exists(b) and open(a, "rb").read() == open(b, "rb").read()
-    if same != spec.get("differ", False):
+    if same != desc.get("differ", False):
         return []
-    return ["%s: %s and %s %s" % (spec.get("why", "files"), a, b, "are the same" if same else "differ")]
+    return ["%s: %s and %s %s" % (desc.get("why", "files"), a, b, "are the same" if same else "differ")]
 
 
-def check_png(sc, spec):
+def check_png(sc, desc):
     """"file" is a PNG, of "size" [w, h] when given."""
-    path = sc.fill(spec["file"])
+    path = sc.fill(desc["file"])
     try:
         head = open(path, "rb").read(24)
     except OSError as e:
@@ -486,78 +486,78 @@ def check_png(sc, spec):
     if head[:8] != b"\x89PNG\r\n\x1a\n":
         return ["%s is no PNG" % path]
     size = list(struct.unpack(">II", head[16:24]))
-    if "size" in spec and size != spec["size"]:
-        return ["%s is %dx%d, expected %dx%d" % (path, size[0], size[1], spec["size"][0], spec["size"][1])]
+    if "size" in desc and size != desc["size"]:
+        return ["%s is %dx%d, expected %dx%d" % (path, size[0], size[1], desc["size"][0], desc["size"][1])]
     return []
 
 
-def check_pixels(sc, spec):
+def check_pixels(sc, desc):
     """Colours at points of a screenshot: "points" [[x, y, r, g, b], ...], each within
     "tolerance" (40 unless told) in every channel."""
-    path = sc.fill(spec["file"])
-    tol = spec.get("tolerance", 40)
+    path = sc.fill(desc["file"])
+    tol = desc.get("tolerance", 40)
     try:
         w, h, bpp, rows = read_png(path)
     except (OSError, ValueError) as e:
         return ["%s: %s" % (path, e)]
     bad = []
-    for x, y, r, g, b in spec["points"]:
+    for x, y, r, g, b in desc["points"]:
         px = tuple(rows[y][x * bpp:x * bpp + 3])
         if max(abs(px[0] - r), abs(px[1] - g), abs(px[2] - b)) > tol:
             bad.append("%s: pixel (%d, %d) is %r, expected about %r" % (os.path.basename(path), x, y, px, (r, g, b)))
     return bad
 
 
-def check_wav_format(sc, spec):
+def check_wav_format(sc, desc):
     """A wave file's "rate", "channels", "bits" and length in sample "frames"."""
-    path = sc.fill(spec["file"])
+    path = sc.fill(desc["file"])
     with wave.open(path) as w:
         got = {"rate": w.getframerate(), "channels": w.getnchannels(), "bits": 8 * w.getsampwidth(),
                "frames": w.getnframes()}
-    return ["%s: %s %r, expected %r" % (path, k, got[k], spec[k]) for k in got if k in spec and got[k] != spec[k]]
+    return ["%s: %s %r, expected %r" % (path, k, got[k], desc[k]) for k in got if k in desc and got[k] != desc[k]]
 
 
-def check_wav_level(sc, spec):
+def check_wav_level(sc, desc):
     """A sox statistic ("stat", e.g. "Maximum amplitude") of "count" game frames from
     "first" on, each "samples_per_frame" long, after the sox effects of "filter", lies
     within "range" [lo, hi]."""
-    spf = spec["samples_per_frame"]
-    first, count = spec["first"], spec["count"]
-    v = sox_stat(sc.fill(spec["file"]), first * spf, count * spf, spec["stat"], spec.get("filter", []))
-    lo, hi = spec["range"]
+    spf = desc["samples_per_frame"]
+    first, count = desc["first"], desc["count"]
+    v = sox_stat(sc.fill(desc["file"]), first * spf, count * spf, desc["stat"], desc.get("filter", []))
+    lo, hi = desc["range"]
     if v is not None and lo <= v <= hi:
         return []
-    return ["%s (frames %d..%d): %s %r, not in %r..%r" % (spec["what"], first, first + count - 1, spec["stat"], v, lo, hi)]
+    return ["%s (frames %d..%d): %s %r, not in %r..%r" % (desc["what"], first, first + count - 1, desc["stat"], v, lo, hi)]
 
 
-def check_wav_prefix(sc, spec):
+def check_wav_prefix(sc, desc):
     """The samples of a wave file begin with the raw bytes of "raw" (as far as both go,
     and at least "min_bytes")."""
-    with wave.open(sc.fill(spec["file"])) as w:
+    with wave.open(sc.fill(desc["file"])) as w:
         got = w.readframes(w.getnframes())
-    want = open(sc.fill(spec["raw"]), "rb").read()
+    want = open(sc.fill(desc["raw"]), "rb").read()
     n = min(len(got), len(want))
-    if n >= spec.get("min_bytes", 1) and got[:n] == want[:n]:
+    if n >= desc.get("min_bytes", 1) and got[:n] == want[:n]:
         return []
-    return [spec.get("why", "%s does not begin with %s" % (spec["file"], spec["raw"]))]
+    return [desc.get("why", "%s does not begin with %s" % (desc["file"], desc["raw"]))]
 
 
-def check_lines(sc, spec):
+def check_lines(sc, desc):
     """Lines of a text file: each pattern of "has" matches some line, none of "lacks"
     matches any."""
-    path = sc.fill(spec["file"])
+    path = sc.fill(desc["file"])
     lines = open(path, encoding="utf-8", errors="replace").read().splitlines()
-    bad = ["%s: no line matches %r" % (path, p) for p in spec.get("has", []) if not any(re.search(p, l) for l in lines)]
-    for p in spec.get("lacks", []):
+    bad = ["%s: no line matches %r" % (path, p) for p in desc.get("has", []) if not any(re.search(p, l) for l in lines)]
+    for p in desc.get("lacks", []):
         bad += ["%s: %r should not be there" % (path, l) for l in lines if re.search(p, l)]
     return bad
 
 
-def check_folder_holds(sc, spec):
+def check_folder_holds(sc, desc):
     """A folder holds exactly the names of "only"."""
-    path = sc.fill(spec["dir"])
+    path = sc.fill(desc["dir"])
     names = sorted(os.listdir(path))
-    return [] if names == sorted(spec["only"]) else ["%s holds %r, expected %r" % (path, names, spec["only"])]
+    return [] if names == sorted(desc["only"]) else ["%s holds %r, expected %r" % (path, names, desc["only"])]
 
 
 CHECKS = {
@@ -575,11 +575,11 @@ CHECKS = {
 }
 
 
-def run_check(sc, spec):
+def run_check(sc, desc):
     try:
-        bad = CHECKS[spec["check"]](sc, spec)
+        bad = CHECKS[desc["check"]](sc, desc)
     except (OSError, ValueError, KeyError, IndexError, TypeError, wave.Error) as e:
-        bad = ["%s: %s: %s" % (spec["check"], type(e).__name__, e)]
+        bad = ["%s: %s: %s" % (desc["check"], type(e).__name__, e)]
     for b in bad:
         sc.fail(b)
 
@@ -614,10 +614,10 @@ def main():
                 harness_run(sc, entry)
             else:
                 STEPS[entry["step"]](sc, entry)
-            for spec in entry.get("checks", []):
-                run_check(sc, spec)
-        for spec in data.get("checks", []):
-            run_check(sc, spec)
+            for desc in entry.get("checks", []):
+                run_check(sc, desc)
+        for desc in data.get("checks", []):
+            run_check(sc, desc)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     name = os.path.basename(here)
