@@ -286,13 +286,7 @@ void C_HistoryWindowLayer::DrawOwnPages() {
       d->SetTransform(gpu::TransformKind::Projection, g_2DProjectionYDown);
       d->SetTexture(0, p->texture);
       if (!frameVertices.empty() && frameVertexBuffer) {
-        d->SetVertexFormat(gpu::Fvf::kScreen);
-        d->SetStreamSource(frameVertexBuffer, 0, sizeof(FrameVertex));
-        const uint32_t centreAlpha = (frameVertices[0].diffuse >> 24) * p->Alpha() / 255;
-        d->SetRenderState(gpu::RenderState::TextureFactor, (centreAlpha << 24) | (p->colour & 0x00FFFFFFu));
-        d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, 2);
-        d->SetRenderState(gpu::RenderState::TextureFactor, p->colour);
-        d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 6, 16);
+        DrawFrameCells(d, p->Alpha(), p->colour);
       } else if (g_QuadVertexBuffer) {
         d->SetVertexFormat(gpu::Fvf::kColorTex);
         d->SetStreamSource(g_QuadVertexBuffer, 0, sizeof(gpu::ColorTexVertex));

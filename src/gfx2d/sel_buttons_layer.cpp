@@ -287,13 +287,7 @@ void C_SelButtonsLayer::Draw() {
       d->SetTransform(gpu::TransformKind::Projection, g_2DProjectionYDown);
       d->SetTexture(0, p->texture);
       if (!frameVertices.empty() && frameVertexBuffer) {
-        d->SetVertexFormat(gpu::Fvf::kScreen);
-        d->SetStreamSource(frameVertexBuffer, 0, sizeof(FrameVertex));
-        const uint32_t centreAlpha = (frameVertices[0].diffuse >> 24) * p->Alpha() / 255;
-        d->SetRenderState(gpu::RenderState::TextureFactor, (centreAlpha << 24) | (factor & 0x00FFFFFFu));
-        d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, 2);
-        d->SetRenderState(gpu::RenderState::TextureFactor, factor);
-        d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 6, 16);
+        DrawFrameCells(d, p->Alpha(), factor);
       } else if (g_QuadVertexBuffer) {
         d->SetVertexFormat(gpu::Fvf::kColorTex);
         d->SetStreamSource(g_QuadVertexBuffer, 0, sizeof(gpu::ColorTexVertex));

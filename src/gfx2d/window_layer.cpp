@@ -188,6 +188,16 @@ void C_WindowLayer::LayOutFrame(float centreInset) {
   }
 }
 
+void C_WindowLayer::DrawFrameCells(gpu::Device* d, uint32_t pageAlpha, uint32_t factor) {
+  d->SetVertexFormat(gpu::Fvf::kScreen);
+  d->SetStreamSource(frameVertexBuffer, 0, sizeof(FrameVertex));
+  const uint32_t centreAlpha = (frameVertices[0].diffuse >> 24) * pageAlpha / 255;
+  d->SetRenderState(gpu::RenderState::TextureFactor, (centreAlpha << 24) | (factor & 0x00FFFFFFu));
+  d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, 2);
+  d->SetRenderState(gpu::RenderState::TextureFactor, factor);
+  d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 6, 16);
+}
+
 void C_WindowLayer::FillFrameBuffer() {
   if (!frameVertexBuffer || frameVertices.empty()) return;
   void* dst = nullptr;
@@ -274,14 +284,7 @@ void C_WindowLayer::Draw() {
           LayOutFrame(8.0f);
           FillFrameBuffer();
         }
-        d->SetVertexFormat(gpu::Fvf::kScreen);
-        d->SetStreamSource(frameVertexBuffer, 0, sizeof(FrameVertex));
-        const uint32_t pageAlpha = p->colour >> 24;
-        const uint32_t centreAlpha = (frameVertices[0].diffuse >> 24) * pageAlpha / 255;
-        d->SetRenderState(gpu::RenderState::TextureFactor, (centreAlpha << 24) | (p->colour & 0x00FFFFFFu));
-        d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 0, 2);
-        d->SetRenderState(gpu::RenderState::TextureFactor, p->colour);
-        d->DrawPrimitive(gpu::PrimitiveType::TriangleList, 6, 16);
+        DrawFrameCells(d, p->Alpha(), p->colour);
       } else if (g_QuadVertexBuffer) {
         d->SetVertexFormat(gpu::Fvf::kColorTex);
         d->SetStreamSource(g_QuadVertexBuffer, 0, sizeof(gpu::ColorTexVertex));

@@ -199,6 +199,11 @@ class C_WindowLayer : public C_BaseCharaLayer {
   gpu::VertexBuffer* frameVertexBuffer = nullptr;  // owned
   std::vector<std::string> clickCommands;
 
+  // Draws the laid-out nine-cell frame of a page with its texture bound: the centre cell
+  // at the frame's own centre alpha times the page's alpha, the border cells at the page's
+  // factor (alpha and colour, in the texture factor).
+  void DrawFrameCells(gpu::Device* d, uint32_t pageAlpha, uint32_t factor);
+
  private:
   void FillFrameBuffer();
   void DeleteTextTarget();
