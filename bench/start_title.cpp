@@ -1,8 +1,10 @@
-// Time from exec to the first title frame on the screen, for timing whole processes from
-// outside (/usr/bin/time, hyperfine): `bench_start_title` starts the game in a copy of the
-// demo's start-up files, runs its first frame (the title's) and exits; `bench_start_title
-// --bare` is the bare SDL + OpenGL program it is compared with: a window, a 3.3 core
-// context, a clear and a present. Goal: the game within 1.5 times the bare program. The
+// Time from exec to the first title frame on the screen. `bench_start_title --game` starts
+// the game in a copy of the demo's start-up files, runs its first frame (the title's) and
+// exits; `bench_start_title --bare` is the bare SDL + OpenGL program it is compared with:
+// a window, a 3.3 core context, a clear and a present. Either can be timed from outside
+// (/usr/bin/time, hyperfine); without an argument the program runs the two itself, in
+// turns, and prints the medians and their ratio beside the goal: the game within 1.5
+// times the bare program. The
 // game runs in a copy of the demo's files in a temporary folder, removed at the end, so
 // the lock file and the save folder it makes never land in the source tree. On a desktop
 // run it with SDL_VIDEODRIVER=x11; the program cache lives in XDG_CACHE_HOME, so a fresh
@@ -11,7 +13,14 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -70,9 +79,51 @@ int Game() {
   return ok ? 0 : 1;
 }
 
+// Wall seconds of one run of this program with the argument, or a negative value when
+// the run failed.
+double TimeRun(const char* self, const char* arg) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(self, self, arg, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Both programs in turns, so load drift reaches both alike.
+int Compare(const char* self) {
+  constexpr int kRounds = 7;
+  std::vector<double> game, bare, ratio;
+  for (int i = 0; i < kRounds; ++i) {
+    const double g = TimeRun(self, "--game"), b = TimeRun(self, "--bare");
+    if (g < 0 || b <= 0) {
+      std::printf("GOAL start-up to the first title frame vs bare SDL + GL | not run (no display?) | <= 1.5x | misses\n");
+      return 0;
+    }
+    game.push_back(g);
+    bare.push_back(b);
+    ratio.push_back(g / b);
+  }
+  const double r = Median(ratio);
+  std::printf("start-up to the first title frame: game %.3f s, bare %.3f s (medians of %d in turns)\n",
+              Median(game), Median(bare), kRounds);
+  std::printf("GOAL start-up to the first title frame vs bare SDL + GL | %.2fx | <= 1.5x | %s\n", r,
+              r <= 1.5 ? "meets" : "misses");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return Bare();
-  return Game();
+  if (argc > 1 && std::strcmp(argv[1], "--game") == 0) return Game();
+  return Compare("/proc/self/exe");
 }
