@@ -1,7 +1,9 @@
 // Linked into every program of the tree (the game, the tools, the tests). Under the
 // sanitizers of the test build, system libraries keep caches for the life of the process
 // that the engine cannot free (driver, font and sound caches); those are not the engine's
-// leaks. In other builds these functions are never called.
+// leaks. Assimp's .x importer drops the half-built scene of a file it gives up on
+// without freeing it (a kilobyte or two a failed file); that is its leak, not ours. In
+// other builds these functions are never called.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libGLX_mesa\n"
          "leak:libEGL_mesa\n"
@@ -11,7 +13,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libX11\n"
          "leak:libopenal\n"
          "leak:SDL_\n"
-         "leak:libSDL2\n";
+         "leak:libSDL2\n"
+         "leak:libassimp\n";
 }
 
 // intercept_tls_get_addr=0: GCC 12's AddressSanitizer follows __tls_get_addr to learn
