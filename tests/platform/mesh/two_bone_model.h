@@ -1,7 +1,7 @@
 // A small skinned model the mesh tests write themselves: a strip of six vertices up the
 // y axis, the lower pair on "Bone1", the middle pair shared half and half, the upper pair
 // on "Bone2", which sits 2 units above "Bone1". Two sets: "Swing" turns Bone2 about z
-// from 0 to 90 degrees over 4800 ticks (one second at the format's default rate, as the
+// by a quarter turn (+x towards -y) over 4800 ticks (one second at the format's default rate, as the
 // file names no AnimTicksPerSecond); "Lift" moves Bone1 up by 1 and holds it.
 #pragma once
 
