@@ -141,6 +141,12 @@ enum class RenderState : uint32_t {
   StencilZFail,             // StencilOperation [Keep]
   StencilPass,              // StencilOperation [Keep]
   ScissorTestEnable,        // bool [false]
+  // Vertex blending: n (1..3) blends each vertex by n stored weights and one more that is
+  // one minus their sum, over world matrices 0..n (0 [default]: world matrix 0 only).
+  // With IndexedVertexBlendEnable the vertex's four blend indices choose the matrices
+  // (0..kMaxWorldMatrices-1); with 0 and indices, index 0 alone chooses.
+  VertexBlend,              // 0..3 [0]
+  IndexedVertexBlendEnable, // bool [false]
   Count
 };
 
@@ -203,6 +209,8 @@ enum class TextureAddress : uint32_t { Wrap = 1, Mirror, Clamp, Border };
 enum class TextureFilter : uint32_t { None = 0, Point, Linear, Anisotropic };
 
 enum class TransformKind : uint32_t { World, View, Projection, Texture0, Texture1, Count };
+// World matrices that vertex blending indexes; matrix 0 is TransformKind::World.
+constexpr uint32_t kMaxWorldMatrices = 48;
 
 enum class PrimitiveType : uint32_t {
   PointList = 1, LineList, LineStrip, TriangleList, TriangleStrip, TriangleFan
@@ -432,6 +440,9 @@ class Device {
   }
   virtual Result SetTransform(TransformKind kind, const Matrix& m) = 0;
   virtual Result GetTransform(TransformKind kind, Matrix* out) const = 0;
+  // World matrix 0..kMaxWorldMatrices-1 of vertex blending (0 is the world transform).
+  virtual Result SetWorldMatrix(uint32_t index, const Matrix& m) = 0;
+  virtual Result GetWorldMatrix(uint32_t index, Matrix* out) const = 0;
   virtual Result SetLight(uint32_t index, const Light& light) = 0;
   virtual Result GetLight(uint32_t index, Light* out) const = 0;
   virtual Result LightEnable(uint32_t index, bool enable) = 0;

@@ -175,6 +175,7 @@ void DeviceStateBlock::Reset(bool zEnable, uint32_t width, uint32_t height) {
     s[static_cast<size_t>(SamplerState::BorderColor)] = 0;
   }
   transform.fill(Matrix::Identity());
+  world.fill(Matrix::Identity());
   lights.fill(Light{});
   lightOn.fill(false);
   material = Material{};
@@ -258,6 +259,19 @@ uint32_t StatefulDevice::GetSamplerState(uint32_t stage, SamplerState state) con
 Result StatefulDevice::SetTransform(TransformKind kind, const Matrix& m) {
   if (static_cast<uint32_t>(kind) >= static_cast<uint32_t>(TransformKind::Count)) return kInvalidCall;
   state_.transform[static_cast<size_t>(kind)] = m;
+  return kOk;
+}
+
+Result StatefulDevice::SetWorldMatrix(uint32_t index, const Matrix& m) {
+  if (index >= kMaxWorldMatrices) return kInvalidCall;
+  if (index == 0) state_.transform[static_cast<size_t>(TransformKind::World)] = m;
+  else state_.world[index] = m;
+  return kOk;
+}
+
+Result StatefulDevice::GetWorldMatrix(uint32_t index, Matrix* out) const {
+  if (!out || index >= kMaxWorldMatrices) return kInvalidCall;
+  *out = state_.W(index);
   return kOk;
 }
 

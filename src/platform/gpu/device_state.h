@@ -16,6 +16,8 @@ struct DeviceStateBlock {
   std::array<std::array<uint32_t, static_cast<size_t>(StageState::Count)>, kMaxTextureStages> stage{};
   std::array<std::array<uint32_t, static_cast<size_t>(SamplerState::Count)>, kMaxSamplers> sampler{};
   std::array<Matrix, static_cast<size_t>(TransformKind::Count)> transform{};
+  // World matrices 1.. of vertex blending; matrix 0 is transform[World].
+  std::array<Matrix, kMaxWorldMatrices> world{};
   std::array<Light, kMaxLights> lights{};
   std::array<bool, kMaxLights> lightOn{};
   Material material{};
@@ -30,6 +32,7 @@ struct DeviceStateBlock {
   uint32_t S(int stageIndex, StageState s) const { return stage[stageIndex][static_cast<size_t>(s)]; }
   uint32_t Smp(int unit, SamplerState s) const { return sampler[unit][static_cast<size_t>(s)]; }
   const Matrix& T(TransformKind k) const { return transform[static_cast<size_t>(k)]; }
+  const Matrix& W(uint32_t i) const { return i == 0 ? T(TransformKind::World) : world[i]; }
 };
 
 // Implements the state half of Device; the backends derive from it.
@@ -51,6 +54,8 @@ class StatefulDevice : public Device {
   using Device::SetSamplerState;
   Result SetTransform(TransformKind kind, const Matrix& m) override;
   Result GetTransform(TransformKind kind, Matrix* out) const override;
+  Result SetWorldMatrix(uint32_t index, const Matrix& m) override;
+  Result GetWorldMatrix(uint32_t index, Matrix* out) const override;
   Result SetLight(uint32_t index, const Light& light) override;
   Result GetLight(uint32_t index, Light* out) const override;
   Result LightEnable(uint32_t index, bool enable) override;

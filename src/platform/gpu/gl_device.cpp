@@ -1100,6 +1100,15 @@ bool GlDevice::ApplyProgram() {
   const auto& s = state_;
   Matrix wv = Multiply(s.T(TransformKind::World), s.T(TransformKind::View));
   UniformMatrix(f.worldView, up, U::kWorldView, wv.m);
+  if (f.palette >= 0) {
+    // Only blended draws have the palette; they change it every draw, so no shadow.
+    float pal[kMaxWorldMatrices * 16];
+    for (uint32_t i = 0; i < kMaxWorldMatrices; ++i) {
+      Matrix m = Multiply(s.W(i), s.T(TransformKind::View));
+      std::memcpy(pal + i * 16, m.m, sizeof m.m);
+    }
+    glUniformMatrix4fv(f.palette, kMaxWorldMatrices, GL_FALSE, pal);
+  }
   UniformMatrix(f.proj, up, U::kProj, s.T(TransformKind::Projection).m);
   if (f.normalMat >= 0) {
     float n[9];

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,8 @@ struct Shape {
   int texIndex[kMaxTextureStages];
   bool texTransform[kMaxTextureStages];
   uint32_t alphaFunc;  // 0: no alpha test
+  int blendWeights;    // stored weights that vertex blending reads, 0 none
+  bool blendIndexed;
   bool flat;           // colours of a triangle's first vertex
 };
 
@@ -70,6 +73,12 @@ void ShapeOf(const DeviceStateBlock& s, uint32_t textured, Shape* out) {
   k.diffuse = fvf & Fvf::Diffuse;
   k.specular = fvf & Fvf::Specular;
   k.texSets = static_cast<int>((fvf & Fvf::TexMask) >> Fvf::TexShift);
+  if (!k.rhw) {
+    int stored = static_cast<int>((fvf & Fvf::WeightMask) >> Fvf::WeightShift);
+    int wanted = static_cast<int>(std::min<uint32_t>(s.R(RenderState::VertexBlend), 3));
+    k.blendIndexed = s.R(RenderState::IndexedVertexBlendEnable) && (fvf & Fvf::BlendIndices);
+    k.blendWeights = std::min(stored, wanted);
+  }
   k.lighting = !k.rhw && s.R(RenderState::Lighting);
   if (k.lighting) {
     k.light0 = s.lightOn[0];
@@ -180,6 +189,7 @@ std::string VertexSource(const Shape& k) {
   s += "in vec4 in_Position;\nin vec3 in_Normal;\nin vec4 in_Color;\nin vec4 in_Specular;\n"
        "in vec2 in_TexCoord0;\nin vec2 in_TexCoord1;\n"
        "uniform mat4 u_WorldView;\nuniform mat4 u_Proj;\nuniform mat3 u_NormalMat;\n"
+       "in vec4 in_BlendWeights;\nin vec4 in_BlendIndices;\nuniform mat4 u_Palette[48];\n"
        "uniform vec4 u_Viewport;\n"  // x, y, width, height of the viewport
        "uniform vec2 u_DepthRange;\n"
        "uniform vec3 u_LightDir;\nuniform vec4 u_LightDiffuse;\nuniform vec4 u_LightSpecular;\n"
@@ -199,6 +209,23 @@ std::string VertexSource(const Shape& k) {
          "  float z = (in_Position.z - u_DepthRange.x) / zr * 2.0 - 1.0;\n"
          "  gl_Position = vec4(ndc * w, z * w, w);\n"
          "  vec4 pv = vec4(0.0);\n";
+  } else if (k.blendWeights > 0 || k.blendIndexed) {
+    // Vertex blending: the stored weights and one minus their sum, over the palette
+    // (world * view of each world matrix), chosen by the blend indices or in order.
+    const int n = k.blendWeights;
+    s += "  float bw[4];\n  float rest = 1.0;\n";
+    for (int i = 0; i < n; ++i)
+      s += "  bw[" + std::to_string(i) + "] = in_BlendWeights[" + std::to_string(i) + "]; rest -= bw[" +
+           std::to_string(i) + "];\n";
+    s += "  bw[" + std::to_string(n) + "] = rest;\n";
+    s += "  vec4 pv = vec4(0.0);\n  vec3 bn = vec3(0.0);\n";
+    for (int i = 0; i <= n; ++i) {
+      std::string idx = k.blendIndexed ? "int(in_BlendIndices[" + std::to_string(i) + "] + 0.5)" : std::to_string(i);
+      s += "  { mat4 m = u_Palette[" + idx + "]; pv += bw[" + std::to_string(i) +
+           "] * (m * vec4(in_Position.xyz, 1.0)); bn += bw[" + std::to_string(i) + "] * (mat3(m) * " +
+           (k.normal ? "in_Normal" : "vec3(0.0)") + "); }\n";
+    }
+    s += "  gl_Position = orv_FixClip(u_Proj * pv);\n";
   } else {
     s += "  vec4 pv = u_WorldView * vec4(in_Position.xyz, 1.0);\n"
          "  gl_Position = orv_FixClip(u_Proj * pv);\n";
@@ -215,7 +242,10 @@ std::string VertexSource(const Shape& k) {
     s += "  vec4 ma = " + src(k.srcAmbient, "u_MatAmbient") + ";\n";
     s += "  vec4 ms = " + src(k.srcSpecular, "u_MatSpecular") + ";\n";
     s += "  vec4 me = " + src(k.srcEmissive, "u_MatEmissive") + ";\n";
-    s += std::string("  vec3 n = u_NormalMat * ") + (k.normal ? "in_Normal" : "vec3(0.0)") + ";\n";
+    if (k.blendWeights > 0 || k.blendIndexed)
+      s += "  vec3 n = bn;\n";  // palettes hold rigid bone matrices: no inverse transpose
+    else
+      s += std::string("  vec3 n = u_NormalMat * ") + (k.normal ? "in_Normal" : "vec3(0.0)") + ";\n";
     if (k.normalize) s += "  if (dot(n, n) > 0.0) n = normalize(n);\n";
     s += "  vec3 amb = u_GlobalAmbient.rgb;\n  vec3 dif = vec3(0.0);\n  vec3 spe = vec3(0.0);\n";
     if (k.light0) {
@@ -449,6 +479,7 @@ bool BuildFixedProgram(const DeviceStateBlock& s, uint32_t textured, FixedProgra
   f.program = p;
   auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
   f.worldView = u("u_WorldView");
+  f.palette = u("u_Palette[0]");
   f.proj = u("u_Proj");
   f.normalMat = u("u_NormalMat");
   f.pixelFix = u("orv_PixelFix");

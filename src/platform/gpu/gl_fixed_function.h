@@ -27,6 +27,7 @@ FixedKey MakeFixedKey(const DeviceStateBlock& s, uint32_t textured);
 struct FixedProgram {
   GLuint program = 0;
   // Uniform locations.
+  GLint palette = -1;  // u_Palette[0], world * view of the blending matrices
   GLint worldView = -1, proj = -1, normalMat = -1, pixelFix = -1, viewport = -1, depthRange = -1;
   GLint lightDir = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
   GLint globalAmbient = -1, matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1,

@@ -446,6 +446,11 @@ Result NullDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t 
   return r;
 }
 
+Result NullDevice::SetWorldMatrix(uint32_t index, const Matrix& m) {
+  Record("SetWorldMatrix " + std::to_string(index));
+  return StatefulDevice::SetWorldMatrix(index, m);
+}
+
 Result NullDevice::SetTransform(TransformKind kind, const Matrix& m) {
   Record(std::string("SetTransform ") + TransformName(kind));
   return StatefulDevice::SetTransform(kind, m);

@@ -50,6 +50,7 @@ class NullDevice : public StatefulDevice {
   Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) override;
   using StatefulDevice::SetSamplerState;
   Result SetTransform(TransformKind kind, const Matrix& m) override;
+  Result SetWorldMatrix(uint32_t index, const Matrix& m) override;
   Result SetLight(uint32_t index, const Light& light) override;
   Result LightEnable(uint32_t index, bool enable) override;
   Result SetMaterial(const Material& m) override;

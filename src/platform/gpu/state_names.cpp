@@ -21,7 +21,7 @@ constexpr const char* kRenderStateNames[] = {
     "EmissiveMaterialSource", "FogEnable", "FogColor", "FogVertexMode", "FogTableMode",
     "FogStart", "FogEnd", "FogDensity", "RangeFogEnable", "TextureFactor", "StencilEnable",
     "StencilFunc", "StencilRef", "StencilMask", "StencilWriteMask", "StencilFail",
-    "StencilZFail", "StencilPass", "ScissorTestEnable"};
+    "StencilZFail", "StencilPass", "ScissorTestEnable", "VertexBlend", "IndexedVertexBlendEnable"};
 static_assert(std::size(kRenderStateNames) == static_cast<size_t>(RenderState::Count));
 
 constexpr const char* kStageStateNames[] = {"ColorOp",   "ColorArg1",     "ColorArg2",
@@ -181,7 +181,8 @@ ValueKind RenderStateValueKind(RenderState s) {
     case RenderState::ColorWriteEnable:
     case RenderState::StencilRef:
     case RenderState::StencilMask:
-    case RenderState::StencilWriteMask: return ValueKind::Number;
+    case RenderState::StencilWriteMask:
+    case RenderState::VertexBlend: return ValueKind::Number;
     default: return ValueKind::Bool;
   }
 }
