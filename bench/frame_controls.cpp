@@ -16,10 +16,11 @@
 //
 // The game is driven through its scripts: the first script switches to the adventure,
 // whose script sets up the windows with the window commands and the control functions
-// and then opens the history (ScOpenHistory). The history's entries are added by the
-// benchmark straight into the engine's history before it opens (no script function adds
-// entries without typing them), and three wheel notches, queued as the player's input,
-// scroll it back so four entries stand in view.
+// and then waits. The history's entries are added by the benchmark straight into the
+// engine's history (no script function adds entries without typing them); only then does
+// the player's first wheel notch up, queued as input, open the history on its newest
+// entry, and three more notches scroll it back so four entries stand in view. (A script
+// that opened the history on a timer raced the benchmark: it opened on no entries.)
 //
 // Run headless: SDL_VIDEODRIVER=offscreen build/bench/bench_frame_controls
 #include <SDL2/SDL.h>
@@ -120,9 +121,7 @@ std::string MakeGameFolder() {
   s += "@[OpenWindow type=\"SELBTN\" page=\"0\"]\n"
        "ScSelectActive(\"SELBTN\", 0)\n"
        "@[SetWindow type=\"HIST\" page=\"0\" file=\"win_h.png\" width=\"1280\" height=\"720\"]\n"
-       // The benchmark adds the entries meanwhile; the view opens on them.
-       "ScWait(500)\n"
-       "ScOpenHistory()\n"
+       // The benchmark adds the entries, then the player's wheel opens the view on them.
        "ScWait(600000)\n";
   std::ofstream(dir / "2dfirst.evt", std::ios::binary) << s;
   return dir.string();
@@ -181,11 +180,17 @@ bool StartGame(std::string* why) {
     *why = std::string("the script did not set up the history window (grid ") + (Grid() ? std::to_string(Grid()->items.size()) : "none") + ")";
     return false;
   }
+  if (History()->opened || History()->Front()->Alpha() != 0 ||
+      g_CurrentScene->EventFields().eventState == kEventHistoryView)
+    return *why = "the history opened before its entries were added", false;
   MessageHistory& h = g_EventMain->history;
   for (int i = 0; i < kEntries && h.texts.size() < MessageHistory::kMaxEntries; ++i)
     h.AddHistory(Cp932(kLines[i % 3]), "", true);
   if (h.texts.size() != size_t(kEntries)) return *why = "the history does not hold 100 entries", false;
   C_HistoryWindowLayer* hist = History();
+  // Wheel up over the closed history opens it on the newest entry (99).
+  EngineFrame();
+  win::QueueEvent(win::WheelEvent(1, kWidth / 2, kHeight / 2));
   for (int i = 0; i < 120 && !hist->opened; ++i) EngineFrame();
   if (!hist->opened) return *why = "the history did not open", false;
   // Three notches back, a frame apart, as the player's wheel.
