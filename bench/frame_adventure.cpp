@@ -271,26 +271,6 @@ struct Bare {
   std::vector<Vertex> scratch;
   int shownGlyphs = -1;  // glyphs in the picture last presented; -1 before the first
 
-  static GLuint Texture(const img::Image& im) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 im.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-  }
-
-  // The pictures as the engine's loader makes them: decoded and stretched to powers of
-  // two (only the set-up borrows the decoder).
-  static bool LoadPicture(const std::string& path, img::Image& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, out);
-  }
 
   // The nine-cell frame of a 1100 x 200 window with a 24-pixel border, cut from the
   // 64 x 64 frame picture.
@@ -352,7 +332,7 @@ struct Bare {
       advance[c] = (g.blackBoxX + g.originX) * 0.5f;
       quadW[c] = g.cellIncX * 0.5f;
     }
-    texGlyphs = Texture(atlas);
+    texGlyphs = baregl::Texture(atlas);
     // The text area's top left on the screen, and the typewriter's pen.
     const float areaX = kWinX - kWinW / 2 + kTextLeft + kWidth / 2, areaY = kWinY - kWinH / 2 + kTextTop + kHeight / 2;
     const float areaW = kTextRight - kTextLeft;
@@ -392,9 +372,10 @@ struct Bare {
     program = baregl::LinkProgram(vs, fs, {"p", "t", "c"});
     img::Image bg, win;
     const std::string demo = ORVANTA_DEMO_DIR;
-    if (!LoadPicture(demo + "/bg_town.png", bg) || !LoadPicture(demo + "/win_h.png", win)) return false;
-    texBg = Texture(bg);
-    texFrame = Texture(win);
+    if (!baregl::LoadPicture(demo + "/bg_town.png", bg) || !baregl::LoadPicture(demo + "/win_h.png", win))
+      return false;
+    texBg = baregl::Texture(bg);
+    texFrame = baregl::Texture(win);
     LayOutFrame();
     if (!LayOutGlyphs()) return false;
     glGenVertexArrays(1, &vao);

@@ -268,23 +268,6 @@ struct Bare {
   // What one frame hands the driver, counted as the engine's device counts its own.
   gpu::GlWorkCounts perFrame;
 
-  static GLuint Texture(int w, int h, const void* pixels) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-  }
-  static GLuint Texture(const img::Image& im) { return Texture(int(im.width), int(im.height), im.pixels.data()); }
-  static bool LoadPicture(const std::string& path, img::Image& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, out);
-  }
   static uint32_t Rgba(uint32_t argb) {
     return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16 | (argb & 0xFF000000u);
   }
@@ -346,14 +329,14 @@ struct Bare {
       advance[c] = (g.blackBoxX + g.originX) * 0.5f;
       quadW[c] = g.cellIncX * 0.5f;
     }
-    texGlyphs = Texture(atlas);
+    texGlyphs = baregl::Texture(atlas);
     static const float kOutline[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     glGenFramebuffers(1, &rowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, rowFbo);
     for (int k = 0; k < C_HistoryWindowLayer::kRows; ++k) {
       C_WindowLayer* row = h->rows[k];
       const int w = int(row->textWidth), ht = int(row->textHeight);
-      rowTex[k] = Texture(w, ht, nullptr);
+      rowTex[k] = baregl::Texture(w, ht, nullptr);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rowTex[k], 0);
       glViewport(0, 0, w, ht);
       glClearColor(0, 0, 0, 0);
@@ -420,12 +403,12 @@ struct Bare {
     uvAt = glGetUniformLocation(program, "uvx");
     img::Image bg, win, white;
     const std::string demo = ORVANTA_DEMO_DIR;
-    if (!LoadPicture(demo + "/bg_town.png", bg) || !LoadPicture(demo + "/win_h.png", win) ||
-        !LoadPicture(demo + "/white.bmp", white))
+    if (!baregl::LoadPicture(demo + "/bg_town.png", bg) || !baregl::LoadPicture(demo + "/win_h.png", win) ||
+        !baregl::LoadPicture(demo + "/white.bmp", white))
       return false;
-    texBg = Texture(bg);
-    texFrame = Texture(win);
-    texWhite = Texture(white);
+    texBg = baregl::Texture(bg);
+    texFrame = baregl::Texture(win);
+    texWhite = baregl::Texture(white);
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
