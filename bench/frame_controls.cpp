@@ -49,6 +49,7 @@
 #include "scene/base_scene.h"
 #include "core/render_device.h"
 #include "bare_gl.h"
+#include "bare_glyphs.h"
 #include "app/game_prog.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -297,39 +298,11 @@ struct Bare {
   // glyphs of the engine's font from an atlas, eight outline copies and the glyph twice,
   // laid out as the typewriter lays out a row.
   bool TypeRows(C_HistoryWindowLayer* h) {
-    const int side = 2 * kRowFont, perRow = 16;
-    auto f = font::OpenFont({"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", side, 400, false});
-    if (!f) return false;
-    const font::TextMetrics& tm = f->GetTextMetrics();
-    std::map<uint32_t, int> cellOf;
-    std::vector<uint32_t> codes;
-    auto each = [](const std::string& t, auto&& fn) {
-      for (size_t i = 0; i < t.size();) {
-        const bool two = sys::IsLeadByte(uint8_t(t[i])) && i + 1 < t.size();
-        fn(two ? (uint32_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])) : uint8_t(t[i]), two);
-        i += two ? 2 : 1;
-      }
-    };
-    for (const char* line : kLines)
-      each(Cp932(line), [&](uint32_t code, bool) {
-        if (!cellOf.count(code)) cellOf[code] = int(codes.size()), codes.push_back(code);
-      });
-    const int rows = (int(codes.size()) + perRow - 1) / perRow;
-    img::Image atlas;
-    atlas.width = img::NextPowerOfTwo(perRow * side);
-    atlas.height = img::NextPowerOfTwo(rows * side);
-    atlas.pixels.assign(size_t(atlas.width) * atlas.height, 0x00FFFFFFu);
-    font::Glyph g;
-    std::vector<float> advance(codes.size()), quadW(codes.size());
-    for (size_t c = 0; c < codes.size(); ++c) {
-      f->GetGlyph(codes[c], g);
-      const int cx = int(c) % perRow * side, cy = int(c) / perRow * side;
-      font::CopyGlyphToTexels(g, tm.ascent, std::min(tm.height, side), &atlas.pixels[size_t(cy) * atlas.width + cx],
-                              side, side, int(atlas.width));
-      advance[c] = (g.blackBoxX + g.originX) * 0.5f;
-      quadW[c] = g.cellIncX * 0.5f;
-    }
-    texGlyphs = baregl::Texture(atlas);
+    baregl::GlyphAtlas atlas;
+    std::vector<std::string> lines;
+    for (const char* l : kLines) lines.push_back(Cp932(l));
+    if (!atlas.Build(lines, kRowFont)) return false;
+    texGlyphs = atlas.texture;
     static const float kOutline[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     glGenFramebuffers(1, &rowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, rowFbo);
@@ -343,16 +316,15 @@ struct Bare {
       glClear(GL_COLOR_BUFFER_BIT);
       std::vector<Vertex> glyphs;
       int penX = 0, line = 0, lineBytes = 0;
-      each(Cp932(kLines[(kFirstShown + k) % 3]), [&](uint32_t code, bool two) {
-        const int c = cellOf[code];
-        if (int(advance[c]) + kCharSpacing + penX > w) penX = 0, lineBytes = 0, ++line;
-        const float u0 = float(c % perRow * side) / atlas.width, v0 = float(c / perRow * side) / atlas.height;
-        const float u1 = u0 + float(side) / atlas.width, v1 = v0 + float(side) / atlas.height;
-        const float l = float(penX), t = float((kRowFont + kLineSpacing) * line), gh = tm.height * 0.5f;
-        for (const auto& o : kOutline) Quad(glyphs, l + o[0], t + o[1], quadW[c], gh, u0, v0, u1, v1, 0xFF000000u);
-        Quad(glyphs, l, t, quadW[c], gh, u0, v0, u1, v1, 0xFFFFFFFFu);
-        Quad(glyphs, l, t, quadW[c], gh, u0, v0, u1, v1, 0xFFFFFFFFu);
-        penX += int(advance[c]) + kCharSpacing;
+      baregl::ForEachCharacter(lines[(kFirstShown + k) % 3], [&](uint32_t code, bool two) {
+        const baregl::GlyphAtlas::Glyph& g = atlas.glyphs[code];
+        if (int(g.advance) + kCharSpacing + penX > w) penX = 0, lineBytes = 0, ++line;
+        const float l = float(penX), t = float((kRowFont + kLineSpacing) * line), gh = atlas.glyphHeight;
+        for (const auto& o : kOutline)
+          Quad(glyphs, l + o[0], t + o[1], g.quadWidth, gh, g.u0, g.v0, g.u1, g.v1, 0xFF000000u);
+        Quad(glyphs, l, t, g.quadWidth, gh, g.u0, g.v0, g.u1, g.v1, 0xFFFFFFFFu);
+        Quad(glyphs, l, t, g.quadWidth, gh, g.u0, g.v0, g.u1, g.v1, 0xFFFFFFFFu);
+        penX += int(g.advance) + kCharSpacing;
         lineBytes += two ? 2 : 1;
         if (lineBytes >= 80 || penX >= w) penX = 0, lineBytes = 0, ++line;
       });
