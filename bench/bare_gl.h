@@ -5,7 +5,13 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/image/image.h"
 
 namespace baregl {
 
@@ -42,6 +48,29 @@ inline GLuint LinkProgram(const char* vs, const char* fs, std::initializer_list<
   glDeleteShader(v);
   glDeleteShader(f);
   return program;
+}
+
+// A texture of w x h texels of BGRA bytes (none: one to draw into), filtered linearly and
+// clamped at its edges.
+inline GLuint Texture(int w, int h, const void* pixels) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+inline GLuint Texture(const img::Image& im) { return Texture(int(im.width), int(im.height), im.pixels.data()); }
+
+// A picture as the engine's loader makes it: decoded and stretched to powers of two (only
+// the set-up borrows the decoder).
+inline bool LoadPicture(const std::string& path, img::Image& out) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return !bytes.empty() && img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, out);
 }
 
 }  // namespace baregl

@@ -41,6 +41,7 @@
 #include "scene/base_scene.h"
 #include "core/render_device.h"
 #include "bare_gl.h"
+#include "bare_glyphs.h"
 #include "app/game_prog.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -271,26 +272,6 @@ struct Bare {
   std::vector<Vertex> scratch;
   int shownGlyphs = -1;  // glyphs in the picture last presented; -1 before the first
 
-  static GLuint Texture(const img::Image& im) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 im.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-  }
-
-  // The pictures as the engine's loader makes them: decoded and stretched to powers of
-  // two (only the set-up borrows the decoder).
-  static bool LoadPicture(const std::string& path, img::Image& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, out);
-  }
 
   // The nine-cell frame of a 1100 x 200 window with a 24-pixel border, cut from the
   // 64 x 64 frame picture.
@@ -319,61 +300,27 @@ struct Bare {
   // The glyphs of the lines, rendered once into an atlas with the engine's font (the
   // face and size the window uses), and laid out as the typewriter lays them out.
   bool LayOutGlyphs() {
-    const int side = 2 * kFontSize, perRow = 16;
-    auto f = font::OpenFont({"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", side, 400, false});
-    if (!f) return false;
-    const font::TextMetrics& tm = f->GetTextMetrics();
-    std::map<uint32_t, int> cellOf;
-    std::vector<uint32_t> codes;
-    for (const char* line : kLines) {
-      const std::string t = Cp932(line);
-      for (size_t i = 0; i < t.size();) {
-        const bool two = sys::IsLeadByte(uint8_t(t[i])) && i + 1 < t.size();
-        const uint32_t code = two ? (uint32_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])) : uint8_t(t[i]);
-        i += two ? 2 : 1;
-        if (!cellOf.count(code)) {
-          cellOf[code] = int(codes.size());
-          codes.push_back(code);
-        }
-      }
-    }
-    const int rows = (int(codes.size()) + perRow - 1) / perRow;
-    img::Image atlas;
-    atlas.width = img::NextPowerOfTwo(perRow * side);
-    atlas.height = img::NextPowerOfTwo(rows * side);
-    atlas.pixels.assign(size_t(atlas.width) * atlas.height, 0x00FFFFFFu);
-    font::Glyph g;
-    std::vector<float> advance(codes.size()), quadW(codes.size());
-    for (size_t c = 0; c < codes.size(); ++c) {
-      f->GetGlyph(codes[c], g);
-      const int cx = int(c) % perRow * side, cy = int(c) / perRow * side;
-      font::CopyGlyphToTexels(g, tm.ascent, std::min(tm.height, side), &atlas.pixels[size_t(cy) * atlas.width + cx],
-                              side, side, int(atlas.width));
-      advance[c] = (g.blackBoxX + g.originX) * 0.5f;
-      quadW[c] = g.cellIncX * 0.5f;
-    }
-    texGlyphs = Texture(atlas);
+    baregl::GlyphAtlas atlas;
+    std::vector<std::string> lines;
+    for (const char* l : kLines) lines.push_back(Cp932(l));
+    if (!atlas.Build(lines, kFontSize)) return false;
+    texGlyphs = atlas.texture;
     // The text area's top left on the screen, and the typewriter's pen.
     const float areaX = kWinX - kWinW / 2 + kTextLeft + kWidth / 2, areaY = kWinY - kWinH / 2 + kTextTop + kHeight / 2;
     const float areaW = kTextRight - kTextLeft;
     int penX = 0, line = 0, lineBytes = 0;
     glyphsAfterTick.push_back(0);
-    for (const char* l : kLines) {
-      const std::string t = Cp932(l);
-      for (size_t i = 0; i < t.size();) {
-        const bool two = sys::IsLeadByte(uint8_t(t[i])) && i + 1 < t.size();
-        const uint32_t code = two ? (uint32_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])) : uint8_t(t[i]);
-        i += two ? 2 : 1;
-        const int c = cellOf[code];
-        if (int(advance[c]) + kCharSpacing + penX > areaW) penX = 0, lineBytes = 0, ++line;
-        const float u0 = float(c % perRow * side) / atlas.width, v0 = float(c / perRow * side) / atlas.height;
-        glyphs.push_back({areaX + penX, areaY + float((kFontSize + kLineSpacing) * line), quadW[c], tm.height * 0.5f,
-                          u0, v0, u0 + float(side) / atlas.width, v0 + float(side) / atlas.height});
-        penX += int(advance[c]) + kCharSpacing;
+    for (const std::string& t : lines) {
+      baregl::ForEachCharacter(t, [&](uint32_t code, bool two) {
+        const baregl::GlyphAtlas::Glyph& g = atlas.glyphs[code];
+        if (int(g.advance) + kCharSpacing + penX > areaW) penX = 0, lineBytes = 0, ++line;
+        glyphs.push_back({areaX + penX, areaY + float((kFontSize + kLineSpacing) * line), g.quadWidth,
+                          atlas.glyphHeight, g.u0, g.v0, g.u1, g.v1});
+        penX += int(g.advance) + kCharSpacing;
         lineBytes += two ? 2 : 1;
         if (lineBytes >= 80 || penX >= areaW) penX = 0, lineBytes = 0, ++line;
         glyphsAfterTick.push_back(int(glyphs.size()));
-      }
+      });
       // The line break takes a tick of its own.
       penX = 0, lineBytes = 0, ++line;
       glyphsAfterTick.push_back(int(glyphs.size()));
@@ -392,9 +339,10 @@ struct Bare {
     program = baregl::LinkProgram(vs, fs, {"p", "t", "c"});
     img::Image bg, win;
     const std::string demo = ORVANTA_DEMO_DIR;
-    if (!LoadPicture(demo + "/bg_town.png", bg) || !LoadPicture(demo + "/win_h.png", win)) return false;
-    texBg = Texture(bg);
-    texFrame = Texture(win);
+    if (!baregl::LoadPicture(demo + "/bg_town.png", bg) || !baregl::LoadPicture(demo + "/win_h.png", win))
+      return false;
+    texBg = baregl::Texture(bg);
+    texFrame = baregl::Texture(win);
     LayOutFrame();
     if (!LayOutGlyphs()) return false;
     glGenVertexArrays(1, &vao);

@@ -71,28 +71,32 @@ void BeginSceneFrame(C_BaseScene& scene, uint8_t& movieFlag) {
   }
 }
 
-TakenBackModes TakeBackSkipAndAuto(C_BaseScene& scene) {
-  TakenBackModes taken;
+void TakeBackSkipAndAuto(C_BaseScene& scene) {
+  scene.takenBackSkip = scene.takenBackAuto = 0;
   // Only a mouse press can turn out to be a control's; Enter is always the player's.
   const bool pressed = (g_MouseEvents & (kLeftDownBit | kRightDownBit)) != 0;
   const bool acted = pressed || g_KeyTriggers[kKeyEnter];
   if (win::IsActive() && acted) {
-    if (pressed && !g_KeyTriggers[kKeyEnter]) taken = {scene.skipMode, scene.autoMode};
+    if (pressed && !g_KeyTriggers[kKeyEnter]) {
+      scene.takenBackSkip = scene.skipMode;
+      scene.takenBackAuto = scene.autoMode;
+    }
     scene.skipMode = 0;
     scene.autoMode = 0;
   }
   if (scene.engine && !scene.engine->IsAlreadyRead() && scene.skipOnlyAlready == 1) {
     scene.skipMode = 0;
-    taken.skip = 0;
+    scene.takenBackSkip = 0;
   }
-  return taken;
 }
 
-void GiveBackSkipAndAutoToControls(C_BaseScene& scene, const TakenBackModes& taken) {
+void GiveBackSkipAndAutoToControls(C_BaseScene& scene) {
+  const uint8_t skip = scene.takenBackSkip, autoMode = scene.takenBackAuto;
+  scene.takenBackSkip = scene.takenBackAuto = 0;
   if (!g_MouseOnControl) return;
   // A mode the input step switched on again itself stays as that step left it.
-  if (scene.skipMode == 0) scene.skipMode = taken.skip;
-  if (scene.autoMode == 0) scene.autoMode = taken.autoMode;
+  if (scene.skipMode == 0) scene.skipMode = skip;
+  if (scene.autoMode == 0) scene.autoMode = autoMode;
 }
 
 int EndSceneFrame(C_BaseScene& scene, const PadInput& input) {

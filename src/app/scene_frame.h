@@ -32,16 +32,15 @@ bool MovieFrameStep(uint8_t& movieFlag);
 void BeginSceneFrame(C_BaseScene& scene, uint8_t& movieFlag);
 // Steps 7 and 8: the player's own click, right click or Enter takes back skip and auto,
 // and skipping only read text stops at text not read before.
-// Returns the modes the click took back, for GiveBackSkipAndAutoToControls.
-struct TakenBackModes {
-  uint8_t skip = 0, autoMode = 0;
-};
-TakenBackModes TakeBackSkipAndAuto(C_BaseScene& scene);
+// The modes a mouse press took back are kept in the scene (takenBackSkip, takenBackAuto)
+// for GiveBackSkipAndAutoToControls.
+void TakeBackSkipAndAuto(C_BaseScene& scene);
 // After the input step: a press that a control took (g_MouseOnControl) was the control's,
 // not the player's click on the story, so the modes it took back come back. Else the press
 // on a skip or auto button would switch its mode off and the release's toggle straight on
-// again, and the button could never switch its mode off.
-void GiveBackSkipAndAutoToControls(C_BaseScene& scene, const TakenBackModes& taken);
+// again, and the button could never switch its mode off. A toggle within the frame of the
+// press has already used what the press took (see C_BaseScene::ToggleAutoMode).
+void GiveBackSkipAndAutoToControls(C_BaseScene& scene);
 // Steps 11 and 12: the requested scene comes out once; the input is kept for the next
 // frame's edge tests.
 int EndSceneFrame(C_BaseScene& scene, const PadInput& input);

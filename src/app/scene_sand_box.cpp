@@ -111,9 +111,9 @@ int C_SceneSandBox::Update(const PadInput& input) {
   if (MovieFrameStep(g_SandBoxMoviePlaying)) return -1;
   BeginSceneFrame(*this, g_SandBoxMoviePlaying);
   UpdateLiveVolumes();
-  const TakenBackModes taken = TakeBackSkipAndAuto(*this);
+  TakeBackSkipAndAuto(*this);
   UpdateUI(input);
-  GiveBackSkipAndAutoToControls(*this, taken);
+  GiveBackSkipAndAutoToControls(*this);
   const int answer = ProcMessage();
   if (answer != -1) return answer;
   return EndSceneFrame(*this, input);

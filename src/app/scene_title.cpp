@@ -29,9 +29,9 @@ void C_SceneTitle::Finish() {
 int C_SceneTitle::Update(const PadInput& input) {
   if (MovieFrameStep(g_TitleMoviePlaying)) return -1;
   BeginSceneFrame(*this, g_TitleMoviePlaying);
-  const TakenBackModes taken = TakeBackSkipAndAuto(*this);
+  TakeBackSkipAndAuto(*this);
   UpdateUI(input);
-  GiveBackSkipAndAutoToControls(*this, taken);
+  GiveBackSkipAndAutoToControls(*this);
   return EndSceneFrame(*this, input);
 }
 

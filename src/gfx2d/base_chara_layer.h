@@ -43,6 +43,11 @@ constexpr int kMouseControl = 8;   // reported by the control classes
 // Bits of g_MouseEvents: button message 0x201 + n sets bit n.
 constexpr uint32_t kLeftDownBit = 1u << 0, kLeftUpBit = 1u << 1, kRightDownBit = 1u << 3, kRightUpBit = 1u << 4;
 
+// The left button went down and came up again within this frame: a click quicker than a
+// frame, as a light tap or a tool that sends both at once gives. The bits alone do not
+// say the order; the button no longer held says the release came last.
+bool LeftClickWithinFrame();
+
 class C_BaseCharaLayer : public C_BaseLayer {
  public:
   C_BaseCharaLayer() = default;

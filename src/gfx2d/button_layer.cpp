@@ -217,7 +217,9 @@ int C_ButtonLayer::HandleMouse(int pass) {
   // A press another layer of the group has taken is not this button's.
   if ((g_MouseEvents & kLeftDownBit) && pass == 0) {
     state = kButtonPressed;
-    return reportsHits ? kMousePressed : 0;
+    // A press released within the same frame goes on to its release below: waiting for
+    // a release that has already come would lose the click.
+    if (!LeftClickWithinFrame()) return reportsHits ? kMousePressed : 0;
   }
   if (!(g_MouseEvents & kLeftUpBit)) {
     if (!(state == kButtonPressed && g_LeftButtonHeld)) state = kButtonHover;

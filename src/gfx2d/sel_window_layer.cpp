@@ -150,9 +150,11 @@ int C_SelWindowLayer::HandleMouse(int pass) {
     if (line >= 0) {
       g_MouseOnControl = 1;
       hoverIndex = line;
-      const bool down = (g_MouseEvents & kLeftDownBit) != 0, up = (g_MouseEvents & kLeftUpBit) != 0;
-      // A press only highlights: a choice counts on the release over a line, or on a key.
-      if (!down && (up || confirmRequested)) {
+      // A press that is still held only highlights: a choice counts on the release over a
+      // line (also one that came within the frame of its press), or on a key.
+      const bool held = (g_MouseEvents & kLeftDownBit) && !LeftClickWithinFrame();
+      const bool up = (g_MouseEvents & kLeftUpBit) != 0;
+      if (!held && (up || confirmRequested)) {
         result = line;
         confirmRequested = 0;
         // A line the window has no target for (more lines than event strings) is chosen

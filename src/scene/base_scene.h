@@ -182,9 +182,20 @@ class C_BaseScene : public C_BaseObject,
     skipMode = 0;
     autoMode = 0;
   }
-  void ToggleSkipMode() override { skipMode = skipMode == 0 && skipLock == 0 ? 1 : 0; }
+  // A toggle in the frame whose press took its mode back (a click quicker than a frame,
+  // press and release on the button together) acts on the mode as it stood before the
+  // press: the press was the button's, not the player's click on the story.
+  void ToggleSkipMode() override {
+    const uint8_t was = takenBackSkip ? 1 : skipMode;
+    takenBackSkip = 0;
+    skipMode = was == 0 && skipLock == 0 ? 1 : 0;
+  }
   // Auto mode switches off again on its own button too, not only by F7 or a click.
-  void ToggleAutoMode() override { autoMode = autoMode == 0 && skipMode == 0 && skipLock == 0 ? 1 : 0; }
+  void ToggleAutoMode() override {
+    const uint8_t was = takenBackAuto ? 1 : autoMode;
+    takenBackAuto = 0;
+    autoMode = was == 0 && skipMode == 0 && skipLock == 0 ? 1 : 0;
+  }
   // Where the layers' input leaves them: the running event engine.
   void ExecCommandLine(const char* line) override;
   void SetTempFlagNum(const char* name, double value) override;
@@ -244,6 +255,9 @@ class C_BaseScene : public C_BaseObject,
   uint8_t skipOnlyAlready = 1, skipEffect = 0, skipVoice = 0, shake = 1, windowed = 1;
   float messageSpeed = 50.0f, autoSpeed = 50.0f;
   uint8_t skipLock = 0, skipMode = 0, skipWaitTime = 0, autoMode = 0;
+  // The modes this frame's press took back, until the input step has shown whether a
+  // control took the press (see GiveBackSkipAndAutoToControls).
+  uint8_t takenBackSkip = 0, takenBackAuto = 0;
   int autoWait = 0;
   int autoTimes[2] = {0, 0};
   int autoTimeType = 0;

@@ -369,22 +369,31 @@ TEST_F(SandBoxTest, AClickOnAModeButtonIsTheButtonsNotTheClickThatTakesTheModesB
       {"the skip button with auto on", -500, -300, 0, 1, 1, 1},
       {"a click beside the buttons takes both back", 300, 200, 1, 1, 0, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    s->skipMode = c.skip;
-    s->autoMode = c.autoMode;
-    g_MouseX = static_cast<int>(c.x);
-    g_MouseY = static_cast<int>(c.y);
-    g_MouseEvents = kLeftDownBit;
-    g_LeftButtonHeld = 1;
-    s->Update(PadInput{});
-    g_MouseEvents = kLeftUpBit;
-    g_LeftButtonHeld = 0;
-    s->Update(PadInput{});
-    g_MouseEvents = 0;
-    EXPECT_EQ(s->skipMode, c.skipAfter);
-    EXPECT_EQ(s->autoMode, c.autoAfter);
-  }
+  // Each case clicked over two frames, then quicker than a frame (press and release in
+  // one frame, as a tool or a light tap gives them).
+  for (const bool oneFrame : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (oneFrame ? ", within one frame" : ""));
+      s->skipMode = c.skip;
+      s->autoMode = c.autoMode;
+      g_MouseX = static_cast<int>(c.x);
+      g_MouseY = static_cast<int>(c.y);
+      if (oneFrame) {
+        g_MouseEvents = kLeftDownBit | kLeftUpBit;
+        g_LeftButtonHeld = 0;
+        s->Update(PadInput{});
+      } else {
+        g_MouseEvents = kLeftDownBit;
+        g_LeftButtonHeld = 1;
+        s->Update(PadInput{});
+        g_MouseEvents = kLeftUpBit;
+        g_LeftButtonHeld = 0;
+        s->Update(PadInput{});
+      }
+      g_MouseEvents = 0;
+      EXPECT_EQ(s->skipMode, c.skipAfter);
+      EXPECT_EQ(s->autoMode, c.autoAfter);
+    }
 }
 
 TEST_F(SandBoxTest, SkippingOnlyReadTextStopsAtTextNotReadBefore) {

@@ -163,6 +163,36 @@ TEST_F(ButtonTest, APressReleasedOutsideIsLost) {
   EXPECT_TRUE(Take().empty());
 }
 
+// Press and release both within one frame: the order decides, and only the button no
+// longer held (the release came last) tells it.
+TEST_F(ButtonTest, APressReleasedWithinItsFrameClicks) {
+  WritePicture("plain.png", 100, 20, 0xFFFFFFFF);
+  struct Case {
+    const char* what;
+    int x;
+    uint8_t heldAfter;
+    int result;
+    int32_t state;
+    Log log;
+  };
+  const Case cases[] = {
+      {"down then up over the button", 10, 0, kMouseReleased, kButtonClicked, {"a.evt?*click"}},
+      {"up then down again: a new press held", 10, 1, kMousePressed, kButtonPressed, {}},
+      {"down then up beside the button", 200, 0, 0, kButtonNormal, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    buttons_.clear();
+    C_ButtonLayer* b = MakeButton("plain.png");
+    Frame(b, c.x, 5);
+    g_LeftButtonHeld = c.heldAfter;
+    EXPECT_EQ(Frame(b, c.x, 5, kLeftDownBit | kLeftUpBit), c.result);
+    EXPECT_EQ(b->state, c.state);
+    EXPECT_EQ(Take(), c.log);
+    g_LeftButtonHeld = 0;
+  }
+}
+
 TEST_F(ButtonTest, ADisabledButtonDrawsFrameZeroAndIgnoresMouseAndClick) {
   WritePicture("plain.png", 100, 20, 0xFFFFFFFF);
   C_ButtonLayer* b = MakeButton("plain.png");

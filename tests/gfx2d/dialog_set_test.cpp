@@ -57,6 +57,8 @@ struct RecordingHost : DialogHost {
   }
 };
 
+constexpr int kSameFrame = -99999;
+
 class DialogSet : public layertest::LayerTest {
  protected:
   void SetUp() override {
@@ -74,8 +76,15 @@ class DialogSet : public layertest::LayerTest {
     dialog->FinishAnimations();
     dialog->Tick();
   }
-  // A press at one point and a release at another, one frame each; the last result.
+  // A press at one point and a release at another, one frame each; the last result. With
+  // releaseX absent both come within one frame, as a quick click or a tool sends them.
   int Click(int x, int y, int releaseX, int releaseY) {
+    if (releaseX == kSameFrame) {
+      Mouse(x, y, kLeftDownBit | kLeftUpBit);
+      const int r = dialog->HandleInput();
+      Mouse(0, 0);
+      return r;
+    }
     Mouse(x, y, kLeftDownBit);
     dialog->HandleInput();
     Mouse(releaseX, releaseY, kLeftUpBit);
@@ -227,6 +236,8 @@ TEST_F(DialogSet, AClickOnAButtonIsTheAnswerAndTheDialogAlwaysTakesTheMouse) {
       {"pressed on yes, released outside", -70, 300, -1},
       {"released on no after pressing elsewhere", 300, 70, 1},
       {"outside both", 300, 300, -1},
+      {"no, pressed and released within one frame", 70, kSameFrame, 1},
+      {"yes, pressed and released within one frame", -70, kSameFrame, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -131,6 +131,32 @@ TEST_F(SelWindowTest, PressedOnOneLineAndReleasedOnTheNextChoosesTheNext) {
   EXPECT_EQ(g_jumps.size(), 1u);
 }
 
+// Press and release within one frame: chosen when the release came last (the button is
+// up again), only highlighted when a new press followed the release.
+TEST_F(SelWindowTest, APressReleasedWithinItsFrameChoosesTheLine) {
+  struct Case {
+    const char* what;
+    uint8_t heldAfter;
+    Log jumps;
+  };
+  const Case cases[] = {
+      {"down then up", 0, {"sel.evt?one"}},
+      {"up then down again", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_jumps.clear();
+    C_SelWindowLayer* w = MakeWindow();
+    w->SetChoices(Choices({"zero", "one"}));
+    w->SetEnabled(1);
+    g_LeftButtonHeld = c.heldAfter;
+    MouseFrame(0, kLineY[1], kLeftDownBit | kLeftUpBit);
+    EXPECT_EQ(g_jumps, c.jumps);
+    EXPECT_EQ(w->hoverIndex, 1);
+    g_LeftButtonHeld = 0;
+  }
+}
+
 TEST_F(SelWindowTest, AWindowWhoseChoicesWereJustGivenOnlyHighlightsOnceActivated) {
   C_SelWindowLayer* w = MakeWindow();
   w->SetChoices(Choices({"a", "b"}));

@@ -176,7 +176,8 @@ Json SceneState() {
 
 // The current scene's windows and the engine's history: `"windows": [{type, page, shown,
 // text}]` in list order (MES, SEL, PLN, BTN, CHECK, SELBTN, SLIDE, then the history
-// window), `text` being what the typewriter has put on screen so far, and `"history":
+// window), `shown` whether it is drawn (not faded out), `text` what the typewriter has put
+// on screen so far, and `"history":
 // [{text, voice}]`, oldest first.
 void AddWindowState(Json& out) {
   Json windows = Json::array();
@@ -184,9 +185,11 @@ void AddWindowState(Json& out) {
     std::string typed;
     if (w->typingFinished) typed = w->text;
     else if (w->charIndex > 0) typed = w->text.substr(0, std::min<size_t>(w->text.size(), w->charIndex));
-    Json entry = {{"type", EngineText(w->type)}, {"page", w->page}, {"shown", bool(w->shown)}, {"text", EngineText(typed)}};
-    // What the window's kind holds besides.
     auto* layer = const_cast<SceneWindow*>(w);
+    // Whether the player sees it: a closed window fades out and keeps its master switch
+    // on, so the switch alone would call every window ever opened shown.
+    Json entry = {{"type", EngineText(w->type)}, {"page", w->page}, {"shown", layer->IsShown()}, {"text", EngineText(typed)}};
+    // What the window's kind holds besides.
     if (const C_ButtonLayer* b = AsButton(layer)) entry["state"] = b->state;
     if (const C_CheckButtonLayer* c = AsCheckButton(layer)) entry["checked"] = bool(c->checked);
     if (const C_SlideLayer* sl = AsSlider(layer)) {
@@ -226,9 +229,9 @@ void AddWindowState(Json& out) {
   // 0 yes, 1 no); the history view: open, and the entry its first row shows.
   Json dialog = nullptr, historyView = nullptr;
   if (C_BaseScene* s = g_CurrentScene) {
-    if (const C_DialogSet* d = s->windows.dialog) {
+    if (C_DialogSet* d = s->windows.dialog) {
       const char* kind = d->exitOpen ? "exit" : d->saveOpen ? "save" : d->loadOpen ? "load" : d->scriptOpen ? "script" : nullptr;
-      dialog = {{"shown", bool(d->shown)}, {"kind", kind ? Json(kind) : Json(nullptr)}, {"answer", d->clickedButton}};
+      dialog = {{"shown", d->IsShown()}, {"kind", kind ? Json(kind) : Json(nullptr)}, {"answer", d->clickedButton}};
     }
     if (const C_HistoryWindowLayer* h = s->windows.history)
       historyView = {{"open", bool(h->opened)}, {"scroll", h->scrollPos}};

@@ -1233,6 +1233,14 @@ void GlDevice::ApplyVertexLayout(GLuint buffer, uintptr_t offset, uint32_t strid
 // ---------------------------------------------------------------------------------------
 // Drawing
 
+// One draw call of n vertices that sent `uploads` arrays of its own along.
+void CountDraw(uint32_t n, uint32_t uploads) {
+  GlWorkCounts& c = GlWork();
+  ++c.draws;
+  c.vertices += n;
+  c.bufferUploads += uploads;
+}
+
 Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
   if (!stream_ || VertexSize(state_.fvf) == 0) return kInvalidCall;
   Current();
@@ -1246,6 +1254,7 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
   ApplyRasterState();
   ApplyVertexLayout(static_cast<GlVertexBuffer*>(stream_.get())->name(), streamOffset_, stride);
   glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(n));
+  CountDraw(n, 0);
   return kOk;
 }
 
@@ -1265,6 +1274,7 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, ui
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
   glDrawElementsBaseVertex(GlPrimitive(type), static_cast<GLsizei>(n), isz == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * isz), baseVertex);
+  CountDraw(n, 0);
   return kOk;
 }
 
@@ -1281,6 +1291,7 @@ Result GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, co
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(n) * stride), vertices, GL_STREAM_DRAW);
   ApplyVertexLayout(streamVbo_, 0, stride);
   glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(n));
+  CountDraw(n, 1);
   return kOk;
 }
 
@@ -1304,6 +1315,7 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(n) * isz), indices, GL_STREAM_DRAW);
   glDrawElements(GlPrimitive(type), static_cast<GLsizei>(n), isz == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+  CountDraw(n, 2);
   return kOk;
 }
 
@@ -1358,6 +1370,11 @@ Result GlDevice::ReadPixels(Surface* surface, const Rect* rect, uint32_t* argb, 
 }
 
 }  // namespace
+
+GlWorkCounts& GlWork() {
+  static GlWorkCounts counts;
+  return counts;
+}
 
 // ---------------------------------------------------------------------------------------
 // Entry points

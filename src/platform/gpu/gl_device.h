@@ -30,4 +30,13 @@ Result CreateGlDevice(SDL_Window* window, const PresentParams& params, Device** 
 // Present only swaps; false for other devices. For tests and diagnostics.
 bool GlDeviceDrawsIntoWindow(Device* device);
 
+// What the OpenGL devices have handed the driver since the program started, all devices
+// together: draw calls, vertices drawn, texture uploads (texels sent into a texture) and
+// vertex or index data sent for drawing. The benchmarks print them to show that the
+// engine and a bare program did the same work.
+struct GlWorkCounts {
+  uint64_t draws = 0, vertices = 0, textureUploads = 0, bufferUploads = 0;
+};
+GlWorkCounts& GlWork();
+
 }  // namespace gpu

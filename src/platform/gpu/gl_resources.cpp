@@ -1,5 +1,7 @@
 #include "platform/gpu/gl_resources.h"
 
+#include "platform/gpu/gl_device.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -149,6 +151,7 @@ Result GlTexture::Update(uint32_t level, const Rect* rect, const void* pixels, i
   glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / static_cast<int32_t>(bpp_));
   glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
                   gl_.format, gl_.type, pixels);
+  ++GlWork().textureUploads;
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   NoteWhite(level, r, pixels, pitch);
   return kOk;
@@ -280,6 +283,7 @@ Result GlBufferStore::Unlock() {
   if (!HaveContext()) return kInvalidCall;
   glBindBuffer(target_, buf_);
   glBufferSubData(target_, lockOffset_, lockSize_, bytes_.data() + lockOffset_);
+  ++GlWork().bufferUploads;
   return kOk;
 }
 
