@@ -211,6 +211,27 @@ TEST_F(SolidGl, MeshesCullCounterClockwiseFacesAndTestDepth) {
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::ZEnable), 0u);
 }
 
+TEST_F(SolidGl, APictureOnItsFlatQuadStandsUprightAndUnmirrored) {
+  // Top left red, top right green, bottom blue.
+  std::vector<uint32_t> px(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) px[y * 16 + x] = y >= 8 ? 0xFF0000FF : x < 8 ? 0xFFFF0000 : 0xFF00FF00;
+  WritePicturePixels("up.png", 16, 16, px);
+  C_SolidCharaLayer* l = MakeChara();
+  l->LoadStandChara("up.sldt", nullptr, 0, 0, 0, {}, {}, 0, nullptr);
+  l->Front()->x = -10;  // screen pixels right of the centre, y down
+  l->Front()->y = 5;
+  l->Update(0);
+  DrawIntoTarget(l);
+  gpu::Surface* target = TargetSurface();
+  const int cx = kW / 2 - 10, cy = kH / 2 + 5;
+  EXPECT_ARGB_NEAR(Read(target, cx - 4, cy - 4), 0xFFFF0000u, 2);
+  EXPECT_ARGB_NEAR(Read(target, cx + 3, cy - 4), 0xFF00FF00u, 2);
+  EXPECT_ARGB_NEAR(Read(target, cx, cy + 4), 0xFF0000FFu, 2);
+  target->Release();
+  EndTarget();
+}
+
 TEST_F(SolidGl, AnEventPictureIsAssembledAndThenFadedAsOnePicture) {
   sldttest::Mesh q = sldttest::Quad();
   q.picture = "ev01.png";
