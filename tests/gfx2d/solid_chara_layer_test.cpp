@@ -29,11 +29,7 @@ class SolidChara : public layertest::LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    g_UseSolid = 1;
-    g_FrameMs = 17;
-    g_FrameFactorCopy = 1.0f;
-    g_TotalMs = 0;
-    g_LeftDoubleClick = 0;
+    sldttest::ResetMotionGlobals();
     SetLayerScene(&scene_);
   }
   void TearDown() override {
