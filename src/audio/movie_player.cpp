@@ -69,7 +69,9 @@ void MoviePlayer::Update() {
     const int w = stream->Width(), h = stream->Height();
     // A picture that cannot be put into the texture leaves the last one shown; the flag
     // changes only once a picture is really there.
-    if (frame_.size() >= static_cast<size_t>(w) * h && !gpu::Failed(texture->Update(0, nullptr, frame_.data(), w * 4))) {
+    const bool copied = frame_.size() >= static_cast<size_t>(w) * h &&
+                        !gpu::Failed(texture->Update(0, nullptr, frame_.data(), w * 4));
+    if (copied) {
       ++framesShown;
       g_MovieFrameReady = 1;
     }

@@ -1,8 +1,8 @@
 // The movie player (g_MoviePlayer): plays one movie at a time into a texture that the
 // title and adventure scenes draw in place of their layers, with its sound through the
-// sound output at full volume. The decoder hands each picture over in memory; Update,
-// on the main thread once a frame, puts the newest into the texture, so the decoder
-// never touches the drawing device.
+// sound output at full volume. The decoder hands each picture over in memory, already
+// the texture's words; Update, on the main thread once a frame, uploads the newest, so
+// the decoder never touches the drawing device.
 //
 // Movies are played from loose files only: the decoder reads a file on disk, and a
 // packaged name is not one.
@@ -61,7 +61,7 @@ struct MoviePlayer {
   std::string error;         // why the last open failed
 
  private:
-  std::vector<uint32_t> frame_;
+  std::vector<uint32_t> frame_;  // the picture handed over, as the texture's words
 };
 extern MoviePlayer* g_MoviePlayer;
 

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -35,6 +36,10 @@ constexpr double kSoundLead = 0.3;
 // Pictures decoded ahead and waiting for their time, at most (a file whose sound lies
 // far from its pictures must not fill memory).
 constexpr size_t kMaxWaitingPictures = 32;
+// On its own threads a movie keeps this many pictures decoded ahead of the clock, and
+// at most this many converted and waiting for their time.
+constexpr size_t kPicturesAhead = 3;
+constexpr size_t kConvertedAhead = 2;
 // Sound is handed to the output in blocks of at least this many frames.
 constexpr int kSoundBlockFrames = 2048;
 
@@ -46,17 +51,88 @@ std::string AvError(int code) {
 
 double Seconds(int64_t ts, AVRational base) { return ts == AV_NOPTS_VALUE ? 0.0 : double(ts) * av_q2d(base); }
 
+// Helpers that each convert one band of a picture while the decoder's thread converts
+// the first: the colour conversion costs about as much as the decoding, and a thread
+// alone would halve the pictures a second.
+class BandPool {
+ public:
+  explicit BandPool(int bands) {
+    for (int k = 1; k < bands; ++k) workers_.emplace_back([this, k] { Work(k); });
+  }
+  ~BandPool() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      quit_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  int Bands() const { return int(workers_.size()) + 1; }
+  // Runs job(band) for every band, band 0 on the calling thread; returns when all ended.
+  void Run(const std::function<void(int)>& job) {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      job_ = &job;
+      ++generation_;
+      pending_ = int(workers_.size());
+    }
+    start_.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> g(lock_);
+    done_.wait(g, [this] { return pending_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void Work(int band) {
+    uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* job;
+      {
+        std::unique_lock<std::mutex> g(lock_);
+        start_.wait(g, [&] { return quit_ || generation_ != seen; });
+        if (quit_) return;
+        seen = generation_;
+        job = job_;
+      }
+      (*job)(band);
+      std::lock_guard<std::mutex> g(lock_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+  std::vector<std::thread> workers_;
+  std::mutex lock_;
+  std::condition_variable start_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  uint64_t generation_ = 0;
+  int pending_ = 0;
+  bool quit_ = false;
+};
+
+// Bands for a picture of that height: up to four, none smaller than 64 rows.
+int BandsFor(int height) {
+  int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(std::min(cores / 2, height / 64), 1, 4);
+}
+
 }  // namespace
 
 void SetDecodeOnCaller(bool on) { g_decodeOnCaller = on; }
 bool DecodeOnCaller() { return g_decodeOnCaller; }
 
 struct Stream::Impl {
+  // A converted picture waiting for its time.
+  struct Converted {
+    double time = 0.0;
+    std::vector<uint32_t> words;
+  };
+
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
   int videoIndex = -1, audioIndex = -1;
-  SwsContext* scaler = nullptr;
+  SwsContext* scalers[4] = {};
+  std::unique_ptr<BandPool> pool;
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
@@ -72,7 +148,7 @@ struct Stream::Impl {
   int width = 0, height = 0;
   bool readAll = false;          // the file is read and the decoders drained
   std::vector<uint8_t> bgr;      // one picture as blue-green-red rows
-  std::vector<uint32_t> scratch; // one picture as words, being made
+  std::vector<uint32_t> scratch; // the same as the texture's words, being made
 
   // Shared with the owner's thread.
   mutable std::mutex lock;
@@ -88,6 +164,15 @@ struct Stream::Impl {
   bool onCaller = false;
   std::thread thread;
   std::atomic<bool> quit{false};
+  bool nudged = false;  // under wakeLock
+  // The converting thread, the pictures given to it and those it has converted.
+  std::thread converter;
+  std::mutex convLock;
+  std::condition_variable convWake;
+  std::deque<AVFrame*> toConvert;
+  std::deque<Converted> done;
+  std::vector<std::vector<uint32_t>> spare;
+  bool converting = false, convQuit = false;
   std::mutex wakeLock;
   std::condition_variable wake;
 
@@ -100,11 +185,21 @@ struct Stream::Impl {
       wake.notify_all();
       thread.join();
     }
+    if (converter.joinable()) {
+      {
+        std::lock_guard<std::mutex> g(convLock);
+        convQuit = true;
+      }
+      convWake.notify_all();
+      converter.join();
+      for (AVFrame* f : toConvert) av_frame_free(&f);
+    }
     sound.reset();
     for (AVFrame* f : waiting) av_frame_free(&f);
     av_frame_free(&frame);
     av_packet_free(&packet);
-    sws_freeContext(scaler);
+    pool.reset();
+    for (SwsContext* c : scalers) sws_freeContext(c);
     swr_free(&resampler);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
@@ -208,26 +303,63 @@ struct Stream::Impl {
 
   double SoundDecoded() const { return double(soundFrames + int64_t(pcm.size() / 2)) / soundRate; }
 
-  // The picture as the texture's words: blue-green-red rows first, then words, read
-  // from the bottom row up.
+  // The picture as the texture's words, in two steps: first the sample a video renderer
+  // of the system's is handed (rows of blue, green, red bytes at the padded pitch,
+  // bottom row first), then the renderer's copy of those rows, in their stored order,
+  // into words. Both run in bands, each band starting on a row the chroma planes start
+  // on too, so the colour conversion does not take the decoder's time alone.
   bool Convert(const AVFrame* f) {
     const int w = f->width, h = f->height;
-    if (w <= 0 || h <= 0) return false;
-    scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
-                                  nullptr, nullptr);
-    if (!scaler) return false;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    if (w <= 0 || h <= 0 || !desc) return false;
     const int pitch = Bgr24Pitch(w);
     bgr.resize(size_t(pitch) * h);
-    uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
-    int dstPitch[4] = {pitch, 0, 0, 0};
-    sws_scale(scaler, f->data, f->linesize, 0, h, dst, dstPitch);
     scratch.resize(size_t(w) * h);
-    Bgr24RowsToXrgb(bgr.data() + size_t(pitch) * (h - 1), -pitch, w, h, scratch.data(), w * 4);
-    return true;
+    // A palette is no plane of rows, so such a picture is converted whole.
+    const int bands = (desc->flags & AV_PIX_FMT_FLAG_PAL) ? 1 : std::min(pool ? pool->Bands() : 1, BandsFor(h));
+    const int step = ((h / bands) >> desc->log2_chroma_h) << desc->log2_chroma_h;
+    std::atomic<bool> ok{true};
+    auto band = [&](int k) {
+      if (k >= bands) return;
+      const int y0 = k * step, y1 = k == bands - 1 ? h : y0 + step;
+      if (y1 <= y0) return;
+      SwsContext*& c = scalers[k];
+      c = sws_getCachedContext(c, w, y1 - y0, AVPixelFormat(f->format), w, y1 - y0, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
+                               nullptr, nullptr);
+      if (!c) {
+        ok = false;
+        return;
+      }
+      const uint8_t* src[4] = {};
+      for (int p = 0; p < 4 && f->data[p]; ++p) {
+        const int rows = (p == 1 || p == 2) ? y0 >> desc->log2_chroma_h : y0;
+        src[p] = f->data[p] + std::ptrdiff_t(rows) * f->linesize[p];
+      }
+      // Written upward from the band's top row, so the picture's top lands in the last row.
+      uint8_t* dst[4] = {bgr.data() + size_t(pitch) * (h - 1 - y0), nullptr, nullptr, nullptr};
+      int dstPitch[4] = {-pitch, 0, 0, 0};
+      sws_scale(c, src, f->linesize, 0, y1 - y0, dst, dstPitch);
+      const int first = h - y1;  // the band's rows in the bottom-up order
+      Bgr24RowsToXrgb(bgr.data() + size_t(pitch) * first, pitch, w, y1 - y0, scratch.data() + size_t(w) * first, w * 4);
+    };
+    if (bands > 1) pool->Run(band);
+    else band(0);
+    return ok;
   }
 
   // Decodes up to time t and hands over the newest picture due. Returns the time of the
   // next picture waiting, or a negative value when none is.
+  // Puts a converted picture where the owner takes it.
+  void Publish() {
+    std::lock_guard<std::mutex> g(lock);
+    ready.swap(scratch);
+    fresh = true;
+    ++handed;
+  }
+
+  // Decodes up to time t on the caller's thread and hands over the newest picture due
+  // (also the first step of every movie, before its threads start). Returns the time of
+  // the next picture waiting, or a negative value when none is.
   double Step(double t) {
     while (!readAll && waiting.size() < kMaxWaitingPictures &&
            (waiting.empty() || PictureTime(waiting.back()) <= t || (audio && SoundDecoded() < t + kSoundLead)))
@@ -239,12 +371,7 @@ struct Stream::Impl {
       waiting.pop_front();
     }
     if (show) {
-      if (Convert(show)) {
-        std::lock_guard<std::mutex> g(lock);
-        ready.swap(scratch);
-        fresh = true;
-        ++handed;
-      }
+      if (Convert(show)) Publish();
       av_frame_free(&show);
     }
     if (readAll && waiting.empty()) {
@@ -254,19 +381,103 @@ struct Stream::Impl {
     return waiting.empty() ? -1.0 : PictureTime(waiting.front());
   }
 
+  // ---- on threads of its own: decoding, converting and handing over overlap ----
+  //
+  // The decoding thread reads ahead and gives every picture to the converting thread;
+  // converted pictures wait with their times, and the decoding thread hands over the
+  // newest one due. So a picture's conversion is done before its time comes.
+
+  void ConvertLoop() {
+    for (;;) {
+      AVFrame* f;
+      {
+        std::unique_lock<std::mutex> g(convLock);
+        convWake.wait(g, [this] { return convQuit || (!toConvert.empty() && done.size() < kConvertedAhead); });
+        if (convQuit) return;
+        f = toConvert.front();
+        toConvert.pop_front();
+        converting = true;
+      }
+      const double t = PictureTime(f);
+      const bool ok = Convert(f);
+      av_frame_free(&f);
+      {
+        std::lock_guard<std::mutex> g(convLock);
+        if (ok) {
+          Converted c;
+          c.time = t;
+          c.words.swap(scratch);
+          if (!spare.empty()) {
+            scratch.swap(spare.back());
+            spare.pop_back();
+          }
+          done.push_back(std::move(c));
+        }
+        converting = false;
+      }
+      // The decoding thread hands it over as soon as its time has come.
+      WakeDecoder();
+    }
+  }
+
+  void WakeDecoder() {
+    {
+      std::lock_guard<std::mutex> g(wakeLock);
+      nudged = true;
+    }
+    wake.notify_all();
+  }
+
   void Run() {
     for (;;) {
-      double next = Step(Elapsed());
-      bool done;
+      if (quit) return;
+      const double t = Elapsed();
+      size_t queued;
       {
-        std::lock_guard<std::mutex> g(lock);
-        done = finished;
+        std::lock_guard<std::mutex> g(convLock);
+        queued = toConvert.size() + done.size() + (converting ? 1 : 0);
       }
-      if (done) return;
-      // Wake for the next picture, and often enough to keep the sound ahead.
-      double wait = next < 0 ? 0.010 : std::clamp(next - Elapsed(), 0.0, 0.010);
+      // Read ahead: a few pictures beyond the one due, and the sound a little ahead.
+      while (!readAll && waiting.size() < kMaxWaitingPictures &&
+             (waiting.size() + queued < kPicturesAhead || (audio && SoundDecoded() < t + kSoundLead)))
+        ReadOne();
+      double next = -1.0;
+      bool idle;
+      {
+        std::lock_guard<std::mutex> g(convLock);
+        while (!waiting.empty() && toConvert.size() < kPicturesAhead) {
+          toConvert.push_back(waiting.front());
+          waiting.pop_front();
+        }
+        // The newest converted picture due is handed over; older ones are passed over.
+        int pick = -1;
+        for (size_t k = 0; k < done.size() && done[k].time <= t + 1e-6; ++k) pick = int(k);
+        if (pick >= 0) {
+          for (int k = 0; k < pick; ++k) spare.push_back(std::move(done[size_t(k)].words));
+          {
+            std::lock_guard<std::mutex> r(lock);
+            ready.swap(done[size_t(pick)].words);
+            fresh = true;
+            ++handed;
+          }
+          spare.push_back(std::move(done[size_t(pick)].words));
+          done.erase(done.begin(), done.begin() + pick + 1);
+        }
+        if (!done.empty()) next = done.front().time;
+        idle = readAll && waiting.empty() && toConvert.empty() && !converting && done.empty();
+        convWake.notify_all();
+      }
+      if (idle) {
+        std::lock_guard<std::mutex> g(lock);
+        finished = true;
+        return;
+      }
+      // Wake for the next picture, when a conversion ends, or after at most 5 ms to keep
+      // the sound ahead.
+      const double wait = next < 0 ? 0.005 : std::clamp(next - Elapsed(), 0.0, 0.005);
       std::unique_lock<std::mutex> g(wakeLock);
-      if (wake.wait_for(g, std::chrono::duration<double>(wait), [this] { return quit.load(); })) return;
+      wake.wait_for(g, std::chrono::duration<double>(wait), [this] { return quit.load() || nudged; });
+      nudged = false;
     }
   }
 };
@@ -296,6 +507,7 @@ std::unique_ptr<Stream> Stream::Open(const std::string& path, const StreamOption
   m.width = m.video->width;
   m.height = m.video->height;
   if (m.width <= 0 || m.height <= 0) return fail(path + " has no picture size");
+  if (BandsFor(m.height) > 1) m.pool = std::make_unique<BandPool>(BandsFor(m.height));
   AVRational rate = av_guess_frame_rate(m.format, vs, nullptr);
   if (rate.num > 0 && rate.den > 0) m.frameSeconds = av_q2d(av_inv_q(rate));
 
@@ -349,7 +561,10 @@ std::unique_ptr<Stream> Stream::Open(const std::string& path, const StreamOption
   if (!any) return fail(path + " holds no picture that decodes");
   m.startMs = m.clock();
   if (m.sound) m.sound->Play();
-  if (!m.onCaller) m.thread = std::thread([&m] { m.Run(); });
+  if (!m.onCaller) {
+    m.converter = std::thread([&m] { m.ConvertLoop(); });
+    m.thread = std::thread([&m] { m.Run(); });
+  }
   std::unique_ptr<Stream> s(new Stream);
   s->impl_ = std::move(impl);
   return s;
@@ -394,6 +609,8 @@ bool Stream::TakeFrame(std::vector<uint32_t>& xrgb) {
   impl_->fresh = false;
   return true;
 }
+
+void Stream::Nudge() { impl_->WakeDecoder(); }
 
 uint64_t Stream::FramesHanded() const {
   std::lock_guard<std::mutex> g(impl_->lock);

@@ -1,6 +1,7 @@
-// A movie file played against a clock: its pictures are decoded, each shown when its
-// time stamp comes due, and handed over in memory as the texture's words (see
-// movie_pixels.h), and its sound track plays through the sound output at full volume.
+// A movie file played against a clock: its pictures are decoded, each handed over in
+// memory when its time stamp comes due, as the texture's words made from padded
+// blue-green-red rows (see movie_pixels.h), and its sound track plays through the sound
+// output at full volume.
 //
 // Two ways to decode:
 // - on a thread of the movie's own (the game): frames are decoded ahead and handed over
@@ -50,12 +51,17 @@ class Stream {
   double Position() const;
   // Decoding on the caller's thread: decodes up to now. Does nothing otherwise.
   void Pump();
-  // The newest frame handed over since the last call: width x height words 0xFFRRGGBB,
-  // bottom row first, rows width words apart. The vector is swapped with the stream's
-  // own, so passing the last one back saves allocations. False when none is new.
+  // The newest picture handed over since the last call: width x height words
+  // 0xFFRRGGBB, bottom row first, rows width words apart (see movie_pixels.h). The vector
+  // is swapped with the stream's own, so passing the last one back saves allocations.
+  // False when none is new.
   bool TakeFrame(std::vector<uint32_t>& xrgb);
   // Pictures handed over since the start.
   uint64_t FramesHanded() const;
+  // Wakes the decoder's thread to look at the clock again: for a clock that jumps
+  // ahead of the wall clock (a benchmark taking pictures as fast as they come), which
+  // the decoder's waits, measured against the wall clock, would otherwise lag behind.
+  void Nudge();
 
   struct Impl;
 

@@ -119,12 +119,14 @@ TEST_F(MovieClips, TheTopOfThePictureIsTheTextureLastRow) {
   std::vector<uint32_t> frame;
   ASSERT_TRUE(s->TakeFrame(frame));  // the first picture is there once the movie opens
   ASSERT_EQ(frame.size(), 64u * 64u);
-  auto near = [](uint32_t word, uint32_t r, uint32_t g, uint32_t b) {
-    auto d = [](uint32_t a, uint32_t e) { return a > e ? a - e : e - a; };
-    return (word >> 24) == 0xFF && d((word >> 16) & 255, r) < 40 && d((word >> 8) & 255, g) < 40 && d(word & 255, b) < 40;
+  auto near = [&](int row, int r, int g, int b) {
+    const uint32_t w = frame[size_t(row) * 64 + 32];
+    return (w >> 24) == 0xFF && std::abs(int((w >> 16) & 255) - r) < 40 && std::abs(int((w >> 8) & 255) - g) < 40 &&
+           std::abs(int(w & 255) - b) < 40;
   };
-  EXPECT_TRUE(near(frame[2 * 64 + 32], 0, 0, 255)) << std::hex << frame[2 * 64 + 32];    // bottom rows: blue
-  EXPECT_TRUE(near(frame[61 * 64 + 32], 255, 0, 0)) << std::hex << frame[61 * 64 + 32];  // top rows: red
+  // Bottom row first: the first rows are the picture's bottom (blue), the last its top.
+  EXPECT_TRUE(near(2, 0, 0, 255)) << std::hex << frame[2 * 64 + 32];
+  EXPECT_TRUE(near(61, 255, 0, 0)) << std::hex << frame[61 * 64 + 32];
 }
 
 TEST_F(MovieClips, WhatIsNoMovieDoesNotOpen) {
