@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_window.h"
 #include "goal_report.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/movie/movie_stream.h"
@@ -61,25 +62,7 @@ void BM_FfmpegDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-struct Window {
-  SDL_Window* window = nullptr;
-  gpu::Device* dev = nullptr;
-  Window() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    gpu::PrepareGlWindowAttributes();
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    gpu::PresentParams p;
-    p.backBufferWidth = 1280;
-    p.backBufferHeight = 720;
-    if (!window || gpu::Failed(gpu::CreateGlDevice(window, p, &dev))) dev = nullptr;
-    if (dev) dev->SetFramePacing(false);
-  }
-  ~Window() {
-    if (dev) dev->Release();
-    if (window) SDL_DestroyWindow(window);
-  }
-};
+using Window = benchgl::DeviceWindow;
 
 // The whole path as the game plays a movie, the clock stepped to each next picture as
 // soon as the last one is in the texture: the decoder on its own thread, the upload on

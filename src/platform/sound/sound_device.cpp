@@ -32,6 +32,14 @@ bool MakeSource(ALuint& source) {
   return alGetError() == AL_NO_ERROR;
 }
 
+// Stops a source, lets go of its buffers and deletes it (nothing for 0).
+void ReleaseSource(ALuint source) {
+  if (!source) return;
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, 0);
+  alDeleteSources(1, &source);
+}
+
 ALenum StereoFormat(int bits) { return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16; }
 
 // Copies frames into stereo: two channels as they are, one channel onto both sides.
@@ -206,11 +214,7 @@ std::unique_ptr<Buffer> Buffer::Create(Device&, const PcmFormat& format, const v
 }
 
 Buffer::~Buffer() {
-  if (source_) {
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-  }
+  ReleaseSource(source_);
   if (buffer_) alDeleteBuffers(1, &buffer_);
 }
 
@@ -257,11 +261,7 @@ std::unique_ptr<StreamBuffer> StreamBuffer::Create(Device&, const PcmFormat& for
 }
 
 StreamBuffer::~StreamBuffer() {
-  if (source_) {
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-  }
+  ReleaseSource(source_);
   if (buffers_[0]) alDeleteBuffers(2, buffers_);
 }
 
@@ -364,11 +364,7 @@ std::unique_ptr<QueuedStream> QueuedStream::Create(Device&, int rate) {
 }
 
 QueuedStream::~QueuedStream() {
-  if (source_) {
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-  }
+  ReleaseSource(source_);
   for (auto& b : blocks_) alDeleteBuffers(1, &b.first);
   if (!spare_.empty()) alDeleteBuffers(ALsizei(spare_.size()), spare_.data());
 }
