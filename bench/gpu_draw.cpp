@@ -21,33 +21,22 @@
 
 #include "bare_gl.h"
 #include "platform/gpu/gl_device.h"
+#include "device_window.h"
 #include "goal_report.h"
 
 namespace {
 
-struct Window {
-  SDL_Window* window = nullptr;
-  gpu::Device* dev = nullptr;
+// The device window with one texture the quads sample.
+struct Window : benchgl::DeviceWindow {
   gpu::Texture* tex = nullptr;
   Window() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    gpu::PrepareGlWindowAttributes();
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    gpu::PresentParams p;
-    p.backBufferWidth = 1280;
-    p.backBufferHeight = 720;
-    if (!window || gpu::Failed(gpu::CreateGlDevice(window, p, &dev))) dev = nullptr;
     if (dev) {
-      dev->SetFramePacing(false);
       std::vector<uint32_t> px(256 * 256, 0xC0FF8040);
       gpu::CreateTextureFromArgb(dev, 256, 256, 1, px.data(), 256 * 4, &tex);
     }
   }
   ~Window() {
     if (tex) tex->Release();
-    if (dev) dev->Release();
-    if (window) SDL_DestroyWindow(window);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "device_window.h"
 #include "goal_report.h"
 #include <png.h>
 
@@ -28,25 +29,7 @@ using pngbench::BM_LibpngDecode;
 
 BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond);
 
-struct Window {
-  SDL_Window* window = nullptr;
-  gpu::Device* dev = nullptr;
-  Window() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    gpu::PrepareGlWindowAttributes();
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    gpu::PresentParams p;
-    p.backBufferWidth = 1280;
-    p.backBufferHeight = 720;
-    if (!window || gpu::Failed(gpu::CreateGlDevice(window, p, &dev))) dev = nullptr;
-    if (dev) dev->SetFramePacing(false);
-  }
-  ~Window() {
-    if (dev) dev->Release();
-    if (window) SDL_DestroyWindow(window);
-  }
-};
+using Window = benchgl::DeviceWindow;
 
 Window& Shared() {
   static Window w;

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "device_window.h"
 #include "goal_report.h"
 
 #include <cstdlib>
@@ -26,30 +27,16 @@ namespace {
 const char* const kGothic = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
 constexpr int kGlyphs = 160;  // a full window
 
-struct Window {
-  SDL_Window* window = nullptr;
-  gpu::Device* dev = nullptr;
+// The device window with the 2D states the typewriter draws with, as the game's device.
+struct Window : benchgl::DeviceWindow {
   Window() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    gpu::PrepareGlWindowAttributes();
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    gpu::PresentParams p;
-    p.backBufferWidth = 1280;
-    p.backBufferHeight = 720;
-    if (!window || gpu::Failed(gpu::CreateGlDevice(window, p, &dev))) dev = nullptr;
     if (dev) {
-      dev->SetFramePacing(false);
       g_Device = dev;
       SetDefaultRenderStates(1);
       dev->SetRenderState(gpu::RenderState::Lighting, false);
     }
   }
-  ~Window() {
-    g_Device = nullptr;
-    if (dev) dev->Release();
-    if (window) SDL_DestroyWindow(window);
-  }
+  ~Window() { g_Device = nullptr; }
 };
 
 Window& Shared() {

@@ -11,7 +11,7 @@
 #include "audio/sound_player.h"
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
-#include "audio/movie_player_standin.h"
+#include "audio/movie_player.h"
 #include "chara3d/chara_standins.h"
 #include "save/save_standins.h"
 #include "core/globals.h"
@@ -204,7 +204,7 @@ int C_GameProg::Init() {
     OpenSoundDevice();  // a machine without sound output runs silent
     ApplyDefaultVoiceRange();
   }
-  g_MoviePlayer = new MoviePlayerStandIn();
+  g_MoviePlayer = new MoviePlayer();
 
   // The joystick, when one is plugged in.
   win::OpenJoystick();
@@ -418,7 +418,9 @@ C_GameProg::~C_GameProg() {
   // The model cache.
   delete g_AnimeCharaFactory;
   g_AnimeCharaFactory = nullptr;
-  // The sound player.
+  // The sound player; a playing movie's sound goes first, while the output it plays on
+  // still exists.
+  if (g_MoviePlayer) g_MoviePlayer->Stop();
   delete g_SoundPlayer;
   g_SoundPlayer = nullptr;
   // The movie player.

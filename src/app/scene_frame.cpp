@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/render_device.h"
-#include "audio/movie_player_standin.h"
+#include "audio/movie_player.h"
 #include "core/globals.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/fade.h"
@@ -38,9 +38,11 @@ void BuildMovieQuad(const MovieRect& r, gpu::ScreenVertex (&v)[6]) {
 // ---- the frame step ----
 
 bool MovieFrameStep(uint8_t& movieFlag) {
-  MoviePlayerStandIn* m = g_MoviePlayer;
+  MoviePlayer* m = g_MoviePlayer;
   if (!m || !m->playing) return false;
   movieFlag = 1;
+  // The picture due now goes into the texture before the frame is drawn.
+  m->Update();
   // Space counts in the frame it is pressed: a tap while the movie plays must not hide
   // the message windows once it has ended.
   win::KeyPressedSinceLastQuery(win::kVkSpace);
@@ -118,7 +120,7 @@ gpu::Result DrawMovieFrame(const MovieRect& r, bool fogOff) {
   d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000u, 1.0f, 0);
   d->BeginScene();
   // The draw holds its own reference, so the player may let go of the texture meanwhile.
-  gpu::Texture* movie = g_MoviePlayer ? g_MoviePlayer->movieTexture : nullptr;
+  gpu::Texture* movie = g_MoviePlayer ? g_MoviePlayer->texture : nullptr;
   if (movie) {
     movie->AddRef();
     gpu::ScreenVertex quad[6];

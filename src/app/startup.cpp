@@ -28,6 +28,7 @@
 #include "core/lua_state.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "audio/movie_player.h"
 
 namespace {
 
@@ -56,10 +57,11 @@ uint32_t SeedFromTime(uint32_t fromClock) { return g_startupSeed ? *g_startupSee
 
 // The close box and Esc ask first: the scene's exit confirmation opens ("終了しますか？"),
 // once, and never over another confirmation; its "はい" ends the game. Without a scene
-// nothing could ask, so the game ends at once. (Stand-in until the movie player exists:
-// a playing movie is not stopped first.)
+// nothing could ask, so the game ends at once. A playing movie stops first, whatever
+// the answer, so the question is asked over the game rather than over the movie.
 void OnQuitRequest() {
   if (!g_GameProg) return;  // nothing to confirm before the game runs
+  if (g_MoviePlayer && g_MoviePlayer->playing) g_MoviePlayer->Stop();
   C_DialogSet* dialog = g_CurrentScene ? g_CurrentScene->windows.dialog : nullptr;
   if (!dialog) {
     PostQuit();
@@ -245,7 +247,8 @@ bool RunOneFrame() {
   g_GameProg->NoteInput(win::EventsPumped() != eventsBefore);
   if (fx.restartClock) RestartFrameClock();  // dragging the window is not game time
   if (fx.quitRequest) OnQuitRequest();
-  // Stand-in until the movie player exists: fx.moviePress would skip a skippable movie.
+  // A left or right press skips a movie started as cancelable; any other movie plays on.
+  if (fx.moviePress && g_MoviePlayer && g_MoviePlayer->playing) g_MoviePlayer->StopIfPlaying();
   if (QuitPosted()) return false;
 
   win::SetCursorId(g_CursorId);

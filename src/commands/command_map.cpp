@@ -6,6 +6,7 @@
 #include "commands/block_commands.h"
 #include "commands/control_commands.h"
 #include "commands/flow_commands.h"
+#include "commands/movie_commands.h"
 #include "commands/pending_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/window_commands.h"
@@ -89,7 +90,7 @@ std::span<const CommandRow> CommandTable() {
   static const std::vector<CommandRow> table = [] {
     std::vector<CommandRow> rows;
     for (std::span<const CommandRow> part : {BlockCommandRows(), FlowCommandRows(), WindowCommandRows(),
-                                             SoundCommandRows(), ControlCommandRows(), PendingCommandRows()})
+                                             SoundCommandRows(), ControlCommandRows(), MovieCommandRows(), PendingCommandRows()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

@@ -35,7 +35,6 @@ constexpr CommandRow kPendingCommands[] = {
     {"AutoShakeEventLayerStart", G::kStandChara},
     {"AutoShakeEventEnd", G::kStandChara},
 
-    {"PlayMovie", G::kPlainPicture},
     {"SimpleBG", G::kPlainPicture},
     {"SimplePlainChara", G::kPlainPicture},
     {"SimpleDeletePlainChara", G::kPlainPicture},

@@ -474,6 +474,20 @@ bool FileExists(const char* name) {
   return OpensAsFile(ResolveFilePath(name));
 }
 
+std::string ResolveLooseFile(const char* name) {
+  if (!name || !*name) return std::string();
+  std::string_view s(name);
+  if (!HasSeparator(s)) {
+    auto it = g_LooseFileIndex.find(std::string(s));
+    if (it != g_LooseFileIndex.end()) return OpensAsFile(it->second) ? it->second : std::string();
+  }
+  if (!IsSafeDataName(name)) return std::string();
+  std::string path = DiskPathFor(name);
+  std::string real = sys::RealPath(path);
+  if (real.empty() || !sys::IsInsideFolder(real, sys::RealPath("."))) return std::string();
+  return OpensAsFile(path) ? path : std::string();
+}
+
 bool ReadGameFile(const char* name, std::vector<uint8_t>& out) {
   if (!name) return false;
   switch (ReadPackagedFile(name, out)) {

@@ -126,6 +126,11 @@ std::string ResolveFilePath(const char* name);
 // Packaged, or a loose file that opens.
 bool FileExists(const char* name);
 
+// The loose file a name reaches whether or not it is packaged too, for readers that open
+// files on disk themselves (movies): the file recorded for a bare name, else the name as
+// a disk path, refused as ResolveFilePath refuses. Empty unless a regular file opens there.
+std::string ResolveLooseFile(const char* name);
+
 // Reads a data file by name: the packaged entry when there is one, else the loose file.
 // Names that are absolute or climb out of the game folder are refused. False when not found.
 bool ReadGameFile(const char* name, std::vector<uint8_t>& out);

@@ -1,6 +1,5 @@
 // The SDL side of platform/window: the one window, its events, the display modes and
 // joystick 0. Every event goes through TranslateEvent (window_input.cpp).
-#include <epoxy/gl.h>
 
 #include <deque>
 #include <string>
@@ -12,7 +11,6 @@ namespace win {
 namespace {
 
 SDL_Window* g_window = nullptr;
-SDL_GLContext g_standInContext = nullptr;
 SDL_Joystick* g_joystick = nullptr;
 bool g_haveInjectedJoystick = false;
 JoystickState g_injectedJoystick;
@@ -147,7 +145,6 @@ void ShowMainWindow() {
 }
 
 void DestroyMainWindow() {
-  StandInPresenterShutdown();
   if (g_window) SDL_DestroyWindow(g_window);
   g_window = nullptr;
 }
@@ -306,29 +303,6 @@ bool GetJoystick(JoystickState* out) {
   for (int b = 0; b < nb && b < 32; ++b)
     if (SDL_JoystickGetButton(g_joystick, b)) out->buttons |= 1u << b;
   return true;
-}
-
-// ---- Stand-in presenter ----
-
-bool StandInPresenterInit() {
-  if (g_standInContext) return true;
-  if (!g_window) return false;
-  g_standInContext = SDL_GL_CreateContext(g_window);
-  if (!g_standInContext) return false;
-  SDL_GL_SetSwapInterval(1);  // presenting paces the frames
-  return true;
-}
-
-void StandInClearAndPresent() {
-  if (!g_standInContext) return;
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SDL_GL_SwapWindow(g_window);
-}
-
-void StandInPresenterShutdown() {
-  if (g_standInContext) SDL_GL_DeleteContext(g_standInContext);
-  g_standInContext = nullptr;
 }
 
 }  // namespace win

@@ -92,7 +92,7 @@ struct InputEffects {
   bool restartClock = false;    // the window was dragged
   bool captureMouse = false;    // left button went down
   bool releaseMouse = false;    // left button went up
-  bool moviePress = false;      // a press that skips a skippable movie
+  bool moviePress = false;      // a press that skips a cancelable movie
 };
 
 // The translation: updates the key and cursor state below and queues the event for the
@@ -167,11 +167,5 @@ void WaitForEvent(int ms);
 void SetCursorId(uint16_t id);
 // Moves the mouse cursor to a point of the window's client area (client pixels).
 void WarpCursor(int x, int y);
-
-// Stand-in for the graphics device: a GL context on the window that clears each frame
-// to black and presents. Removed once the device exists.
-bool StandInPresenterInit();
-void StandInClearAndPresent();
-void StandInPresenterShutdown();
 
 }  // namespace win

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/movie_player_standin.h"
+#include "audio/movie_player.h"
 #include "gfx2d/layer_standins.h"
 #include "core/render_device.h"
 #include "gfx2d/base_chara_layer.h"
@@ -47,9 +47,9 @@ class SceneMovieTest : public SceneTest {
 
   // A movie as the player has it after it started: a texture with a frame, playing.
   void PlayMovie(double stopTime, double position) {
-    MoviePlayerStandIn* m = g_MoviePlayer;
-    if (!m->movieTexture)
-      g_Device->CreateTexture(16, 16, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &m->movieTexture);
+    MoviePlayer* m = g_MoviePlayer;
+    if (!m->texture)
+      g_Device->CreateTexture(16, 16, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &m->texture);
     m->playing = 1;
     m->stopTime = stopTime;
     m->currentPosition = position;
@@ -124,7 +124,7 @@ TEST_F(SceneMovieTest, MovieIsDrawnOnlyWithAFrameReadyAndInItsPlace) {
       // The movie alone: none of the layers is drawn.
       EXPECT_EQ(Null()->CountCalls("DrawPrimitiveUP"), c.ready ? 1 : 0);
       if (c.ready) {
-        EXPECT_EQ(g_Device->GetTexture(0), g_MoviePlayer->movieTexture);
+        EXPECT_EQ(g_Device->GetTexture(0), g_MoviePlayer->texture);
       }
       // Only the adventure, with its 3D settings, switches the fog off for the movie.
       EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::FogEnable), c.fogOffAfter[k] ? 0u : 1u);

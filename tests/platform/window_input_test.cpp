@@ -323,9 +323,6 @@ TEST(WindowDisplay, CreatedHiddenShownOnRequestAndTopMostWhenAsked) {
     win::ShowMainWindow();
     EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
     EXPECT_TRUE(win::IsActive());  // showing the window activates it
-    // The stand-in presenter clears and presents without complaint.
-    ASSERT_TRUE(win::StandInPresenterInit()) << SDL_GetError();
-    win::StandInClearAndPresent();
     win::DestroyMainWindow();
   }
   win::SetActive(false);

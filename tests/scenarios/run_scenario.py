@@ -73,14 +73,17 @@ class Scenario:
 
 def copy_demo(sc, to, whole=False):
     """A copy of the demo; unless whole, without save data or hidden files (a run writes
-    its save data and its instance lock into the game folder)."""
+    its save data and its instance lock into the game folder), and never with the movies
+    the build makes (scripts/run-demo puts them beside the demo): a scenario that plays
+    them copies them in from the build ("copies")."""
     src = sc.names["demo"]
     if os.path.exists(to):
         shutil.rmtree(to)
+    movies = lambda d, names: [n for n in names if d == src and n.endswith(".mpg")]
     if whole:
-        shutil.copytree(src, to, symlinks=True)
+        shutil.copytree(src, to, symlinks=True, ignore=movies)
         return
-    ignore = lambda d, names: [n for n in names if n.startswith(".") or (d == src and n == "savedata")]
+    ignore = lambda d, names: [n for n in names if n.startswith(".") or (d == src and n == "savedata")] + movies(d, names)
     shutil.copytree(src, to, symlinks=True, ignore=ignore)
 
 
@@ -94,8 +97,9 @@ def write_text(path, desc):
 
 def make_game(sc, desc, to):
     """A game folder: "demo": "clean" (the demo without save data), "whole" or absent
-    (an empty folder); "demo_files": names copied from the demo; "files": names with
-    their text; "commands": programs that make more of it."""
+    (an empty folder); "demo_files": names copied from the demo; "copies": names with the
+    file each is copied from (the build's demo movies, say); "files": names with their
+    text; "commands": programs that make more of it."""
     demo = desc.get("demo")
     if demo in ("clean", "whole"):
         copy_demo(sc, to, whole=demo == "whole")
@@ -105,6 +109,8 @@ def make_game(sc, desc, to):
         os.makedirs(to)
     for name in desc.get("demo_files", []):
         shutil.copy(os.path.join(sc.names["demo"], name), os.path.join(to, name))
+    for name, src in desc.get("copies", {}).items():
+        shutil.copy(sc.fill(src), os.path.join(to, name))
     for name, text in desc.get("files", {}).items():
         write_text(os.path.join(to, name), sc.fill(text))
     for argv in desc.get("commands", []):

@@ -45,11 +45,13 @@
 #include "core/input_journal.h"
 #include "app/screen_size_dialog.h"
 #include "app/startup.h"
+#include "audio/movie_player.h"
 #include "audio/sound_capture.h"
 #include "platform/clock.h"
 #include "platform/image/png_write.h"
 #include "platform/library_pin.h"
 #include "platform/message_box.h"
+#include "platform/movie/movie_stream.h"
 #include "platform/open_log.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -289,6 +291,28 @@ bool WriteShot(const std::string& path) {
 // real audio device; rendered after every frame that ran, by that frame's milliseconds.
 void ChooseHeadlessSound() { SoundCapture::UseLoopbackOutput(); }
 
+// Seconds to the millisecond; what JSON cannot hold (a length not known yet) is null.
+Json Seconds(double s) {
+  if (!std::isfinite(s) || s > 1e9) return nullptr;
+  return std::round(s * 1000.0) / 1000.0;
+}
+
+// Movies decode on the main thread, each frame up to the fixed clock before the frame is
+// drawn, so screenshots and the rendered sound of a movie are the same on every run.
+void ChooseHeadlessMovies() { movie::SetDecodeOnCaller(true); }
+
+// The dump's "movie" key: whether a movie plays, whether a click skips it, its position
+// and stop time in seconds, and the pictures shown of it so far.
+Json MovieState() {
+  const MoviePlayer* m = g_MoviePlayer;
+  if (!m) return nullptr;
+  return {{"playing", int(m->playing)},
+          {"skippable", int(m->cancelable)},
+          {"position", Seconds(m->currentPosition)},
+          {"stop_time", Seconds(m->stopTime)},
+          {"frames_shown", m->framesShown}};
+}
+
 bool BeginSound(SoundCapture& capture, const std::string& path) {
   if (capture.Begin(path)) return true;
   std::fprintf(stderr, "orvanta-harness: --audio-out: %s\n", capture.Error().c_str());
@@ -344,6 +368,7 @@ Json StateDump(const RunRecord& r) {
   AddWindowState(out);
   out["save_folder"] = EngineText(g_SaveFolder);
   out["sound"] = SoundState(*r.sound);
+  out["movie"] = MovieState();
   return out;
 }
 
@@ -464,6 +489,7 @@ int main(int argc, char** argv) {
   UseNullDevice(o.nullGpu);
   SetDevicePacing(false);
   ChooseHeadlessSound();
+  ChooseHeadlessMovies();
 
   int& ran = run.ran;
   bool writesOk = true;  // every --shot and --state file asked for was written

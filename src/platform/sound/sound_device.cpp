@@ -32,6 +32,14 @@ bool MakeSource(ALuint& source) {
   return alGetError() == AL_NO_ERROR;
 }
 
+// Stops a source, lets go of its buffers and deletes it (nothing for 0).
+void ReleaseSource(ALuint source) {
+  if (!source) return;
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, 0);
+  alDeleteSources(1, &source);
+}
+
 ALenum StereoFormat(int bits) { return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16; }
 
 // Copies frames into stereo: two channels as they are, one channel onto both sides.
@@ -206,11 +214,7 @@ std::unique_ptr<Buffer> Buffer::Create(Device&, const PcmFormat& format, const v
 }
 
 Buffer::~Buffer() {
-  if (source_) {
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-  }
+  ReleaseSource(source_);
   if (buffer_) alDeleteBuffers(1, &buffer_);
 }
 
@@ -257,11 +261,7 @@ std::unique_ptr<StreamBuffer> StreamBuffer::Create(Device&, const PcmFormat& for
 }
 
 StreamBuffer::~StreamBuffer() {
-  if (source_) {
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-  }
+  ReleaseSource(source_);
   if (buffers_[0]) alDeleteBuffers(2, buffers_);
 }
 
@@ -350,6 +350,86 @@ uint32_t StreamBuffer::Cursor() {
   uint32_t halfFrames = halfBytes_ / align;
   uint32_t pos = (uint32_t(queued_.front()) * halfFrames + uint32_t(std::max(frame, 0))) % (2 * halfFrames);
   return pos * align;
+}
+
+// ---------------------------------------------------------------------------------
+// QueuedStream
+
+std::unique_ptr<QueuedStream> QueuedStream::Create(Device&, int rate) {
+  if (rate <= 0 || rate > 384000) return nullptr;
+  std::unique_ptr<QueuedStream> q(new QueuedStream);
+  q->rate_ = rate;
+  if (!MakeSource(q->source_)) return nullptr;
+  return q;
+}
+
+QueuedStream::~QueuedStream() {
+  ReleaseSource(source_);
+  for (auto& b : blocks_) alDeleteBuffers(1, &b.first);
+  if (!spare_.empty()) alDeleteBuffers(ALsizei(spare_.size()), spare_.data());
+}
+
+void QueuedStream::Reclaim() {
+  ALint processed = 0;
+  alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+  while (processed-- > 0 && !blocks_.empty()) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(source_, 1, &b);
+    blocks_.pop_front();
+    spare_.push_back(b);
+  }
+}
+
+bool QueuedStream::Write(const int16_t* frames, int count) {
+  if (!frames || count <= 0) return count == 0;
+  std::lock_guard<std::mutex> guard(lock_);
+  Reclaim();
+  alGetError();
+  ALuint b = 0;
+  if (!spare_.empty()) {
+    b = spare_.back();
+    spare_.pop_back();
+  } else {
+    alGenBuffers(1, &b);
+    if (alGetError() != AL_NO_ERROR) return false;
+  }
+  alBufferData(b, AL_FORMAT_STEREO16, frames, ALsizei(count) * 4, rate_);
+  alSourceQueueBuffers(source_, 1, &b);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &b);
+    return false;
+  }
+  blocks_.emplace_back(b, count);
+  // Ran dry while it was meant to play: go on with the new block.
+  if (playing_ && SourceState(source_) != AL_PLAYING) alSourcePlay(source_);
+  return true;
+}
+
+void QueuedStream::SetVolume(int v) {
+  std::lock_guard<std::mutex> guard(lock_);
+  alSourcef(source_, AL_GAIN, GainFromVolume(std::clamp(v, kVolumeSilent, kVolumeFull)));
+}
+
+void QueuedStream::Play() {
+  std::lock_guard<std::mutex> guard(lock_);
+  playing_ = true;
+  if (!blocks_.empty() && SourceState(source_) != AL_PLAYING) alSourcePlay(source_);
+}
+
+void QueuedStream::Stop() {
+  std::lock_guard<std::mutex> guard(lock_);
+  playing_ = false;
+  alSourcePause(source_);
+}
+
+int64_t QueuedStream::QueuedFrames() {
+  std::lock_guard<std::mutex> guard(lock_);
+  Reclaim();
+  int64_t n = 0;
+  for (auto& b : blocks_) n += b.second;
+  ALint offset = 0;
+  alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+  return std::max<int64_t>(0, n - offset);
 }
 
 }  // namespace snd

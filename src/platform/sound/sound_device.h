@@ -151,4 +151,36 @@ class StreamBuffer {
   int volume_ = 0;
 };
 
+// A sound that arrives while it plays (a movie's sound track): blocks of 16-bit stereo
+// are queued behind what is playing, in the order written, and each block is let go
+// once it has been heard. Written from one thread (the movie's decoder), controlled from
+// another; every call is safe from either. A queue that ran dry starts again by itself
+// when more arrives, so a late block is a gap rather than the end.
+class QueuedStream {
+ public:
+  static std::unique_ptr<QueuedStream> Create(Device& device, int rate);
+  ~QueuedStream();
+  QueuedStream(const QueuedStream&) = delete;
+  QueuedStream& operator=(const QueuedStream&) = delete;
+
+  int Rate() const { return rate_; }
+  // Appends frames of interleaved stereo. False when the mixer refused the block.
+  bool Write(const int16_t* frames, int count);
+  void SetVolume(int hundredthsDb);
+  void Play();
+  void Stop();  // keeps what is queued
+  // Frames written and not yet heard.
+  int64_t QueuedFrames();
+
+ private:
+  QueuedStream() = default;
+  void Reclaim();  // lets go of the blocks heard
+  std::mutex lock_;
+  unsigned source_ = 0;
+  int rate_ = 44100;
+  std::deque<std::pair<unsigned, int>> blocks_;  // AL buffer, frames; front playing
+  std::vector<unsigned> spare_;
+  bool playing_ = false;
+};
+
 }  // namespace snd
