@@ -137,6 +137,9 @@ SldtError ParseSldtText(const char* data, size_t size, bool solid, SldtMesh* out
   if (SldtError e = ReadCount(r, "indexCount", &out->indexCount); e != SldtError::kOk) return e;
   std::string_view v;
   if (SldtError e = r.Scalar("shakeRate", &v); e == SldtError::kOk) {
+    // Written as a C float literal, "0.5f".
+    v = Trim(v);
+    if (!v.empty() && (v.back() == 'f' || v.back() == 'F')) v.remove_suffix(1);
     if (!ParseNumber(v, &out->shakeRate)) return SldtError::kBadValue;
   } else if (e != SldtError::kMissingList) {
     return e;

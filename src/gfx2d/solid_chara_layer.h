@@ -54,9 +54,10 @@ struct SolidMeshPage {
 
 // Bytes of one mesh vertex: position, normal, colour, uv.
 constexpr uint32_t kSolidVertexBytes = 36;
-// Depth of a mesh whose page z is not used. Inside the y-up projection's 1..30 range seen
-// from the eye at -10, well clear of both planes.
-constexpr float kSolidDefaultDepth = 20.0f;
+// Depth of a mesh whose page z is not used. The y-up projection keeps view depths 1..30
+// with the eye at -10, so a world z of 20 would sit exactly on the far plane and any
+// vertex swaying away from the eye would be clipped; 15 leaves room on both sides.
+constexpr float kSolidDefaultDepth = 15.0f;
 
 class C_SolidCharaLayer : public C_BaseCharaLayer {
  public:
@@ -145,6 +146,21 @@ class C_SolidCharaLayer : public C_BaseCharaLayer {
 // the extension replaced by the overlay text (bs01_0.png with 2 gives bs01_2.png). A name
 // without an extension or an empty base gives the base unchanged.
 std::string ExpressionPictureName(const std::string& base, const std::string& overlay);
+
+// The device states meshes are drawn with, for the life of the object, then put back:
+// the depth test on (the parts of one mesh cover each other by depth) and faces wound
+// counter-clockwise on screen culled, so a mesh shows only the side its file faces to the
+// viewer.
+class MeshDrawStates {
+ public:
+  MeshDrawStates();
+  ~MeshDrawStates();
+  MeshDrawStates(const MeshDrawStates&) = delete;
+  MeshDrawStates& operator=(const MeshDrawStates&) = delete;
+
+ private:
+  uint32_t saved_[4] = {};
+};
 
 // Texture stages of the stand characters: the texture's colour blended over the vertex
 // colour by the texture's alpha, alpha from both, separate alpha blending on.

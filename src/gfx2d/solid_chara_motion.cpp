@@ -196,6 +196,27 @@ void C_SolidCharaLayer::StopMeshSway() { FrontMesh()->autoSway = 0; }
 
 // ---- drawing ----
 
+namespace {
+const gpu::RenderState kMeshStates[4] = {gpu::RenderState::ZEnable, gpu::RenderState::ZWriteEnable,
+                                         gpu::RenderState::ZFunc, gpu::RenderState::CullMode};
+}  // namespace
+
+MeshDrawStates::MeshDrawStates() {
+  gpu::Device* d = g_Device;
+  if (!d) return;
+  for (int i = 0; i < 4; ++i) saved_[i] = d->GetRenderState(kMeshStates[i]);
+  d->SetRenderState(gpu::RenderState::ZEnable, true);
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, true);
+  d->SetRenderState(gpu::RenderState::ZFunc, gpu::CompareFunc::LessEqual);
+  d->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::CounterClockwise);
+}
+
+MeshDrawStates::~MeshDrawStates() {
+  gpu::Device* d = g_Device;
+  if (!d) return;
+  for (int i = 0; i < 4; ++i) d->SetRenderState(kMeshStates[i], saved_[i]);
+}
+
 void C_SolidCharaLayer::DrawMesh(SolidMeshPage* m, LayerPage* p) {
   gpu::Device* d = g_Device;
   if (!d || !m->vertexBuffer || !m->indexBuffer) return;
@@ -215,6 +236,7 @@ void C_SolidCharaLayer::DrawPages(float) {
   using gpu::RenderState;
   // Meshes are drawn outside the sprite batch: what it holds goes first.
   if (g_Sprite && g_Sprite->InBatch()) g_Sprite->Flush();
+  const MeshDrawStates states;
   const uint32_t savedFvf = d->GetVertexFormat();
   const RenderState factorStates[] = {RenderState::SrcBlend, RenderState::DestBlend, RenderState::SrcBlendAlpha,
                                       RenderState::DestBlendAlpha};

@@ -182,6 +182,7 @@ int C_SolidEventLayer::Update(int a) {
 
 void C_SolidEventLayer::DrawParts(uint8_t front) {
   Begin2D(1, 0);
+  const MeshDrawStates states;
   SetEventBlendStates();
   for (int k = 0; k < kEventPartCount; ++k)
     if (partShown[k])
