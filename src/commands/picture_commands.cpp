@@ -9,7 +9,6 @@
 #include "commands/command_tokens.h"
 #include "core/debug_output.h"
 #include "core/globals.h"
-#include "core/package_index.h"
 #include "core/stand_chara_offsets.h"
 #include "gfx2d/scene_picture_set.h"
 #include "gfx2d/solid_chara_layer.h"
@@ -376,7 +375,9 @@ bool SimplePlainChara(const CommandTokens& t, const CommandContext& c) {
   }
   while (set->PlainPictureCount() < a.page + 1) set->AppendPlainPicture();
   C_BaseCharaLayer* p = set->PlainPicture(a.page);
-  p->CrossFadePicture(Ms(a.time), ResolveFilePath(a.file.c_str()).c_str());
+  // By its name, as every picture: the texture cache finds it packaged or loose (a disk
+  // path from the loose-file index would be refused there as leaving the game folder).
+  p->CrossFadePicture(Ms(a.time), a.file.c_str());
   p->upper = a.upper ? 1 : 0;
   const PagePlacement placed = ToPagePlacement(Resolved(a.place, *p->Front()));
   LayerPage* f = p->Front();

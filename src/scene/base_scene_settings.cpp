@@ -10,7 +10,7 @@
 
 #include "scene/base_scene.h"
 #include "core/lua_state.h"
-#include "core/package_index.h"
+#include "core/package_index.h"  // RunLuaFile
 #include "core/stand_chara_offsets.h"
 #include "core/text_helpers.h"
 #include "scene/picture_tables.h"
@@ -40,7 +40,7 @@ void LoadPictureTables() {
   std::vector<int> offsets;
   std::vector<std::string> parts;
   if (lua_State* L = NewDataLuaState()) {
-    if (RunLuaFile(L, ResolveFilePath("scriptSettings.lua").c_str()) == 0) {
+    if (RunLuaFile(L, "scriptSettings.lua") == 0) {
       lua_getglobal(L, "g_CharaDiffPos");
       if (lua_istable(L, -1))
         for (int i = 1; !(lua_rawgeti(L, -1, i), lua_isnil(L, -1)); ++i) {
