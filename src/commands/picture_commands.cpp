@@ -25,15 +25,6 @@ using G = CommandGroup;
 
 using namespace picture_commands;
 
-// The picture file names these commands take pass through 255-byte buffers.
-constexpr size_t kFileFieldBytes = 255;
-template <class A>
-constexpr ArgField<A> FileArg(std::string_view key, std::string A::*member) {
-  ArgField<A> f = TextFieldArg(key, member);
-  f.bytes = kFileFieldBytes;
-  return f;
-}
-
 // ---- stand characters ----
 
 struct PageArgs {
