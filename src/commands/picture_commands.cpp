@@ -1,13 +1,11 @@
 #include "commands/picture_commands.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "commands/command_args.h"
-#include "commands/picture_command_args.h"
 #include "commands/command_tokens.h"
+#include "commands/picture_command_args.h"
 #include "core/debug_output.h"
 #include "core/globals.h"
 #include "core/stand_chara_offsets.h"
@@ -25,7 +23,8 @@ using G = CommandGroup;
 
 using namespace picture_commands;
 
-// ---- stand characters ----
+// ---- the stand-character and plain-picture commands (the event picture's are in
+// picture_event_commands.cpp) ----
 
 struct PageArgs {
   int page = 0;
