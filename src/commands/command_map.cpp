@@ -8,6 +8,7 @@
 #include "commands/flow_commands.h"
 #include "commands/movie_commands.h"
 #include "commands/pending_commands.h"
+#include "commands/picture_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/window_commands.h"
 #include "core/debug_output.h"
@@ -90,7 +91,8 @@ std::span<const CommandRow> CommandTable() {
   static const std::vector<CommandRow> table = [] {
     std::vector<CommandRow> rows;
     for (std::span<const CommandRow> part : {BlockCommandRows(), FlowCommandRows(), WindowCommandRows(),
-                                             SoundCommandRows(), ControlCommandRows(), MovieCommandRows(), PendingCommandRows()})
+                                             SoundCommandRows(), ControlCommandRows(), StandCharaCommandRows(),
+                                             PlainPictureCommandRows(), MovieCommandRows(), PendingCommandRows()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();
