@@ -438,11 +438,6 @@ int PlaceNumberOf(const std::string& file) {
   return -1;
 }
 
-std::string PlacePlateName(int place) {
-  if (place < 0 || place > 21) return "pd_place_NULL.png";
-  return "pd_place_" + std::to_string(place) + ".png";
-}
-
 std::span<const CommandRow> PlainPictureCommandRows() {
   static constexpr CommandRow kRows[] = {
       {"SimpleBG", G::kPlainPicture, SimpleBG},

@@ -56,9 +56,6 @@ std::span<const CommandRow> PlainPictureCommandRows();
 // The place number of a background file: the first of "bg00" .. "bg27", tested in that
 // order, found anywhere in the name; -1 for none.
 int PlaceNumberOf(const std::string& file);
-// The place plate of a place number: "pd_place_%d.png" for 0 to 21, else
-// "pd_place_NULL.png".
-std::string PlacePlateName(int place);
 
 // The line AlreadyPictureDisp runs for a gallery record of group number (all bits set: no
 // picture): a SimpleDeleteEvent, or a SimpleEvent of the record's base picture and its

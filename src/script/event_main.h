@@ -179,6 +179,11 @@ using CommandLineHandler = std::function<bool(const std::string& line)>;
 // The one event-script engine. It runs .lua events as coroutines across frames and .evt
 // files line by line, holds the script variables and everything a checkpoint carries of
 // the script position. It derives from C_BaseObject once the application object lands.
+// The place plate of a place number: "pd_place_%d.png" for 0 to 21, else
+// "pd_place_NULL.png". The background command and the line runner's refresh both name
+// the plate through it, so a place without a plate never blanks the corner.
+std::string PlacePlateName(int place);
+
 class C_EventMain : public ScriptWaitHost {
  public:
   static constexpr size_t kMaxNameBytes = 254;      // file and label names from scripts

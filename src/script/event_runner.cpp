@@ -136,11 +136,12 @@ void C_EventMain::RefreshDatePlace(int month, int day, int place) {
     std::snprintf(name, sizeof name, "pd_date_%d.png", newDay);
     scene_->ChangePlainPicture(2, name);
   }
-  if (placeNo != place && count >= 4) {
-    name[0] = '\0';
-    if (placeNo >= 0 && placeNo <= 21) std::snprintf(name, sizeof name, "pd_place_%d.png", placeNo);
-    scene_->ChangePlainPicture(3, name);
-  }
+  if (placeNo != place && count >= 4) scene_->ChangePlainPicture(3, PlacePlateName(placeNo));
+}
+
+std::string PlacePlateName(int place) {
+  if (place < 0 || place > 21) return "pd_place_NULL.png";
+  return "pd_place_" + std::to_string(place) + ".png";
 }
 
 // The line runner -----------------------------------------------------------------------

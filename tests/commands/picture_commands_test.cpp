@@ -3,6 +3,7 @@
 // asked of pictures without a size, refused pages and counts, scenes with fewer than three
 // slots, and the event picture composed from part numbers.
 #include "commands/picture_commands.h"
+#include "script/event_main.h"
 
 #include <gtest/gtest.h>
 

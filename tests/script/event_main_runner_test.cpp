@@ -9,6 +9,13 @@ namespace {
 
 using Runner = EngineTest;
 
+// Lets a test line move the place the way the background command does.
+C_EventMain* g_placeEngine = nullptr;
+int SetPlaceForTest(lua_State* L) {
+  g_placeEngine->placeNo = static_cast<int>(luaL_checkinteger(L, 1));
+  return 0;
+}
+
 TEST_F(Runner, TimeWaitEndsInTheFrameThatReachesItAndGoesOnThere) {
   struct Case { int frameMs; int updatesUntilResumed; };
   const Case cases[] = {{40, 4}, {50, 3}, {99, 3}, {100, 2}, {250, 2}};
@@ -300,6 +307,23 @@ TEST_F(Runner, DatePlaceDisplay) {
   }
   g_Calendar[0] = saved0;
   g_Calendar[1] = saved1;
+
+  // A place without a plate of its own shows the empty plate: the refresh after a line
+  // must agree with the background command, never blank the corner.
+  g_placeEngine = engine.get();
+  lua_register(L, "TestSetPlace", SetPlaceForTest);
+  scene.plainPictures = 4;
+  struct Place { int from, to; const char* plate; };
+  const Place places[] = {{-1, 3, "pd_place_3.png"}, {3, -1, "pd_place_NULL.png"},
+                          {3, 22, "pd_place_NULL.png"}, {3, 27, "pd_place_NULL.png"}};
+  for (const auto& p : places) {
+    engine->placeNo = p.from;
+    scene.pictureChanges.clear();
+    WriteLines("place.evt", {"TestSetPlace(" + std::to_string(p.to) + ")"});
+    Start("place.evt");
+    const std::vector<std::pair<int, std::string>> want = {{3, p.plate}};
+    EXPECT_EQ(scene.pictureChanges, want) << p.from << " to " << p.to;
+  }
 }
 
 }  // namespace
