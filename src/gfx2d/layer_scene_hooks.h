@@ -39,6 +39,10 @@ class LayerSceneHooks {
   virtual void SetTempFlagNum(const char* name, double value) = 0;
   virtual void JumpEvent(const std::string& file, const std::string& label) = 0;
   virtual void CallEvent(const std::string& file, const std::string& label) = 0;
+
+  // The user's setting for shaking pictures: while off, deformable pictures are drawn at
+  // rest.
+  virtual bool PicturesShake() const { return true; }
 };
 
 // The current scene of the layers, or null. The scene sets itself and clears itself

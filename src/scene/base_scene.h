@@ -80,6 +80,7 @@ class C_BaseScene : public C_BaseObject,
   virtual void StartLayerEvent(int index);
   void JumpEvent(const std::string& file, const std::string& label) override;
   void CallEvent(const std::string& file, const std::string& label) override;
+  bool PicturesShake() const override { return shake != 0; }
   virtual void CallEventNoSave(const std::string& file, const std::string& label);
   virtual void CallMenuEvent(const std::string& file, const std::string& label);
   void EndMenuEvent() override;
