@@ -143,9 +143,9 @@ gpu::Result Draw2DFrame(C_BaseScene& scene, int thumbnailHeight, bool honourSkip
   // The fade covers everything: nothing drawn before may hide it through the depth test.
   d->Clear(gpu::ClearFlags::ZBuffer, 0, 1.0f, 0);
   DrawFadeLayer();
-  BeginSpriteStandIn();
+  DrawStepBeginSprite();
   if (scene.windows.dialog) scene.windows.dialog->DrawPages(0.5f);
-  EndSpriteStandIn();
+  DrawStepEndSprite();
   d->EndScene();
   if (scene.thumbnailRequested) {
     scene.thumbnailSize = CaptureBackBufferThumbnail(scene.backBuffer, thumbnailHeight);

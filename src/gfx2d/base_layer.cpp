@@ -1,5 +1,6 @@
 #include "gfx2d/base_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/globals.h"
 #include "gfx2d/layer_2d_target.h"
 #include "gfx2d/layer_scene_hooks.h"
+#include "gfx2d/picture_blend.h"
 #include "platform/gpu/vertex_formats.h"
 
 namespace {
@@ -124,27 +126,99 @@ void C_BaseLayer::FadeAlpha(uint8_t alpha, uint32_t timeMs, int backPage) {
 }
 
 void C_BaseLayer::StartPatchFade(const char* picture, int32_t x, int32_t y, uint32_t timeMs, int backPage) {
-  // Stand-in until composed pictures and patch fades exist: only the fade's clock runs
-  // (so state flags, waits and FinishAnimations behave); no texels are blended.
   LayerPage* p = Page(backPage);
+  // A fade still running gives up its copies now; if the new one is then refused, the old
+  // one has nothing left to blend from and ends here, where it stands.
   EndPatchFade(p);
-  p->patchLeft = x;
-  p->patchTop = y;
-  p->patchMs = timeMs;
-  p->patchStartMs = g_NowMs;
-  p->patchRunning = 1;
+  if (!picture || !picture[0] || !p->texture || !g_Device) return;
+  const TexSizeInfo& s = p->Size();
+  img::ImageInfo info;
+  if (gpu::Failed(GetImageInfoFromPackage(picture, &info))) return;
+  const int64_t w = info.width, h = info.height;
+  if (x < 0 || y < 0 || x + w > s.imageWidth || y + h > s.imageHeight) return;
+  const float eu = s.uExtent > 0 ? s.uExtent : 1.0f, ev = s.vExtent > 0 ? s.vExtent : 1.0f;
+  const int32_t left = static_cast<int32_t>(x / eu), top = static_cast<int32_t>(y / ev);
+  const float tw = static_cast<float>(w) / eu, th = static_cast<float>(h) / ev;
+  const int32_t iw = static_cast<int32_t>(tw), ih = static_cast<int32_t>(th);
+  // The rectangle must lie in the texture the texels are read from, whatever the size
+  // block says (rounding of the extents must not reach past the last row).
+  gpu::SurfaceDesc desc{};
+  if (iw <= 0 || ih <= 0 || gpu::Failed(p->texture->GetLevelDesc(0, &desc)) ||
+      static_cast<int64_t>(left) + iw > desc.width || static_cast<int64_t>(top) + ih > desc.height)
+    return;
+
+  gpu::Texture* overlay = nullptr;
+  if (gpu::Failed(CreateTextureExFromPackage(picture, static_cast<uint32_t>(iw), static_cast<uint32_t>(ih), 0,
+                                             gpu::Pool::SystemMem, gpu::TextureFilter::Linear,
+                                             gpu::TextureFilter::Linear, &overlay)))
+    return;
+  gpu::Texture* backup = nullptr;
+  gpu::LockedRect from{}, to{};
+  const gpu::Rect rect{left, top, left + iw, top + ih};
+  bool ok = gpu::Succeeded(g_Device->CreateTexture(static_cast<uint32_t>(iw), static_cast<uint32_t>(ih), 1, 0,
+                                                   gpu::Format::A8R8G8B8, gpu::Pool::SystemMem, &backup)) &&
+            OwnTexture(p);
+  if (ok && gpu::Succeeded(p->texture->LockRect(0, &from, &rect, gpu::LockFlags::ReadOnly))) {
+    if (gpu::Succeeded(backup->LockRect(0, &to, nullptr, 0))) {
+      for (int32_t r = 0; r < ih; ++r)
+        std::memcpy(static_cast<uint8_t*>(to.bits) + static_cast<size_t>(r) * to.pitch,
+                    static_cast<const uint8_t*>(from.bits) + static_cast<size_t>(r) * from.pitch,
+                    static_cast<size_t>(iw) * 4);
+      backup->UnlockRect(0);
+    } else {
+      ok = false;
+    }
+    p->texture->UnlockRect(0);
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    overlay->Release();
+    if (backup) backup->Release();
+    return;
+  }
+  p->patchOverlay = overlay;
+  p->patchBackup = backup;
+  p->patchTarget = p->texture;
   p->patchClockTaken = 0;
+  p->patchRunning = 1;
+  p->patchMs = timeMs;
+  p->patchLeft = left;
+  p->patchTop = top;
+  p->patchWidth = tw;
+  p->patchHeight = th;
+  p->patchStartMs = g_NowMs;
 }
 
 void C_BaseLayer::PatchFadeStep(float progress, int backPage) {
-  // Stand-in until composed pictures and patch fades exist: the blend pass that writes the
-  // overlay into the page's texture at this progress.
+  LayerPage* p = Page(backPage);
+  // Only into the texture the fade copied its texels from: a picture set on the page
+  // since then (perhaps one from the cache) is not the fade's to write.
+  if (!p->patchOverlay || !p->patchBackup || !p->texture || p->texture != p->patchTarget || p->fromTextureCache)
+    return;
+  const int32_t w = static_cast<int32_t>(p->patchWidth), h = static_cast<int32_t>(p->patchHeight);
+  if (w <= 0 || h <= 0) return;
+  const gpu::Rect rect{p->patchLeft, p->patchTop, p->patchLeft + w, p->patchTop + h};
+  gpu::LockedRect b{}, o{}, t{};
+  if (gpu::Failed(p->patchBackup->LockRect(0, &b, nullptr, gpu::LockFlags::ReadOnly))) return;
+  if (gpu::Succeeded(p->patchOverlay->LockRect(0, &o, nullptr, gpu::LockFlags::ReadOnly))) {
+    if (gpu::Succeeded(p->texture->LockRect(0, &t, &rect, 0))) {
+      BlendPatch({static_cast<uint32_t*>(t.bits), static_cast<size_t>(t.pitch) / 4},
+                 {static_cast<const uint32_t*>(b.bits), static_cast<size_t>(b.pitch) / 4},
+                 {static_cast<const uint32_t*>(o.bits), static_cast<size_t>(o.pitch) / 4}, w, h, progress);
+      p->texture->UnlockRect(0);
+      if (p->texture->GetLevelCount() > 1) p->texture->GenerateMipSubLevels();
+    }
+    p->patchOverlay->UnlockRect(0);
+  }
+  p->patchBackup->UnlockRect(0);
 }
 
 void C_BaseLayer::EndPatchFade(LayerPage* p) {
   if (p->patchOverlay) p->patchOverlay->Release();
   if (p->patchBackup) p->patchBackup->Release();
   p->patchOverlay = p->patchBackup = nullptr;
+  p->patchTarget = nullptr;
   p->patchMs = p->patchStartMs = 0;
   p->patchLeft = p->patchTop = 0;
   p->patchWidth = p->patchHeight = 0;
@@ -248,7 +322,9 @@ void C_BaseLayer::SetPicture(const char* file, const int32_t* sourceRect, int ba
 void C_BaseLayer::ReleaseTexture(int backPage) {
   LayerPage* p = Page(backPage);
   if (p->fromTextureCache) {
-    if (p->name[0] && g_TextureFact) g_TextureFact->Release(p->name);
+    // By the texture, not the name: a caller about to build a picture may already have
+    // written the new name over the one the reference was taken under.
+    if (p->texture && g_TextureFact) g_TextureFact->ReleaseTexture(p->texture);
     p->texture = nullptr;
   } else if (p->texture) {
     p->texture->Release();
@@ -258,29 +334,209 @@ void C_BaseLayer::ReleaseTexture(int backPage) {
   p->fromTextureCache = 0;
 }
 
+void C_BaseLayer::DropTexture(LayerPage* p) {
+  if (p->texture) {
+    if (!p->fromTextureCache) p->texture->Release();
+    else if (g_TextureFact) g_TextureFact->ReleaseTexture(p->texture);
+  }
+  p->texture = nullptr;
+  if (p->depthSurface) p->depthSurface->Release();
+  p->depthSurface = nullptr;
+  p->fromTextureCache = 0;
+}
+
+bool C_BaseLayer::OwnTexture(LayerPage* p) {
+  if (!p->fromTextureCache) return p->texture != nullptr;
+  if (!p->texture || !g_Device) return false;
+  gpu::SurfaceDesc desc{};
+  if (gpu::Failed(p->texture->GetLevelDesc(0, &desc))) return false;
+  gpu::Texture* copy = nullptr;
+  if (gpu::Failed(g_Device->CreateTexture(desc.width, desc.height, p->texture->GetLevelCount(), 0,
+                                          gpu::Format::A8R8G8B8, gpu::Pool::Managed, &copy)))
+    return false;
+  gpu::LockedRect from{};
+  bool ok = gpu::Succeeded(p->texture->LockRect(0, &from, nullptr, gpu::LockFlags::ReadOnly));
+  if (ok) {
+    ok = gpu::Succeeded(copy->Update(0, nullptr, from.bits, from.pitch));
+    p->texture->UnlockRect(0);
+  }
+  if (!ok) {
+    copy->Release();
+    return false;
+  }
+  if (copy->GetLevelCount() > 1) copy->GenerateMipSubLevels();
+  // The sizes go with the copy: the cache's block belongs to the name, which may be loaded
+  // again at another size.
+  p->ownSize = p->Size();
+  p->sizeInfo = &p->ownSize;
+  DropTexture(p);
+  p->texture = copy;
+  return true;
+}
+
+bool C_BaseLayer::InstallComposed(LayerPage* p, const char* baseName, const uint32_t* texels, int32_t pitchBytes,
+                                  uint32_t w, uint32_t h) {
+  if (!g_Device) return false;
+  gpu::Texture* tex = nullptr;
+  if (gpu::Failed(g_Device->CreateTexture(w, h, 0, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &tex))) return false;
+  if (gpu::Failed(tex->Update(0, nullptr, texels, pitchBytes))) {
+    tex->Release();
+    return false;
+  }
+  if (tex->GetLevelCount() > 1) tex->GenerateMipSubLevels();
+  gpu::SurfaceDesc desc{};
+  tex->GetLevelDesc(0, &desc);
+  // The old picture goes now that the new one stands, and so does a fade into it: its
+  // saved texels belong to a picture that is no longer there.
+  EndPatchFade(p);
+  DropTexture(p);
+  p->texture = tex;
+  p->ownSize.imageWidth = static_cast<uint16_t>(w);
+  p->ownSize.imageHeight = static_cast<uint16_t>(h);
+  p->ownSize.textureWidth = static_cast<uint16_t>(desc.width);
+  p->ownSize.textureHeight = static_cast<uint16_t>(desc.height);
+  p->ownSize.uExtent = desc.width ? static_cast<float>(w) / static_cast<float>(desc.width) : 1.0f;
+  p->ownSize.vExtent = desc.height ? static_cast<float>(h) / static_cast<float>(desc.height) : 1.0f;
+  p->sizeInfo = &p->ownSize;
+  p->imageRect[0] = p->imageRect[1] = 0;
+  p->imageRect[2] = static_cast<int32_t>(w);
+  p->imageRect[3] = static_cast<int32_t>(h);
+  p->texelRect[0] = p->texelRect[1] = 0;
+  p->texelRect[2] = static_cast<int32_t>(desc.width);
+  p->texelRect[3] = static_cast<int32_t>(desc.height);
+  p->width = static_cast<int16_t>(w);
+  p->height = static_cast<int16_t>(h);
+  std::string mapName;
+  if (!TouchMapNameFor(baseName, mapName) || !p->touchMap.Load(mapName.c_str())) p->touchMap.FreeBits();
+  p->fromTextureCache = 0;
+  return true;
+}
+
+namespace {
+
+// A picture at its own size in system memory, for the processor to blend; null when it
+// is missing, does not decode or is larger than a page can say (16-bit sizes).
+gpu::Texture* LoadForBlending(const char* name, gpu::TextureFilter filter, img::ImageInfo* info) {
+  if (!name || !name[0] || gpu::Failed(GetImageInfoFromPackage(name, info))) return nullptr;
+  if (info->width == 0 || info->height == 0 || info->width > 0xFFFF || info->height > 0xFFFF) return nullptr;
+  gpu::Texture* t = nullptr;
+  if (gpu::Failed(CreateTextureExFromPackage(name, info->width, info->height, 0, gpu::Pool::SystemMem, filter,
+                                             filter, &t)))
+    return nullptr;
+  // The blends address texel for texel; a loader that did not keep the size is refused
+  // rather than blended at the wrong places.
+  gpu::SurfaceDesc d{};
+  if (gpu::Failed(t->GetLevelDesc(0, &d)) || d.width != info->width || d.height != info->height) {
+    t->Release();
+    return nullptr;
+  }
+  return t;
+}
+
+bool Fits(int64_t x, int64_t y, int64_t w, int64_t h, int64_t baseW, int64_t baseH) {
+  return x >= 0 && y >= 0 && x + w <= baseW && y + h <= baseH;
+}
+
+TexelRows Rows(const gpu::LockedRect& r) { return {static_cast<uint32_t*>(r.bits), static_cast<size_t>(r.pitch) / 4}; }
+ConstTexelRows ConstRows(const gpu::LockedRect& r) {
+  return {static_cast<const uint32_t*>(r.bits), static_cast<size_t>(r.pitch) / 4};
+}
+
+}  // namespace
+
 void C_BaseLayer::CreateSpriteFromTextureFact(int32_t builtinId, int backPage) {
-  // Stand-in until composed pictures and patch fades exist: the built-in pictures are made
-  // there; the page is left as it is.
+  DebugPrintf("この関数は呼ばれたくない：%s\n", "CreateSpriteFromTextureFact");
+  LayerPage* p = Page(backPage);
+  p->builtinId = builtinId;
+  const char* name = GetBuiltinPictureName(builtinId);
+  TexEntry* e = g_TextureFact && name[0] ? g_TextureFact->Acquire(name, 1) : nullptr;
+  DropTexture(p);
+  p->texture = e ? e->texture : nullptr;
+  // The texture is one reference of the cache's: it must go back there, never be
+  // released as the page's own.
+  p->fromTextureCache = p->texture ? 1 : 0;
 }
 
 gpu::Result C_BaseLayer::CreateSpriteInitTexture(int32_t width, int32_t height, int32_t, int backPage) {
-  // Stand-in until composed pictures and patch fades exist: the blank render-target page
-  // is made there.
-  return gpu::kNotAvailable;
+  DebugPrintf("この関数は呼ばれたくない：%s\n", "CreateSpriteInitTexture");
+  LayerPage* p = Page(backPage);
+  p->builtinId = -1;
+  if (!g_Device || width <= 0 || height <= 0) return gpu::kInvalidCall;
+  EndPatchFade(p);
+  DropTexture(p);
+  gpu::Result r = g_Device->CreateTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1,
+                                          gpu::Usage::RenderTarget, gpu::Format::A8R8G8B8, gpu::Pool::Default,
+                                          &p->texture);
+  if (gpu::Failed(r)) return r;
+  gpu::SurfaceDesc desc{};
+  p->texture->GetLevelDesc(0, &desc);
+  return g_Device->CreateDepthStencilSurface(desc.width, desc.height, gpu::Format::D24S8, &p->depthSurface);
 }
 
 void C_BaseLayer::ComposePicture(const char* base, const char* overlay, int32_t x, int32_t y, int backPage) {
-  // Stand-in until composed pictures exist: shows the base picture without the overlay.
-  ReleaseTexture(backPage);
-  SetPicture(base, nullptr, backPage);
+  img::ImageInfo baseInfo, overInfo;
+  if (!base || !overlay || gpu::Failed(GetImageInfoFromPackage(base, &baseInfo)) ||
+      gpu::Failed(GetImageInfoFromPackage(overlay, &overInfo)) ||
+      !Fits(x, y, overInfo.width, overInfo.height, baseInfo.width, baseInfo.height))
+    return;
+  gpu::Texture* b = LoadForBlending(base, gpu::TextureFilter::Linear, &baseInfo);
+  gpu::Texture* o = b ? LoadForBlending(overlay, gpu::TextureFilter::Linear, &overInfo) : nullptr;
+  gpu::LockedRect bl{}, ol{};
+  if (o && Fits(x, y, overInfo.width, overInfo.height, baseInfo.width, baseInfo.height) &&
+      gpu::Succeeded(b->LockRect(0, &bl, nullptr, 0))) {
+    if (gpu::Succeeded(o->LockRect(0, &ol, nullptr, gpu::LockFlags::ReadOnly))) {
+      TexelRows at = Rows(bl);
+      at.texels += static_cast<size_t>(y) * at.pitch + static_cast<size_t>(x);
+      BlendOverlay(at, ConstRows(ol), static_cast<int32_t>(overInfo.width), static_cast<int32_t>(overInfo.height));
+      o->UnlockRect(0);
+      InstallComposed(Page(backPage), base, static_cast<const uint32_t*>(bl.bits), bl.pitch, baseInfo.width,
+                      baseInfo.height);
+    }
+    b->UnlockRect(0);
+  }
+  if (o) o->Release();
+  if (b) b->Release();
 }
 
-float C_BaseLayer::ComposePictureParts(const char* base, const std::vector<std::string>&,
-                                       const std::vector<std::pair<int32_t, int32_t>>&, int backPage) {
-  // Stand-in until composed pictures exist: shows the base picture without its parts.
-  ReleaseTexture(backPage);
-  SetPicture(base, nullptr, backPage);
-  return 0.0f;
+float C_BaseLayer::ComposePictureParts(const char* base, const std::vector<std::string>& partNames,
+                                       const std::vector<std::pair<int32_t, int32_t>>& partPositions,
+                                       int backPage) {
+  img::ImageInfo baseInfo;
+  gpu::Texture* b = LoadForBlending(base, gpu::TextureFilter::None, &baseInfo);
+  if (!b) return 1.0f;
+  gpu::SurfaceDesc desc{};
+  b->GetLevelDesc(0, &desc);
+  const float result = desc.height ? static_cast<float>(baseInfo.height) / static_cast<float>(desc.height) : 1.0f;
+  gpu::LockedRect bl{};
+  if (gpu::Failed(b->LockRect(0, &bl, nullptr, 0))) {
+    b->Release();
+    return 1.0f;
+  }
+  // A name without a position has nowhere to go.
+  const size_t count = std::min(partNames.size(), partPositions.size());
+  for (size_t i = 0; i < count; ++i) {
+    const auto [px, py] = partPositions[i];
+    img::ImageInfo info;
+    if (gpu::Failed(GetImageInfoFromPackage(partNames[i].c_str(), &info)) ||
+        !Fits(px, py, info.width, info.height, baseInfo.width, baseInfo.height))
+      continue;
+    gpu::Texture* part = LoadForBlending(partNames[i].c_str(), gpu::TextureFilter::None, &info);
+    if (!part) continue;
+    gpu::LockedRect pl{};
+    if (Fits(px, py, info.width, info.height, baseInfo.width, baseInfo.height) &&
+        gpu::Succeeded(part->LockRect(0, &pl, nullptr, gpu::LockFlags::ReadOnly))) {
+      TexelRows at = Rows(bl);
+      at.texels += static_cast<size_t>(py) * at.pitch + static_cast<size_t>(px);
+      BlendPart(at, ConstRows(pl), static_cast<int32_t>(info.width), static_cast<int32_t>(info.height));
+      part->UnlockRect(0);
+    }
+    part->Release();
+  }
+  InstallComposed(Page(backPage), base, static_cast<const uint32_t*>(bl.bits), bl.pitch, baseInfo.width,
+                  baseInfo.height);
+  b->UnlockRect(0);
+  b->Release();
+  return result;
 }
 
 // ---- drawing ----

@@ -43,9 +43,12 @@ struct LayerPage {
   // Motion keys, spline and colour fade.
   PageMotion motion;
 
-  // Patch fade: an overlay picture blended into a rectangle of the page's texture.
+  // Patch fade: an overlay picture blended into a rectangle of the page's texture. The
+  // texture it writes is always the page's own (a cached picture is copied first), so
+  // other holders of the same picture never see the patch.
   gpu::Texture* patchOverlay = nullptr;  // system-memory copy of the overlay
   gpu::Texture* patchBackup = nullptr;   // system-memory copy of the covered texels
+  gpu::Texture* patchTarget = nullptr;   // the page texture the fade started on (not owned)
   uint32_t patchMs = 0, patchStartMs = 0;
   int32_t patchLeft = 0, patchTop = 0;   // texels
   float patchWidth = 0, patchHeight = 0; // texels
@@ -97,7 +100,11 @@ class C_BaseLayer : public C_BaseObject {
   virtual void StartMotion(int backPage);
   virtual void FadeColour(uint32_t argb, uint32_t timeMs, int backPage);
   virtual void FadeAlpha(uint8_t alpha, uint32_t timeMs, int backPage);
+  // Blends picture into the page's texture at (x, y) image pixels over timeMs; refused
+  // (nothing starts) when it does not fit in the page picture or cannot be loaded. A fade
+  // still running on the page is ended first, without its last step.
   virtual void StartPatchFade(const char* picture, int32_t x, int32_t y, uint32_t timeMs, int backPage);
+  // One blend pass from the saved texels at progress 0..1; steps do not accumulate.
   virtual void PatchFadeStep(float progress, int backPage);
   // Drops any spline and seeds a new one with the page's position and scale.
   virtual void ClearSpline(int backPage);
@@ -115,9 +122,18 @@ class C_BaseLayer : public C_BaseObject {
   // The picture file from the texture cache, with its touch map; sourceRect (image
   // pixels) or null for the whole picture.
   virtual void SetPicture(const char* file, const int32_t* sourceRect, int backPage);
+  // A built-in marker picture (0-5) from the cache; name and sizes stay as they were.
   virtual void CreateSpriteFromTextureFact(int32_t builtinId, int backPage);
+  // A blank render target of width x height with its own depth surface.
   virtual gpu::Result CreateSpriteInitTexture(int32_t width, int32_t height, int32_t ignored, int backPage);
+  // The page's own picture: base with overlay blended in at (x, y) base pixels. Leaves
+  // the page as it was when the overlay does not fit or a picture cannot be made. name is
+  // the caller's to set.
   virtual void ComposePicture(const char* base, const char* overlay, int32_t x, int32_t y, int backPage);
+  // The page's own picture: base with each part blended in at its position, in list
+  // order; a part that does not fit or does not load is skipped. Returns the base's image
+  // height over its texture height (1.0, also when the base cannot be loaded, which leaves
+  // the page as it was).
   virtual float ComposePictureParts(const char* base, const std::vector<std::string>& partNames,
                                     const std::vector<std::pair<int32_t, int32_t>>& partPositions,
                                     int backPage);
@@ -157,6 +173,17 @@ class C_BaseLayer : public C_BaseObject {
   bool PagesAtRest() const;
   // Releases the patch copies and resets every patch field.
   void EndPatchFade(LayerPage* page);
+  // Gives back the page's texture (and a render target's depth surface) but keeps its
+  // name: the picture operations that replace a texture leave the name to their caller.
+  void DropTexture(LayerPage* page);
+  // Makes the page texture the page's own: a cached texture is copied and its reference
+  // given back. False when the copy cannot be made (the page is unchanged).
+  bool OwnTexture(LayerPage* page);
+  // Puts a composed picture of w x h texels (the base's own size) on the page as its own
+  // texture, with sizes, rectangles and the touch map of baseName. False when the texture
+  // cannot be made (the page is unchanged).
+  bool InstallComposed(LayerPage* page, const char* baseName, const uint32_t* texels, int32_t pitchBytes,
+                       uint32_t w, uint32_t h);
 };
 
 // Layers constructed so far in the process (the serial of the last one).

@@ -12,14 +12,9 @@
 
 #include "core/pad_input.h"
 #include "gfx2d/base_chara_layer.h"
+#include "gfx2d/scene_draw_steps.h"
 #include "gfx2d/window_layer.h"
 
-
-// Receives one line per draw step ("MES 0 draw", "begin2d 0 1", ...); empty: nothing is
-// reported. Tests install it to record the order.
-using SceneDrawTrace = std::function<void(const std::string& step)>;
-void SetSceneDrawTrace(SceneDrawTrace trace);
-void TraceSceneDraw(const std::string& step);
 
 // Stand-in until the deformable stand characters exist: one stand character slot.
 class SolidCharaStandIn : public C_BaseCharaLayer {
@@ -50,18 +45,8 @@ class PlainPictureStandIn : public C_BaseCharaLayer {
   uint8_t upper = 0;
 };
 
-// Stand-ins until the layers' 2D drawing state exists: the shared 2D target (redirect 0
-// draws into it, 1 to the screen; yUp 1 flips y), its hand-over to the screen, the
-// shared sprite batch (real), the depth clear (real), the stand characters' texture
-// stages and the restore of the scene configuration.
-void Begin2DStandIn(int redirect, int yUp);
-void End2DTargetStandIn(uint32_t colour);
-void BeginSpriteStandIn();
-void EndSpriteStandIn();
-void ClearDepthStandIn();
-// Not a stand-in: the 2D states of the layer draw (lighting, ambient and fog off, alpha
-// blending on), reported to the trace like the steps around it.
-void Set2DRenderStates();
+// Stand-ins until the stand characters' texture stages and the scene configuration
+// exist: each only reports itself to the draw trace.
 void SetBlendTextureStagesStandIn();
 void ResetTextureStagesStandIn();
 void RestoreSceneConfStandIn();

@@ -60,8 +60,16 @@ gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data,
   if (filter == gpu::TextureFilter::None || filter == gpu::TextureFilter::Point) {
     img::Image picture;
     if (!img::Decode(data, size, picture, &pictureInfo, error)) return gpu::kFail;
-    const uint32_t w = width ? width : img::NextPowerOfTwo(picture.width);
-    const uint32_t h = height ? height : img::NextPowerOfTwo(picture.height);
+    // The same sizes as the bilinear path: both 0 round up to powers of two, one 0 keeps
+    // the picture's own side, anything given is kept exactly.
+    uint32_t w = width, h = height;
+    if (w == 0 && h == 0) {
+      w = img::NextPowerOfTwo(picture.width);
+      h = img::NextPowerOfTwo(picture.height);
+    } else {
+      if (w == 0) w = picture.width;
+      if (h == 0) h = picture.height;
+    }
     if (w == 0 || h == 0 || w > img::kMaxSide || h > img::kMaxSide) {
       if (error) *error = "the texture would be larger than allowed";
       return gpu::kFail;
@@ -189,6 +197,16 @@ void C_TextureFact::Release(const char* name) {
     if (e->texture) e->texture->Release();
     e->texture = nullptr;
   }
+}
+
+bool C_TextureFact::ReleaseTexture(const gpu::Texture* texture) {
+  if (!texture) return false;
+  for (auto& [name, e] : map_)
+    if (e->texture == texture) {
+      Release(name.c_str());
+      return true;
+    }
+  return false;
 }
 
 const TexSizeInfo* C_TextureFact::GetInfo(const char* name, TexSizeInfo* out) const {

@@ -46,6 +46,10 @@ class C_TextureFact : public C_BaseObject {
   // Gives one reference back; the texture goes at the last one, the record and its sizes
   // stay. Unknown names and extra releases change nothing.
   void Release(const char* name);
+  // The same for the entry that holds texture, whatever name its holder keeps now: a
+  // layer page's name may have been rewritten for the picture it is about to build.
+  // False when no entry holds it.
+  bool ReleaseTexture(const gpu::Texture* texture);
   // The size block of a known name (also after release), else the default block (32 x 32,
   // extents 1). Also copied to out when given. The pointer stays valid while the cache lives.
   const TexSizeInfo* GetInfo(const char* name, TexSizeInfo* out = nullptr) const;
@@ -68,7 +72,11 @@ const char* GetBuiltinPictureName(int number);
 //   None: copied to the top-left corner unscaled (the rest transparent black, a larger
 //   picture cut); Point: nearest texel; Linear (and anything else): bilinear.
 // Lower mip levels are always box-filtered from level 0, whatever mipFilter says.
-// width and height 0 take the picture's size rounded up to powers of two.
+// width and height 0 take the picture's size rounded up to powers of two. An explicit
+// size is kept exactly, power of two or not: the composed pictures and patch fades
+// address the texels of a picture loaded at its own size one for one, and a stretch
+// would move every blended texel. So a picture loaded at its own size is its pixels
+// unchanged, whatever the filter. One side 0 takes the picture's own size on that side.
 
 // From a picture file's bytes onto a device, format A8R8G8B8. info gets the picture's own
 // information. kFail for data that does not decode (error, when given, gets why),

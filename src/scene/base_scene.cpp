@@ -330,7 +330,7 @@ void C_BaseScene::DrawStandCharacters() {
     return;
   }
   for (auto it = standList.rbegin(); it != standList.rend(); ++it) {
-    Begin2DStandIn(1, 1);
+    DrawStepBegin2D(1, 1);
     SetBlendTextureStagesStandIn();
     (*it)->DrawPages(0.0f);
     ResetTextureStagesStandIn();
@@ -341,18 +341,18 @@ void C_BaseScene::Draw2DLayers(bool textsTyped) {
   Set2DRenderStates();
   if (!textsTyped) TypeWindowTexts();
   // The background goes through the shared 2D target in one piece.
-  Begin2DStandIn(0, 0);
-  BeginSpriteStandIn();
+  DrawStepBegin2D(0, 0);
+  DrawStepBeginSprite();
   if (background) background->DrawPages(0.5f);
-  ClearDepthStandIn();
-  EndSpriteStandIn();
-  End2DTargetStandIn(0xFFFFFFFFu);
+  DrawStepClearDepth();
+  DrawStepEndSprite();
+  DrawStepEnd2DTarget(0xFFFFFFFFu);
 
   if (!standCharsOnTop && !standList.empty()) DrawStandCharacters();
 
-  ClearDepthStandIn();
-  Begin2DStandIn(0, 1);
-  BeginSpriteStandIn();
+  DrawStepClearDepth();
+  DrawStepBegin2D(0, 1);
+  DrawStepBeginSprite();
   for (SceneWindow* w : windows.plnList)
     if (!w->upper) DrawWindow(w);
   for (PlainPictureStandIn* p : plainPictures)
@@ -385,10 +385,10 @@ void C_BaseScene::Draw2DLayers(bool textsTyped) {
   if (windows.firstPanel) windows.firstPanel->DrawPages(0.5f);
   DrawPicturePopup();
   if (textPopup && popupTarget) DrawWindow(textPopup);
-  EndSpriteStandIn();
+  DrawStepEndSprite();
 
   if (standCharsOnTop) {
-    ClearDepthStandIn();
+    DrawStepClearDepth();
     if (!standList.empty()) DrawStandCharacters();
   }
   RestoreSceneConfStandIn();

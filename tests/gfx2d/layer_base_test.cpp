@@ -196,6 +196,8 @@ TEST_F(LayerAnimation, AlphaFadeKeepsTheColourAndAnInvisiblePageIsNotShown) {
 }
 
 TEST_F(LayerAnimation, FinishAnimationsPutsBothPagesAtTheirEnds) {
+  WritePicture("patch.png", 16, 16, 0xFF0000FF);
+  layer_->SetPicture("a.png", nullptr, 1);
   for (int back = 0; back < 2; ++back) {
     layer_->Page(back)->x = 0;
     layer_->AddMotionKey(0, 10, 0, 0, 1, 1, 1000, back);
@@ -211,6 +213,7 @@ TEST_F(LayerAnimation, FinishAnimationsPutsBothPagesAtTheirEnds) {
   At(0);
   layer_->ComputeStateFlags();
   EXPECT_EQ(layer_->stateFlags, 6);
+  for (int back = 0; back < 2; ++back) EXPECT_EQ(layer_->Page(back)->patchRunning, 1);
   layer_->FinishAnimations();
   layer_->ComputeStateFlags();
   EXPECT_EQ(layer_->stateFlags, 0);
@@ -264,8 +267,9 @@ TEST_F(LayerAnimation, StateFlagsFollowTheFrontPage) {
       {"back page only", [](C_BaseLayer* l) { l->FadeColour(0, 100, 1); }, 0},
       {"start without keys", [](C_BaseLayer* l) { l->StartMotion(0); }, 0},
   };
+  WritePicture("x.png", 8, 8, 0xFF00FF00);  // the patch, inside the layer's a.png
   for (const Case& c : cases) {
-    C_BaseCharaLayer* l = MakeLayer(nullptr, 0, 0);
+    C_BaseCharaLayer* l = MakeLayer("a.png", 0, 0);
     g_NowMs = t0_;
     c.start(l);
     EXPECT_EQ(l->Tick(), c.flags) << c.what;

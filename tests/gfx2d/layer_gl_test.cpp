@@ -328,6 +328,36 @@ TEST_F(LayerGl, BeginAndEndOfThe2DTarget) {
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::DestBlend), static_cast<uint32_t>(gpu::BlendMode::InvSrcAlpha));
 }
 
+// The scene's background goes through the shared 2D target in one piece: after the 2D
+// draw the target holds the picture (and nothing where the picture is not), and the
+// screen shows it over the clear colour.
+TEST_F(LayerGl, TheSceneDrawsItsBackgroundThroughTheSharedTarget) {
+  WritePicture("bg.png", 16, 16, 0xFFFFFF00);
+  auto scene = std::make_unique<C_BaseScene>(kSceneTitle);
+  auto* bg = new C_BaseCharaLayer();
+  bg->SetPicture("bg.png", nullptr, 0);
+  bg->Front()->enabled = 1;
+  scene->background = bg;  // the scene owns it
+  g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000080, 1.0f, 0);
+  g_Device->BeginScene();
+  scene->Draw2DLayers(true);
+  g_Device->EndScene();
+  gpu::Surface* target = TargetSurface();
+  EXPECT_ARGB_NEAR(Read(target, kW / 2, kH / 2), 0xFFFFFF00u, 1);
+  EXPECT_EQ(Read(target, 1, 1), 0u);
+  target->Release();
+  EXPECT_ARGB_NEAR(Read(nullptr, kW / 2, kH / 2) | 0xFF000000u, 0xFFFFFF00u, 1);
+  EXPECT_ARGB_NEAR(Read(nullptr, 1, 1) | 0xFF000000u, 0xFF000080u, 1);
+  // The device draws into its own target again.
+  gpu::Surface* back = nullptr;
+  gpu::Surface* now = nullptr;
+  ASSERT_EQ(g_Device->GetBackBuffer(&back), gpu::kOk);
+  ASSERT_EQ(g_Device->GetRenderTarget(0, &now), gpu::kOk);
+  EXPECT_EQ(now, back);
+  now->Release();
+  back->Release();
+}
+
 // The shared target is a default-pool render target: a reset is refused while it lives,
 // the scene's release lets the reset through, and the restore makes a target that draws.
 TEST_F(LayerGl, SharedTargetAroundADeviceReset) {

@@ -248,6 +248,32 @@ TEST_F(TextureTest, LoadersTakeSizeFilterAndMipLevels) {
   EXPECT_LT(GetImageInfoFromPackage("none.png", &info), 0);
 }
 
+// A texture asked for at an explicit size has exactly that many texels, power of two or
+// not, and a picture asked for at its own size is its pixels unchanged whatever the
+// filter: the composed pictures address texels one for one. One side 0 takes the
+// picture's own side; both 0 round up to powers of two.
+TEST_F(TextureTest, AnExplicitSizeIsKeptExactly) {
+  std::vector<uint32_t> px(300 * 5);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  WritePicture("odd.png", 300, 5, px);
+  struct Case {
+    uint32_t w, h, wantW, wantH;
+  } sizes[] = {{300, 5, 300, 5}, {300, 0, 300, 5}, {0, 5, 300, 5}, {0, 0, 512, 8}, {77, 3, 77, 3}};
+  for (gpu::TextureFilter f : {gpu::TextureFilter::None, gpu::TextureFilter::Point, gpu::TextureFilter::Linear}) {
+    for (const Case& c : sizes) {
+      SCOPED_TRACE(testing::Message() << "filter " << static_cast<int>(f) << " size " << c.w << "x" << c.h);
+      gpu::Texture* t = nullptr;
+      ASSERT_EQ(CreateTextureExFromPackage("odd.png", c.w, c.h, 0, gpu::Pool::SystemMem, f, f, &t), gpu::kOk);
+      gpu::SurfaceDesc d{};
+      t->GetLevelDesc(0, &d);
+      EXPECT_EQ(d.width, c.wantW);
+      EXPECT_EQ(d.height, c.wantH);
+      if (c.wantW == 300 && c.wantH == 5) EXPECT_EQ(TexelsOf(t), px);
+      t->Release();
+    }
+  }
+}
+
 TEST_F(TextureTest, BuiltinPictureNames) {
   const char* want[] = {"obj\\img\\tipCcircle.png", "obj\\img\\tipTriangle.png", "obj\\img\\tipSquare.png",
                         "obj\\img\\tipViewArea.png", "obj\\img\\target1.png",    "obj\\img\\weaponLine.bmp"};
