@@ -79,7 +79,7 @@ void C_SceneSandBox::ApplyLightAndFog() {
 // picture, so without one the scene hides it whatever the variable says.
 void C_SceneSandBox::ShowOrHideStatus() {
   if (!engine) return;
-  const bool show = engine->GetFlagNum("E_STATUS_ISDISP") > 0 && solidEvent;
+  const bool show = engine->GetFlagNum("E_STATUS_ISDISP") > 0 && pictures.solidEvent;
   const char* label = show ? "*lbl_DispStatus" : "*lbl_HideStatus";
   engine->ExecCommandLine(std::string("@[Call file=\"eventMacro.evt\" label=\"") + label + "\"]");
 }

@@ -7,6 +7,7 @@
 
 #include "core/debug_output.h"
 #include "core/globals.h"
+#include "gfx2d/solid_chara_layer.h"
 #include "script/flag_store.h"
 
 namespace {
@@ -183,26 +184,35 @@ PagePlacement ToPagePlacement(const PositionSet& set) {
 
 // ---- Picture tests ----
 
-bool EvLayerAtPosition(const StandLayerView& layer, float x, float y) {
-  if (!layer.hasPicture) return false;
-  return std::fabs(layer.x / g_LayoutScale - x) <= 1.0f && std::fabs(layer.y / g_LayoutScale - y) <= 1.0f;
+namespace {
+
+// The stand character shows a picture: its front mesh page names one.
+bool HasPicture(C_SolidCharaLayer& layer) { return layer.FrontMesh()->meshName[0] != '\0'; }
+
+}  // namespace
+
+bool EvLayerAtPosition(C_SolidCharaLayer& layer, float x, float y) {
+  if (!HasPicture(layer)) return false;
+  const LayerPage* p = layer.Front();
+  return std::fabs(p->x / g_LayoutScale - x) <= 1.0f && std::fabs(p->y / g_LayoutScale - y) <= 1.0f;
 }
 
-bool EvLayerAtScale(const StandLayerView& layer, float scaleX, float scaleY) {
-  if (!layer.hasPicture) return false;
-  return std::fabs(layer.scaleX / g_LayoutScale - scaleX) <= 0.01f &&
-         std::fabs(layer.scaleY / g_LayoutScale - scaleY) <= 0.01f;
+bool EvLayerAtScale(C_SolidCharaLayer& layer, float scaleX, float scaleY) {
+  if (!HasPicture(layer)) return false;
+  const LayerPage* p = layer.Front();
+  return std::fabs(p->scaleX / g_LayoutScale - scaleX) <= 0.01f && std::fabs(p->scaleY / g_LayoutScale - scaleY) <= 0.01f;
 }
 
-bool EvMatchNamePrefix7(std::string_view name, const StandLayerView& layer) {
-  if (!layer.hasPicture) return false;
-  return layer.sldtName.substr(0, 7) == name.substr(0, 7);
+bool EvMatchNamePrefix7(std::string_view name, C_SolidCharaLayer& layer) {
+  if (!HasPicture(layer)) return false;
+  return std::string_view(layer.sldtName).substr(0, 7) == name.substr(0, 7);
 }
 
-bool EvMatchNameChar8(const StandLayerView& layer, std::string_view name) {
-  if (!layer.hasPicture) return false;
-  if (layer.sldtName.size() < 7 || name.size() < 7) return false;
-  return ByteAt(layer.sldtName, 7) == ByteAt(name, 7);
+bool EvMatchNameChar8(C_SolidCharaLayer& layer, std::string_view name) {
+  if (!HasPicture(layer)) return false;
+  const std::string_view own = layer.sldtName;
+  if (own.size() < 7 || name.size() < 7) return false;
+  return ByteAt(own, 7) == ByteAt(name, 7);
 }
 
 LayerNames EvSetNameWithSuffix(std::string_view name) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class C_SolidCharaLayer;
+
 // ---- Numbers, booleans, colours ----
 
 // An optional integer attribute that was not given.
@@ -119,27 +121,17 @@ PagePlacement ToPagePlacement(const PositionSet& set);
 
 // ---- Picture tests of the stand-character commands ----
 
-// The front page of a stand-character layer as the tests need it; the caller fills it from
-// the layer (stand-in until the stand-character layer class exists, when it can become a
-// view of that layer). A layer whose front mesh page holds no picture (empty mesh name)
-// fails every test.
-struct StandLayerView {
-  bool hasPicture = false;
-  float x = 0, y = 0;            // front page position (screen units, layout scale applied)
-  float scaleX = 1, scaleY = 1;  // front page scale (layout scale applied)
-  std::string_view sldtName;
-};
-
 // The page's position over g_LayoutScale is within 1 of (x, y) on both axes.
-bool EvLayerAtPosition(const StandLayerView& layer, float x, float y);
+// A layer whose front mesh page holds no picture (empty mesh name) fails every test.
+bool EvLayerAtPosition(C_SolidCharaLayer& layer, float x, float y);
 // The page's scale over g_LayoutScale is within 0.01 of the given scale on both axes.
-bool EvLayerAtScale(const StandLayerView& layer, float scaleX, float scaleY);
+bool EvLayerAtScale(C_SolidCharaLayer& layer, float scaleX, float scaleY);
 // The first 7 bytes of the layer's sldtName equal the first 7 of name (shorter names
 // compare whole).
-bool EvMatchNamePrefix7(std::string_view name, const StandLayerView& layer);
+bool EvMatchNamePrefix7(std::string_view name, C_SolidCharaLayer& layer);
 // Both names are at least 7 bytes long and their 8th bytes are equal (the end of a 7-byte
 // name counts as its 8th byte).
-bool EvMatchNameChar8(const StandLayerView& layer, std::string_view name);
+bool EvMatchNameChar8(C_SolidCharaLayer& layer, std::string_view name);
 
 // The layer's composition key and overlay name for a picture name: name + ",0,0," and name;
 // both empty for no name.

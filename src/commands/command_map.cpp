@@ -7,6 +7,7 @@
 #include "commands/control_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/pending_commands.h"
+#include "commands/picture_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/window_commands.h"
 #include "core/debug_output.h"
@@ -89,7 +90,8 @@ std::span<const CommandRow> CommandTable() {
   static const std::vector<CommandRow> table = [] {
     std::vector<CommandRow> rows;
     for (std::span<const CommandRow> part : {BlockCommandRows(), FlowCommandRows(), WindowCommandRows(),
-                                             SoundCommandRows(), ControlCommandRows(), PendingCommandRows()})
+                                             SoundCommandRows(), ControlCommandRows(), StandCharaCommandRows(),
+                                             PlainPictureCommandRows(), PendingCommandRows()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

@@ -1,8 +1,7 @@
-// The commands the engine knows whose handlers are not built yet: waiting for a character,
-// the controls (buttons, selections, sliders, check buttons, configuration), the stand
-// characters and the event picture, the plain pictures, and the save slots, fades, game
-// state and toggles. Each is registered all the same and writes a debug line when a script
-// uses it, so the script runs on.
+// The commands the engine knows whose handlers are not built yet: the help and
+// configuration controls, the movie, and the save slots, fades, game state and toggles.
+// Each is registered all the same and writes a debug line when a script uses it, so the
+// script runs on.
 #pragma once
 #include <span>
 

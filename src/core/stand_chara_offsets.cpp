@@ -1,5 +1,6 @@
 #include "core/stand_chara_offsets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,4 +18,10 @@ void GetCharaDiffPos(const char* name, int* x, int* y) {
   }
   *x = g_CharaDiffPosTable[row][0];
   *y = g_CharaDiffPosTable[row][1];
+}
+
+void FillCharaDiffPosTable(const std::vector<int>& values) {
+  std::memset(g_CharaDiffPosTable, 0, sizeof g_CharaDiffPosTable);
+  const size_t n = std::min(values.size(), static_cast<size_t>(kCharaDiffPosRows) * 2);
+  for (size_t k = 0; k < n; ++k) g_CharaDiffPosTable[k / 2][k % 2] = values[k];
 }

@@ -39,6 +39,9 @@ class LayerSceneHooks {
   virtual void SetTempFlagNum(const char* name, double value) = 0;
   virtual void JumpEvent(const std::string& file, const std::string& label) = 0;
   virtual void CallEvent(const std::string& file, const std::string& label) = 0;
+  // A touched event picture's label, called as a menu over the waiting script; a scene
+  // without menus calls it as any other event.
+  virtual void CallMenuEvent(const std::string& file, const std::string& label) { CallEvent(file, label); }
 
   // The user's setting for shaking pictures: while off, deformable pictures are drawn at
   // rest.

@@ -9,6 +9,8 @@
 #include "core/globals.h"
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
+#include "gfx2d/solid_chara_layer.h"
+#include "gfx2d/solid_event_layer.h"
 #include "platform/window.h"
 #include "script/window_registry.h"
 
@@ -78,15 +80,7 @@ C_BaseScene::~C_BaseScene() {
   if (backBuffer) backBuffer->Release();
   backBuffer = nullptr;
   thumbnailMemory.clear();
-  delete background;
-  background = nullptr;
-  delete solidEvent;
-  solidEvent = nullptr;
-  standList.clear();
-  delete[] standChars;
-  standChars = nullptr;
-  standCharCount = 0;
-  DeleteAll(plainPictures);
+  pictures.Clear();
   for (SceneWindowList* l : {&windows.btnList, &windows.checkList, &windows.mesList, &windows.selList, &windows.plnList, &windows.slideList, &windows.selBtnList}) DeleteAll(*l);
   // The history window goes before the dialog's buttons, which a script may have made its
   // parents; the dialog takes its buttons with it.
@@ -245,9 +239,9 @@ void C_BaseScene::StartLayerEvent(int index) {
 void C_BaseScene::FadeOutAllLayers() {
   constexpr uint32_t kClearWhite = 0x00FFFFFFu;
   constexpr int kFadeMs = 100;
-  if (background) background->FadeColour(kClearWhite, kFadeMs, 0);
-  for (int i = 0; i < standCharCount; ++i) standChars[i].FadeColour(kClearWhite, kFadeMs, 0);
-  for (PlainPictureStandIn* p : plainPictures) p->FadeColour(kClearWhite, kFadeMs, 0);
+  if (pictures.background) pictures.background->FadeColour(kClearWhite, kFadeMs, 0);
+  for (int i = 0; i < pictures.standCharCount; ++i) pictures.standChars[i].FadeColour(kClearWhite, kFadeMs, 0);
+  for (C_BaseCharaLayer* p : pictures.plainPictures) p->FadeColour(kClearWhite, kFadeMs, 0);
   for (SceneWindowList* l : {&windows.btnList, &windows.checkList, &windows.mesList, &windows.selList, &windows.plnList, &windows.slideList})
     for (SceneWindow* w : *l) w->Hide(kFadeMs);
 }
@@ -259,12 +253,7 @@ void C_BaseScene::ShowDatePlace() {}
 
 void C_BaseScene::ChangePlainPicture(int index, const std::string& picture) {
   if (index < 0) return;
-  for (PlainPictureStandIn* p : plainPictures)
-    if (p->index == index) {
-      p->ReleaseTexture(0);
-      p->SetPicture(picture.c_str(), nullptr, 0);
-      return;
-    }
+  if (C_BaseCharaLayer* p = pictures.PlainPicture(index)) p->ChangePicture(picture.c_str());
 }
 
 bool C_BaseScene::IsKeyDown(int key) const { return win::IsKeyHeld(key); }
@@ -323,17 +312,33 @@ void C_BaseScene::TypeWindowTexts() {
   if (g_Sprite) g_Sprite->End();
 }
 
-// Stand character 0 is drawn last, on top of the others.
+// The list is drawn from its last element to its first, so the first is on top: slot 0
+// until a touch brings another to the front.
 void C_BaseScene::DrawStandCharacters() {
-  if (solidEvent && solidEvent->shown) {
-    solidEvent->Draw();
+  if (pictures.solidEvent && pictures.solidEvent->active) {
+    TraceSceneDraw("event picture draw");
+    pictures.solidEvent->Draw();
     return;
   }
-  for (auto it = standList.rbegin(); it != standList.rend(); ++it) {
+  for (auto it = pictures.standList.rbegin(); it != pictures.standList.rend(); ++it) {
     DrawStepBegin2D(1, 1);
-    SetBlendTextureStagesStandIn();
+    TraceSceneDraw("stages blend");
+    SetBlendTextureStages();
+    TraceSceneDraw("chara " + std::to_string(pictures.SlotOf(*it)) + " pages");
     (*it)->DrawPages(0.0f);
-    ResetTextureStagesStandIn();
+    TraceSceneDraw("stages reset");
+    ResetTextureStages();
+  }
+}
+
+void C_BaseScene::DrawPlainPictures(uint8_t upper) {
+  int index = 0;
+  for (C_BaseCharaLayer* p : pictures.plainPictures) {
+    if (p->upper == upper) {
+      TraceSceneDraw("picture " + std::to_string(index) + " quad");
+      p->DrawQuad();
+    }
+    ++index;
   }
 }
 
@@ -343,20 +348,19 @@ void C_BaseScene::Draw2DLayers(bool textsTyped) {
   // The background goes through the shared 2D target in one piece.
   DrawStepBegin2D(0, 0);
   DrawStepBeginSprite();
-  if (background) background->DrawPages(0.5f);
+  if (pictures.background) pictures.background->DrawPages(0.5f);
   DrawStepClearDepth();
   DrawStepEndSprite();
   DrawStepEnd2DTarget(0xFFFFFFFFu);
 
-  if (!standCharsOnTop && !standList.empty()) DrawStandCharacters();
+  if (!standCharsOnTop && !pictures.standList.empty()) DrawStandCharacters();
 
   DrawStepClearDepth();
   DrawStepBegin2D(0, 1);
   DrawStepBeginSprite();
   for (SceneWindow* w : windows.plnList)
     if (!w->upper) DrawWindow(w);
-  for (PlainPictureStandIn* p : plainPictures)
-    if (!p->upper) p->DrawQuad();
+  DrawPlainPictures(0);
   RenderHUD();
   for (SceneWindow* w : windows.mesList) DrawWindow(w);
   for (SceneWindow* w : windows.plnList)
@@ -364,8 +368,7 @@ void C_BaseScene::Draw2DLayers(bool textsTyped) {
   int n = 0;
   for (auto it = windows.selList.begin(); it != windows.selList.end() && n < 3; ++it, ++n) DrawWindow(*it);
   for (SceneWindow* w : windows.selBtnList) DrawWindow(w);
-  for (PlainPictureStandIn* p : plainPictures)
-    if (p->upper) p->DrawQuad();
+  DrawPlainPictures(1);
   if (windows.secondPanel) windows.secondPanel->DrawPages(0.5f);
   for (SceneWindow* w : windows.btnList) DrawWindow(w);
   for (SceneWindow* w : windows.checkList) DrawWindow(w);
@@ -389,7 +392,7 @@ void C_BaseScene::Draw2DLayers(bool textsTyped) {
 
   if (standCharsOnTop) {
     DrawStepClearDepth();
-    if (!standList.empty()) DrawStandCharacters();
+    if (!pictures.standList.empty()) DrawStandCharacters();
   }
   RestoreSceneConfStandIn();
 }
@@ -413,11 +416,12 @@ bool C_BaseScene::TwoDAtRest() {
       if (!still(l)) return false;
     return true;
   };
-  if (!still(background) || !still(solidEvent) || !still(windows.history) || !still(textPopup) ||
+  // The event picture's parts are stand-character slots: the list answers for them.
+  if (!still(pictures.background) || !still(windows.history) || !still(textPopup) ||
       !still(picturePopupFrame) || !still(picturePopup) || !still(windows.dialog) || !still(windows.firstPanel) ||
       !still(windows.secondPanel))
     return false;
-  return listStill(standList) && listStill(plainPictures) && listStill(windows.btnList) && listStill(windows.checkList) &&
+  return listStill(pictures.standList) && listStill(pictures.plainPictures) && listStill(windows.btnList) && listStill(windows.checkList) &&
          listStill(windows.mesList) && listStill(windows.selList) && listStill(windows.plnList) && listStill(windows.slideList) &&
          listStill(windows.selBtnList);
 }
@@ -441,7 +445,10 @@ void C_BaseScene::ReleaseDeviceObjects() {
   release(windows.dialog);
   release(windows.firstPanel);
   release(windows.secondPanel);
-  for (int i = 0; i < standCharCount; ++i) standChars[i].ReleaseDeviceObjects();
+  for (int i = 0; i < pictures.standCharCount; ++i) {
+    TraceSceneDraw("chara " + std::to_string(i) + " release");
+    pictures.standChars[i].ReleaseDeviceObjects();
+  }
   Release2DTarget();
   if (backBuffer) backBuffer->Release();
   backBuffer = nullptr;
@@ -456,7 +463,10 @@ gpu::Result C_BaseScene::RestoreDeviceObjects() {
   restore(picturePopup);
   for (SceneWindow* w : windows.mesList) w->RestoreDeviceObjects();
   for (SceneWindow* w : windows.selList) w->RestoreDeviceObjects();
-  for (int i = 0; i < standCharCount; ++i) standChars[i].RestoreDeviceObjects();
+  for (int i = 0; i < pictures.standCharCount; ++i) {
+    TraceSceneDraw("chara " + std::to_string(i) + " restore");
+    pictures.standChars[i].RestoreDeviceObjects();
+  }
   for (SceneWindowList* l : {&windows.plnList, &windows.btnList, &windows.checkList, &windows.slideList, &windows.selBtnList})
     for (SceneWindow* w : *l) w->RestoreDeviceObjects();
   restore(windows.history);

@@ -16,6 +16,7 @@
 #include "core/render_device.h"
 #include "core/scene_kind.h"
 #include "gfx2d/layer_scene_hooks.h"
+#include "gfx2d/scene_picture_set.h"
 #include "gfx2d/scene_window_set.h"
 #include "platform/gpu/device.h"
 #include "script/event_main.h"
@@ -82,7 +83,7 @@ class C_BaseScene : public C_BaseObject,
   void CallEvent(const std::string& file, const std::string& label) override;
   bool PicturesShake() const override { return shake != 0; }
   virtual void CallEventNoSave(const std::string& file, const std::string& label);
-  virtual void CallMenuEvent(const std::string& file, const std::string& label);
+  void CallMenuEvent(const std::string& file, const std::string& label) override;
   void EndMenuEvent() override;
   // The battle scene overrides this.
   virtual int AddExp(int ally, int exp) { return 0; }
@@ -151,11 +152,12 @@ class C_BaseScene : public C_BaseObject,
   bool IsBattleScene() const override { return kind_ == kSceneGame; }
   void ApplyMessageSpeed() override;
   void ShowDatePlace() override;
-  int PlainPictureCount() const override { return static_cast<int>(plainPictures.size()); }
+  int PlainPictureCount() const override { return pictures.PlainPictureCount(); }
   void ChangePlainPicture(int index, const std::string& picture) override;
   bool IsKeyDown(int key) const override;
   void SetTextWindow(const std::string& type, int page, const std::string& text) override;
   SceneWindowSet& Windows() override { return windows; }
+  ScenePictureSet* Pictures() override { return &pictures; }
   void PlayVoice(const std::string& tag) override;
   void RequestNextScene(int kind) override { requestedNextScene = kind; }
   void QueueMessage(const std::string& text) override { messageQueue.push_back(text); }
@@ -210,12 +212,8 @@ class C_BaseScene : public C_BaseObject,
   uint8_t rclickSet = 0;
   uint8_t rclickCall = 0;
   std::string rclickFile, rclickLabel;
-  C_BaseCharaLayer* background = nullptr;
-  SolidCharaStandIn* standChars = nullptr;  // made with new[]
-  int standCharCount = 0;
-  std::list<SolidCharaStandIn*> standList;  // slot order; points into standChars
-  SolidEventStandIn* solidEvent = nullptr;
-  std::list<PlainPictureStandIn*> plainPictures;
+  // The background, the stand characters with the event picture, the plain pictures.
+  ScenePictureSet pictures{this};
   SceneWindowSet windows{this};  // the window lists, the history window, the dialog and the panels
   // What the dialog builds its confirmations through: the engine's command lines and
   // text writer, and this scene's save slots.
@@ -340,6 +338,8 @@ class C_BaseScene : public C_BaseObject,
   void KeyboardOperation(const PadInput* input);
   void FinishEveryAnimation();
   void DrawStandCharacters();
+  // The plain pictures of that upper flag, in list order.
+  void DrawPlainPictures(uint8_t upper);
   // The entry operations' common refusal: a menu call is open, or a script runs while
   // the scene's event runs.
   bool EntryRefused() const;

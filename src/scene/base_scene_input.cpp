@@ -14,6 +14,8 @@
 #include <string>
 
 #include "scene/base_scene.h"
+#include "gfx2d/solid_chara_layer.h"
+#include "gfx2d/solid_event_layer.h"
 #include "save/save_standins.h"
 #include "core/debug_output.h"
 #include "core/render_device.h"
@@ -104,7 +106,7 @@ void C_BaseScene::ClearLastFrame() {
 
 void C_BaseScene::TickBackground(UiFrame& f) {
   // The background takes no input; its tick starts the count of what still animates.
-  if (background) f.busy = background->Tick();
+  if (pictures.background) f.busy = pictures.background->Tick();
 }
 
 bool C_BaseScene::DialogHoldsFrame(UiFrame& f) {
@@ -272,27 +274,45 @@ void C_BaseScene::UpdatePopups() {
     textPopup->Tick();
 }
 
+namespace {
+
+// A deformable picture takes touches as any picture layer does, by its page's rectangle:
+// its own input operation answers nothing, since its mesh is no rectangle, but a touched
+// stand character (or event picture) must still start its event.
+int PictureInput(C_SolidCharaLayer* c, int pass) { return c->C_BaseCharaLayer::HandleMouse(pass); }
+
+}  // namespace
+
 void C_BaseScene::OfferMouseToStandCharacters(UiFrame& f) {
   // Stand characters, or the event picture in their place.
-  if (standList.empty()) return;
+  if (pictures.standList.empty()) return;
   auto mayTake = [&] { return !f.taken && !dialogOpen && !f.selectionShown && !f.plainHit; };
-  if (solidEvent && solidEvent->shown) {
-    if (mayTake()) {
-      if (UpdateLayerGroupInput(solidEvent->parts) != 0) f.taken = true;
-    } else {
-      ResetLayerGroupDrag(solidEvent->parts);
+  if (C_SolidEventLayer* event = pictures.solidEvent; event && event->active) {
+    // The shown parts as one group: the first that takes a press ends the offer, and the
+    // others only follow the hover and the releases.
+    const bool offer = mayTake();
+    bool groupTook = false;
+    for (size_t k = 0; k < event->parts.size() && k < kEventPartCount; ++k) {
+      C_SolidCharaLayer* part = event->parts[k];
+      if (!part || !event->partShown[k]) continue;
+      if (!offer) {
+        part->ResetDrag();
+        continue;
+      }
+      const int r = PictureInput(part, groupTook ? 1 : 0);
+      if (!groupTook && (r & (kMousePressed | kMouseControl))) groupTook = true;
+      if (r != 0) f.taken = true;
     }
-    f.busy += solidEvent->Tick();
+    f.busy += event->Tick();
     return;
   }
-  auto hit = standList.end();
-  for (auto it = standList.begin(); it != standList.end(); ++it) {
-    SolidCharaStandIn* c = *it;
-    if (!c || !c->meshLoaded) continue;
+  C_SolidCharaLayer* hit = nullptr;
+  for (C_SolidCharaLayer* c : pictures.standList) {
+    if (!c || !c->HasMesh()) continue;
     if (c->IsShown() && mayTake()) {
       // Over a control the character neither takes the mouse nor loses its drag.
-      if (hit == standList.end() && g_MouseOnControl == 0 && c->HandleMouse(0) != 0) {
-        hit = it;
+      if (!hit && g_MouseOnControl == 0 && PictureInput(c, 0) != 0) {
+        hit = c;
         f.taken = true;
       }
     } else {
@@ -300,22 +320,23 @@ void C_BaseScene::OfferMouseToStandCharacters(UiFrame& f) {
     }
     f.busy += c->Tick();
   }
-  // The touched character comes to the front.
-  if (hit != standList.end()) standList.splice(standList.end(), standList, hit);
+  // The touched character comes to the front: drawn on top of the others and offered the
+  // mouse first from the next frame on.
+  if (hit) pictures.BringToFront(hit);
 }
 
 void C_BaseScene::OfferMouseToPlainPictures(UiFrame& f) {
   // Plain pictures, front to back; the touched one comes to the front.
-  auto hitPicture = plainPictures.end();
-  for (auto it = plainPictures.rbegin(); it != plainPictures.rend(); ++it) {
-    PlainPictureStandIn* p = *it;
-    if (hitPicture == plainPictures.end() && !f.taken && p->IsShown() && p->HandleMouse(0) != 0) {
+  auto hitPicture = pictures.plainPictures.end();
+  for (auto it = pictures.plainPictures.rbegin(); it != pictures.plainPictures.rend(); ++it) {
+    C_BaseCharaLayer* p = *it;
+    if (hitPicture == pictures.plainPictures.end() && !f.taken && p->IsShown() && p->HandleMouse(0) != 0) {
       hitPicture = std::prev(it.base());
       f.taken = true;
     }
     f.busy += p->Tick();
   }
-  if (hitPicture != plainPictures.end()) plainPictures.splice(plainPictures.end(), plainPictures, hitPicture);
+  if (hitPicture != pictures.plainPictures.end()) pictures.plainPictures.splice(pictures.plainPictures.end(), pictures.plainPictures, hitPicture);
 }
 
 void C_BaseScene::MatchEventStateToAnimations(UiFrame& f) {
@@ -425,10 +446,10 @@ void C_BaseScene::KeyboardOperation(const PadInput* input) {
 void C_BaseScene::FinishEveryAnimation() {
   if (windows.dialog) windows.dialog->FinishAnimations();
   if (windows.firstPanel) windows.firstPanel->FinishAnimations();
-  if (background) background->FinishAnimations();
-  for (SolidCharaStandIn* c : standList)
+  if (pictures.background) pictures.background->FinishAnimations();
+  for (C_SolidCharaLayer* c : pictures.standList)
     if (c) c->FinishAnimations();
-  for (auto it = plainPictures.rbegin(); it != plainPictures.rend(); ++it) (*it)->FinishAnimations();
+  for (auto it = pictures.plainPictures.rbegin(); it != pictures.plainPictures.rend(); ++it) (*it)->FinishAnimations();
   for (SceneWindowList* l : {&windows.btnList, &windows.checkList, &windows.mesList, &windows.selList, &windows.plnList})
     for (SceneWindow* w : *l) w->FinishAnimations();
   if (windows.history) windows.history->FinishAnimations();
@@ -467,7 +488,7 @@ void C_BaseScene::UpdateMessageVisibility() {
   if (std::none_of(windows.mesList.begin(), windows.mesList.end(), open) && std::none_of(windows.plnList.begin(), windows.plnList.end(), open))
     messageShown = 1;
   for (SceneWindow* w : windows.mesList) SetWindowVisible(w, messageShown);
-  for (PlainPictureStandIn* p : plainPictures) p->shown = messageShown;
+  for (C_BaseCharaLayer* p : pictures.plainPictures) p->shown = messageShown;
 }
 
 int AutoWaitFor(float autoSpeed) { return 500 - static_cast<int>(autoSpeed * 25.0f - 2500.0f); }
@@ -591,13 +612,9 @@ void C_BaseScene::LayerDestroyed(C_BaseLayer* layer) {
 
 // ---- stand characters ----
 
-void C_BaseScene::SetSolidClickable(bool on) {
-  for (int i = 0; i < standCharCount && standChars; ++i) standChars[i].mouseEnabled = on ? 1 : 0;
-}
+void C_BaseScene::SetSolidClickable(bool on) { pictures.SetSolidClickable(on); }
 
-void C_BaseScene::SetSolidMouseOperate(bool on) {
-  for (int i = 0; i < standCharCount && standChars; ++i) standChars[i].editMode = on ? 1 : 0;
-}
+void C_BaseScene::SetSolidMouseOperate(bool on) { pictures.SetSolidMouseOperate(on); }
 
 // ---- save data ----
 

@@ -6,9 +6,14 @@
 // title and adventure scenes rely on now (the loads at the adventure's start, the volume
 // sets of the settings screen), and the settings code takes them over when it lands.
 #include <string>
+#include <vector>
 
 #include "scene/base_scene.h"
+#include "core/lua_state.h"
+#include "core/package_index.h"
+#include "core/stand_chara_offsets.h"
 #include "core/text_helpers.h"
+#include "scene/picture_tables.h"
 #include "core/globals.h"
 #include "audio/sound_player.h"
 #include "script/event_main.h"
@@ -28,15 +33,49 @@ int FirstOrdinarySlot(const C_SoundPlayer& p) {
   return first < 0 ? 0 : first;  // a range not set yet leaves every slot ordinary
 }
 
+// The stand characters' expression offsets and the parts of composed event pictures,
+// from scriptSettings.lua: the pictures need them before any script shows one. A file
+// that is missing or fails leaves both tables empty.
+void LoadPictureTables() {
+  std::vector<int> offsets;
+  std::vector<std::string> parts;
+  if (lua_State* L = NewDataLuaState()) {
+    if (RunLuaFile(L, ResolveFilePath("scriptSettings.lua").c_str()) == 0) {
+      lua_getglobal(L, "g_CharaDiffPos");
+      if (lua_istable(L, -1))
+        for (int i = 1; !(lua_rawgeti(L, -1, i), lua_isnil(L, -1)); ++i) {
+          offsets.push_back(lua_isnumber(L, -1) ? TruncToIntRange(lua_tonumber(L, -1)) : 0);
+          lua_pop(L, 1);
+        }
+      lua_settop(L, 0);
+      lua_getglobal(L, "g_EventDiffData");
+      if (lua_istable(L, -1))
+        for (int i = 1; !(lua_rawgeti(L, -1, i), lua_isnil(L, -1)); ++i) {
+          // Numbers read as their text, as every value is taken as text; anything else
+          // has no text and is left out.
+          size_t n = 0;
+          if (const char* t = lua_isstring(L, -1) ? lua_tolstring(L, -1, &n) : nullptr) parts.emplace_back(t, n);
+          lua_pop(L, 1);
+        }
+      lua_settop(L, 0);
+    }
+    lua_close(L);
+  }
+  FillCharaDiffPosTable(offsets);
+  FillEventDiffMap(parts);
+}
+
 }  // namespace
 
 // Stand-in until the script-settings loader exists. The loader also runs
 // "scriptSettings.lua" and "skillSettings.lua" for the skip and auto switches, the voice
 // range, the stand-character offsets and the skills; for now it only creates the user
 // settings a first start lacks, from the scene's defaults, so a game without system data
-// starts at full volume and middle speed instead of silent and slow.
+// starts at full volume and middle speed instead of silent and slow; and it reads the
+// stand characters' offsets and the event-picture parts.
 void C_BaseScene::LoadScriptSettings() {
   if (g_ScriptSettingsLoaded) return;
+  LoadPictureTables();
   C_EventMain* e = engine;
   if (!e) return;
   auto num = [e](const std::string& name, double v) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "gfx2d/scene_picture_set.h"
 #include "gfx2d/scene_window_set.h"
 
 struct SceneEventFields;
@@ -36,6 +37,8 @@ class EventSceneHooks {
   // The date-and-place display: shown when a story scene file is loaded, and its three
   // pictures (plain pictures 1 to 3) changed when the month, day or place changes.
   virtual void ShowDatePlace() = 0;
+  // ... and taken down while an event picture covers the screen.
+  virtual void HideDatePlace() {}
   virtual int PlainPictureCount() const = 0;
   virtual void ChangePlainPicture(int index, const std::string& picture) = 0;
 
@@ -49,6 +52,10 @@ class EventSceneHooks {
 
   // The scene's windows by list, where the window registry finds and creates them.
   virtual SceneWindowSet& Windows() = 0;
+  // The scene's pictures (background, plain pictures, stand characters, event picture),
+  // which the picture functions and commands place; null for a scene that shows none
+  // (the engine's own tests), where they do nothing.
+  virtual ScenePictureSet* Pictures() { return nullptr; }
   // Plays the voice a message's voice tag names (the registry cuts the tag out).
   virtual void PlayVoice(const std::string& tag) = 0;
 

@@ -12,6 +12,7 @@
 #include "script/event_scene_hooks.h"
 #include "script/flag_functions.h"
 #include "script/flag_store.h"
+#include "script/picture_functions.h"
 #include "script/picture_gallery.h"
 #include "script/script_args.h"
 #include "script/sound_functions.h"
@@ -232,5 +233,6 @@ void RegisterScriptFunctions(lua_State* L) {
   RegisterAll(L, kSubQuestScriptFunctions);
   RegisterAll(L, kSoundScriptFunctions);
   RegisterAll(L, kControlScriptFunctions);
+  RegisterAll(L, kPictureScriptFunctions);
   for (const luaL_Reg* list : AddedTables()) RegisterAll(L, list);
 }

@@ -81,7 +81,7 @@ class SandBoxTest : public SceneTest {
     SetSceneFactory([withEventPicture](int kind) -> C_BaseScene* {
       if (kind != kSceneSandBox) return new C_SceneTitle();
       auto* s = new C_SceneSandBox();
-      if (withEventPicture) s->solidEvent = new SolidEventStandIn();
+      if (withEventPicture) s->pictures.InitStandCharas(3);
       return s;
     });
     SwitchTo(kSceneSandBox);

@@ -6,9 +6,23 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "gfx2d/solid_chara_layer.h"
 #include "platform/debug_out.h"
 
 namespace {
+
+// A stand character whose front page shows the .sldt name at that place and scale
+// (screen units); an empty name leaves its mesh page without a picture.
+void ShowOn(C_SolidCharaLayer& layer, const char* sldtName, float x, float y, float scaleX, float scaleY) {
+  layer.sldtName = sldtName;
+  std::strncpy(layer.FrontMesh()->meshName, sldtName, sizeof layer.FrontMesh()->meshName - 1);
+  LayerPage* p = layer.Front();
+  p->x = x;
+  p->y = y;
+  p->scaleX = scaleX;
+  p->scaleY = scaleY;
+}
+void HidePicture(C_SolidCharaLayer& layer) { layer.FrontMesh()->meshName[0] = '\0'; }
 
 TEST(AttributeValues, IntegersAndNumbers) {
   struct IntCase {
@@ -265,7 +279,8 @@ TEST_P(LayoutScale, AnchoredPositions) {
 
 TEST_P(LayoutScale, StandLayerAtPlaceAndScale) {
   const float L = GetParam();
-  StandLayerView layer{true, -540 * L, 300 * L, 1.5f * L, 0.5f * L, "st01_000_0.sldt"};
+  C_SolidCharaLayer layer;
+  ShowOn(layer, "st01_000_0.sldt", -540 * L, 300 * L, 1.5f * L, 0.5f * L);
   struct Case {
     float x, y;
     bool at;
@@ -276,7 +291,7 @@ TEST_P(LayoutScale, StandLayerAtPlaceAndScale) {
   EXPECT_TRUE(EvLayerAtScale(layer, 1.495f, 0.505f));
   EXPECT_FALSE(EvLayerAtScale(layer, 1.52f, 0.5f));
   EXPECT_FALSE(EvLayerAtScale(layer, 1.5f, 0.48f));
-  layer.hasPicture = false;
+  HidePicture(layer);
   EXPECT_FALSE(EvLayerAtPosition(layer, -540, 300));
   EXPECT_FALSE(EvLayerAtScale(layer, 1.5f, 0.5f));
 }
@@ -300,12 +315,13 @@ TEST(StandLayerNames, SamePictureTests) {
       {"", "", true, false},
   };
   for (const auto& c : cases) {
-    StandLayerView layer;
-    layer.hasPicture = true;
+    C_SolidCharaLayer layer;
+    // The mesh page names the picture it holds; the tests compare the layer's .sldt name.
+    ShowOn(layer, "shown.sldt", 0, 0, 1, 1);
     layer.sldtName = c.layerName;
     EXPECT_EQ(EvMatchNamePrefix7(c.name, layer), c.prefix7) << c.layerName << " / " << c.name;
     EXPECT_EQ(EvMatchNameChar8(layer, c.name), c.char8) << c.layerName << " / " << c.name;
-    layer.hasPicture = false;
+    HidePicture(layer);
     EXPECT_FALSE(EvMatchNamePrefix7(c.name, layer));
     EXPECT_FALSE(EvMatchNameChar8(layer, c.name));
   }

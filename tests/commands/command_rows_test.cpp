@@ -50,9 +50,9 @@ TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyUnbuiltGroupsLackHandlers) {
   EXPECT_TRUE(MissingCommands(g_CommandMap).empty());
   EXPECT_TRUE(UnlistedCommands(g_CommandMap).empty());
   // Of the sound-and-state group only the music and effect commands and the mode toggles
-  // are built, of the
-  // control group all but the configuration and help screens; the interpreter's, line
-  // runner's, flow and message-window groups are built whole, the others not yet.
+  // are built, of the control group all but the configuration and help screens, of the
+  // plain-picture group all but the movie; the interpreter's, line runner's, flow,
+  // message-window and stand-character groups are built whole, the others not yet.
   const std::set<std::string> builtSound = {"PlayBGM", "StopBGM", "PropBGM", "PlaySE",
                                             "StopSE",  "PropSE",  "StopAllSE", "ToggleSkip",
                                             "ToggleAuto"};
@@ -63,7 +63,9 @@ TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyUnbuiltGroupsLackHandlers) {
       case CommandGroup::kInterpreter:
       case CommandGroup::kLineFlow:
       case CommandGroup::kFlow:
-      case CommandGroup::kMessageWindow: built = true; break;
+      case CommandGroup::kMessageWindow:
+      case CommandGroup::kStandChara: built = true; break;
+      case CommandGroup::kPlainPicture: built = std::string(row.name) != "PlayMovie"; break;
       case CommandGroup::kSoundAndState: built = builtSound.count(row.name) != 0; break;
       case CommandGroup::kControl: built = unbuiltControl.count(row.name) == 0; break;
       default: break;

@@ -31,19 +31,13 @@ SceneWindow* AddWindow(C_BaseScene& s, const std::string& type, int page, uint8_
   return w;
 }
 
-void AddStandCharacters(C_BaseScene& s, int count) {
-  s.standChars = new SolidCharaStandIn[count];
-  s.standCharCount = count;
-  for (int i = 0; i < count; ++i) {
-    s.standChars[i].slot = i;
-    s.standList.push_back(&s.standChars[i]);
-  }
-}
+// The slots a script makes, with the event picture of the first of them (not shown).
+void AddStandCharacters(C_BaseScene& s, int count) { ASSERT_EQ(s.pictures.InitStandCharas(count), count); }
 
+// Plain picture `index` (added in order, so the index is its position).
 void AddPicture(C_BaseScene& s, int index, uint8_t upper) {
-  auto* p = new PlainPictureStandIn(index);
-  p->upper = upper;
-  s.plainPictures.push_back(p);
+  ASSERT_EQ(s.pictures.PlainPictureCount(), index);
+  s.pictures.AppendPlainPicture()->upper = upper;
 }
 
 class SceneDrawTest : public ::testing::Test {
@@ -68,7 +62,7 @@ class SceneDrawTest : public ::testing::Test {
 
 TEST_F(SceneDrawTest, EveryLayerKindDrawsInTheFixedOrder) {
   TraceScene s;
-  s.background = new TraceBackground();
+  s.pictures.background = new TraceBackground();
   AddStandCharacters(s, 2);
   AddWindow(s, "PLN", 0, 0);
   AddWindow(s, "PLN", 1, 1);
@@ -83,7 +77,7 @@ TEST_F(SceneDrawTest, EveryLayerKindDrawsInTheFixedOrder) {
   s.windows.history = new SceneHistoryWindow("HIST", 0);
   s.picturePopupFrame = new ScenePlainWindow("PICFRAME", 0);
   s.picturePopup = new ScenePlainWindow("PICPOP", 0);
-  s.popupTarget = s.background;
+  s.popupTarget = s.pictures.background;
 
   const std::vector<std::string> expected = {
       "states 2d",
@@ -153,15 +147,14 @@ TEST_F(SceneDrawTest, WhatDrawsBeforeWhat) {
       {"a shown event picture stands alone for the stand characters",
        [](C_BaseScene& s) {
          AddStandCharacters(s, 2);
-         s.solidEvent = new SolidEventStandIn();
+         s.pictures.solidEvent->active = 1;
        },
        {{"end2d", "event picture draw"}},
        {"chara 0 pages", "chara 1 pages"}},
       {"a hidden event picture leaves the stand characters to draw",
        [](C_BaseScene& s) {
          AddStandCharacters(s, 1);
-         s.solidEvent = new SolidEventStandIn();
-         s.solidEvent->shown = 0;
+         s.pictures.solidEvent->active = 0;
        },
        {{"end2d", "chara 0 pages"}},
        {"event picture draw"}},

@@ -73,30 +73,28 @@ class SceneInputTest : public EngineTest {
     return w;
   }
   // A plain picture 100 x 100 at (x, y) that takes the mouse and can be dragged.
-  PlainPictureStandIn* AddPicture(int index, float x, float y) {
-    auto* p = new PlainPictureStandIn(index);
+  C_BaseCharaLayer* AddPicture(int index, float x, float y) {
+    EXPECT_EQ(base->pictures.PlainPictureCount(), index);
+    C_BaseCharaLayer* p = base->pictures.AppendPlainPicture();
     LayerPage* f = p->Front();
     f->x = x;
     f->y = y;
     f->width = f->height = 100;
     f->enabled = 1;
     p->mouseEnabled = p->draggable = 1;
-    base->plainPictures.push_back(p);
     return p;
   }
   // Stand characters 200 x 400 at the centre, each with its mesh, draggable.
   void AddStandCharacters(int count) {
-    base->standChars = new SolidCharaStandIn[count];
-    base->standCharCount = count;
+    ASSERT_EQ(base->pictures.InitStandCharas(count), count);
     for (int i = 0; i < count; ++i) {
-      SolidCharaStandIn& c = base->standChars[i];
-      c.slot = i;
-      c.meshLoaded = 1;
+      C_SolidCharaLayer& c = base->pictures.standChars[i];
+      // A mesh of one vertex: the step passes over a slot that holds none.
+      c.FrontMesh()->positions = {0.0f, 0.0f, 0.0f};
       c.Front()->width = 200;
       c.Front()->height = 400;
       c.Front()->enabled = 1;
       c.mouseEnabled = c.draggable = 1;
-      base->standList.push_back(&c);
     }
   }
 
@@ -149,7 +147,7 @@ class SceneInputTest : public EngineTest {
 
 TEST_F(SceneInputTest, AClickCompletesWhatRunsAndTheNextEndsTheWait) {
   SceneWindow* mes = AddMessageWindow();
-  PlainPictureStandIn* picture = AddPicture(0, -400, -200);
+  C_BaseCharaLayer* picture = AddPicture(0, -400, -200);
   WriteLines("main.evt", {"*top", "ScSetTextWindow(\"MES\", 0, \"abcdefghij\")", "@[WaitClick]", "g_after = 1",
                           "@[WaitClick]", "g_end = 1"});
   Run("main.evt");
@@ -216,7 +214,7 @@ TEST_F(SceneInputTest, SpaceHidesTheMessagesAndARightClickShowsThemAgain) {
   SceneWindow* mes = AddWindow("MES", 0, 0, 230, 1100, 200);
   SceneWindow* name = AddWindow("PLN", 0, -400, 100);  // the speaker's name, bound to it
   C_WindowLayer::BindToParent(name, mes);
-  PlainPictureStandIn* picture = AddPicture(0, -400, -200);
+  C_BaseCharaLayer* picture = AddPicture(0, -400, -200);
   WriteCounter("main.evt", 3);
   Run("main.evt");
   struct Step {
@@ -405,43 +403,44 @@ TEST_F(SceneInputTest, AButtonOverAStandCharacterTakesTheClickFromIt) {
     uint8_t onControl;
     uint8_t draggingBefore;
     uint8_t dragging[2];  // after the click
-    int front;            // the slot last in the list
+    int front;            // the slot first in the list: drawn on top, offered the mouse first
     uint8_t taken;
   };
   const Case cases[] = {
       {"the button takes it; the characters let go of their drags", true, 0, 1, {0, 0}, 1, 1},
-      {"without the button the first character takes it and comes to the front", false, 0, 0, {1, 0}, 0, 1},
+      {"without the button the first character takes it and stays in front", false, 0, 0, {0, 1}, 1, 1},
       {"over a control a character neither takes the mouse nor lets go", false, 1, 1, {1, 1}, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    base->standList.clear();
-    for (int i = 0; i < 2; ++i) {
-      SolidCharaStandIn& ch = base->standChars[i];
+    // Slot 1 in front of slot 0.
+    base->pictures.standList.clear();
+    for (int i : {1, 0}) {
+      C_SolidCharaLayer& ch = base->pictures.standChars[i];
       ch.Front()->x = ch.Front()->y = 0;
       ch.leftDragging = c.draggingBefore;
       ch.leftGrabX = ch.leftGrabY = 0;
-      base->standList.push_back(&ch);
+      base->pictures.standList.push_back(&ch);
     }
     button->shown = c.button ? 1 : 0;
     g_MouseOnControl = c.onControl;
     Frame(kLeftDownBit, 0, 0);
-    EXPECT_EQ(base->standChars[0].leftDragging, c.dragging[0]);
-    EXPECT_EQ(base->standChars[1].leftDragging, c.dragging[1]);
-    EXPECT_EQ(base->standList.back()->slot, c.front);
+    EXPECT_EQ(base->pictures.standChars[0].leftDragging, c.dragging[0]);
+    EXPECT_EQ(base->pictures.standChars[1].leftDragging, c.dragging[1]);
+    EXPECT_EQ(base->pictures.SlotOf(base->pictures.standList.front()), c.front);
     EXPECT_EQ(base->inputTaken, c.taken);
   }
 }
 
 TEST_F(SceneInputTest, OfOverlappingPicturesOnlyTheLaterTakesTheClickAndComesToTheFront) {
-  PlainPictureStandIn* a = AddPicture(0, 0, 0);
-  PlainPictureStandIn* b = AddPicture(1, 20, 20);
-  PlainPictureStandIn* c = AddPicture(2, 400, 0);
+  C_BaseCharaLayer* a = AddPicture(0, 0, 0);
+  C_BaseCharaLayer* b = AddPicture(1, 20, 20);
+  C_BaseCharaLayer* c = AddPicture(2, 400, 0);
   Frame(kLeftDownBit, 10, 10);  // over a and b
   EXPECT_EQ(a->leftDragging, 0);
   EXPECT_EQ(b->leftDragging, 1);
   EXPECT_EQ(c->leftDragging, 0);
-  EXPECT_EQ(base->plainPictures, (std::list<PlainPictureStandIn*>{a, c, b}));
+  EXPECT_EQ(base->pictures.plainPictures, (std::list<C_BaseCharaLayer*>{a, c, b}));
   EXPECT_EQ(base->inputTaken, 1);
 }
 
@@ -549,8 +548,8 @@ TEST_F(SceneInputTest, AWindowsHoverPopupIsTheScenesAndGoesWithItsTarget) {
       base->windows.plnList.remove(w);
       target = w;
     } else {
-      PlainPictureStandIn* p = AddPicture(0, 0, 0);
-      base->plainPictures.remove(p);
+      C_BaseCharaLayer* p = AddPicture(0, 0, 0);
+      base->pictures.plainPictures.remove(p);
       target = p;
     }
     base->ShowTextPopup("gone", target);
