@@ -337,7 +337,7 @@ TEST_F(LayerGl, TheSceneDrawsItsBackgroundThroughTheSharedTarget) {
   auto* bg = new C_BaseCharaLayer();
   bg->SetPicture("bg.png", nullptr, 0);
   bg->Front()->enabled = 1;
-  scene->background = bg;  // the scene owns it
+  scene->pictures.background = bg;  // the scene owns it
   g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000080, 1.0f, 0);
   g_Device->BeginScene();
   scene->Draw2DLayers(true);
