@@ -239,9 +239,16 @@ bool C_SolidCharaLayer::LoadSldt(const char* sldtName, const char* pictureOverri
   std::vector<uint8_t> bytes;
   bool found = FileExists(name.c_str());
   if (found) {
-    found = ReadGameFile(name.c_str(), bytes);
+    // A packaged entry lies inside its archive; a loose file is read only up to the size a
+    // mesh may have, so a huge file is refused before it is read.
+    uint32_t packedSize = 0;
+    int package = 0;
+    if (PackageFind(name.c_str(), &packedSize, nullptr, &package, nullptr))
+      found = packedSize <= kSldtTextMaxBytes && ReadPackagedFile(name.c_str(), bytes) == PackageRead::Ok;
+    else
+      found = ReadLooseFile(name.c_str(), kSldtTextMaxBytes, bytes);
     SldtError e = found ? ParseSldtText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), g_UseSolid != 0, &mesh)
-                        : SldtError::kShortList;
+                        : SldtError::kTooLarge;
     if (e != SldtError::kOk) {
       // A broken mesh is shown as a missing one: the picture on a still, flat quad.
       DebugPrintf("%s: mesh refused (%d)\n", name.c_str(), static_cast<int>(e));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/globals.h"
+#include "gfx2d/sldt_file.h"
 #include "gfx2d/solid_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "layer_fixture.h"
@@ -117,18 +118,22 @@ TEST_F(SolidChara, AFixedLayoutMeshTooShortForRatesReturnsAtThreeQuarters) {
 
 TEST_F(SolidChara, MissingOrRefusedMeshesShowThePictureOnAStillFlatQuad) {
   WritePicture("bs01.png", 400, 800, 0xFF0000FF);
-  Mesh broken = sldttest::Quad();
-  broken.vertexCount = 9;  // declares more than it holds
+  Mesh overCounted = sldttest::Quad();
+  overCounted.vertexCount = 9;  // declares more than it holds
+  const std::string good = sldttest::Text(sldttest::Quad());
   struct Case {
     const char* what;
-    const char* sldt;
-    bool write;
+    std::string text;  // empty: no file
   };
-  const Case cases[] = {{"missing", "bs01.sldt", false}, {"over-counted", "bs01.sldt", true}};
+  const Case cases[] = {{"missing", ""},
+                        {"over-counted", sldttest::Text(overCounted)},
+                        {"truncated", good.substr(0, good.size() / 2)},
+                        {"too large", good + std::string(kSldtTextMaxBytes, ' ')}};
   for (const Case& c : cases) {
-    if (c.write) WriteText(c.sldt, sldttest::Text(broken));
+    std::filesystem::remove(std::filesystem::path(dir_.path()) / "bs01.sldt");
+    if (!c.text.empty()) WriteText("bs01.sldt", c.text);
     chara_.reset();
-    Load(c.sldt);
+    Load("bs01.sldt");
     SolidMeshPage* m = Chara()->FrontMesh();
     EXPECT_EQ(Chara()->meshFromFile, 0) << c.what;
     ASSERT_EQ(m->vertexCount, 4) << c.what;

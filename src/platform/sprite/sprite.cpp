@@ -55,7 +55,11 @@ void Sprite::SetStates() {
   saved_ = Saved{};
   if (save) {
     saved_.fvf = d->GetVertexFormat();
+    // The bound texture may have no owner left but the binding itself (a picture given
+    // back after its last draw): the batch's own draws unbind it, so the batch holds a
+    // reference until it puts the texture back.
     saved_.texture = d->GetTexture(0);
+    if (saved_.texture) saved_.texture->AddRef();
     d->GetTransform(TransformKind::World, &saved_.world);
     d->GetTransform(TransformKind::View, &saved_.view);
     d->GetTransform(TransformKind::Projection, &saved_.projection);
@@ -109,6 +113,8 @@ void Sprite::RestoreStates() {
   d->SetTransform(TransformKind::Projection, saved_.projection);
   d->SetVertexFormat(saved_.fvf);
   d->SetTexture(0, saved_.texture);
+  if (saved_.texture) saved_.texture->Release();
+  saved_.texture = nullptr;
 }
 
 Result Sprite::Begin(uint32_t flags) {

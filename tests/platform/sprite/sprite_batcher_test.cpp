@@ -213,4 +213,23 @@ TEST_F(SpriteBatcherTest, DeviceLossEndsAnOpenBatch) {
   g_Sprite->End();
 }
 
+// A texture whose only reference left is its binding (its owner gave it back after its last
+// draw) survives a batch that draws other pictures, and is bound again at the batch's end.
+TEST_F(SpriteBatcherTest, ATextureHeldOnlyByItsBindingComesBackAfterTheBatch) {
+  std::vector<uint32_t> px(16, 0xFF00FF00);
+  gpu::Texture* orphan = nullptr;
+  ASSERT_EQ(gpu::CreateTextureFromArgb(g_Device, 4, 4, 1, px.data(), 16, &orphan), gpu::kOk);
+  g_Device->SetTexture(0, orphan);
+  orphan->Release();
+  ASSERT_EQ(g_Sprite->Begin(gpu::SpriteFlags::AlphaBlend), gpu::kOk);
+  g_Sprite->Draw(a_, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+  g_Sprite->Flush();
+  g_Sprite->End();
+  ASSERT_EQ(g_Device->GetTexture(0), orphan);
+  gpu::SurfaceDesc desc{};
+  EXPECT_EQ(orphan->GetLevelDesc(0, &desc), gpu::kOk);
+  EXPECT_EQ(desc.width, 4u);
+  g_Device->SetTexture(0, nullptr);
+}
+
 }  // namespace
