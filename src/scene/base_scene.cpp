@@ -345,13 +345,17 @@ void C_BaseScene::DrawPlainPictures(uint8_t upper) {
 void C_BaseScene::Draw2DLayers(bool textsTyped) {
   Set2DRenderStates();
   if (!textsTyped) TypeWindowTexts();
-  // The background goes through the shared 2D target in one piece.
-  DrawStepBegin2D(0, 0);
-  DrawStepBeginSprite();
-  if (pictures.background) pictures.background->DrawPages(0.5f);
-  DrawStepClearDepth();
-  DrawStepEndSprite();
-  DrawStepEnd2DTarget(0xFFFFFFFFu);
+  // The background goes through the shared 2D target in one piece. Without one the
+  // target would stay clear, and a clear target drawn over the screen changes no pixel:
+  // the pass (a clear and a full-screen blend) is left out.
+  if (C_BaseCharaLayer* background = pictures.background) {
+    DrawStepBegin2D(0, 0);
+    DrawStepBeginSprite();
+    background->DrawPages(0.5f);
+    DrawStepClearDepth();
+    DrawStepEndSprite();
+    DrawStepEnd2DTarget(0xFFFFFFFFu);
+  }
 
   if (!standCharsOnTop && !pictures.standList.empty()) DrawStandCharacters();
 

@@ -13,6 +13,7 @@
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/layer_2d_target.h"
 #include "layer_fixture.h"
+#include "platform/image/png_write.h"
 #include "platform/sprite/sprite.h"
 #include "support/gl_fixture.h"
 
@@ -332,10 +333,12 @@ TEST_F(LayerGl, BeginAndEndOfThe2DTarget) {
 // draw the target holds the picture (and nothing where the picture is not), and the
 // screen shows it over the clear colour.
 TEST_F(LayerGl, TheSceneDrawsItsBackgroundThroughTheSharedTarget) {
+  // A picture composed of a yellow base and a red part in its left half.
   WritePicture("bg.png", 16, 16, 0xFFFFFF00);
+  WritePicture("red.png", 4, 16, 0xFFFF0000);
   auto scene = std::make_unique<C_BaseScene>(kSceneTitle);
   auto* bg = new C_BaseCharaLayer();
-  bg->SetPicture("bg.png", nullptr, 0);
+  bg->ComposePictureParts("bg.png", {"red.png"}, {{0, 0}}, 0);
   bg->Front()->enabled = 1;
   scene->pictures.background = bg;  // the scene owns it
   g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000080, 1.0f, 0);
@@ -347,7 +350,13 @@ TEST_F(LayerGl, TheSceneDrawsItsBackgroundThroughTheSharedTarget) {
   EXPECT_EQ(Read(target, 1, 1), 0u);
   target->Release();
   EXPECT_ARGB_NEAR(Read(nullptr, kW / 2, kH / 2) | 0xFF000000u, 0xFFFFFF00u, 1);
+  EXPECT_ARGB_NEAR(Read(nullptr, kW / 2 - 7, kH / 2) | 0xFF000000u, 0xFFFE0000u, 1);
   EXPECT_ARGB_NEAR(Read(nullptr, 1, 1) | 0xFF000000u, 0xFF000080u, 1);
+  std::vector<uint32_t> shot;
+  uint32_t w = 0, h = 0;
+  ASSERT_EQ(g_Device->ReadBackBuffer(&shot, &w, &h), gpu::kOk);
+  const std::string path = std::string(ORVANTA_BINARY_DIR) + "/composed_background.png";
+  EXPECT_TRUE(img::WritePng(path, shot.data(), int(w), int(h), int(w))) << path;
   // The device draws into its own target again.
   gpu::Surface* back = nullptr;
   gpu::Surface* now = nullptr;

@@ -146,6 +146,7 @@ TEST_F(SceneDrawTest, WhatDrawsBeforeWhat) {
         "sceneconf restore"}},
       {"a shown event picture stands alone for the stand characters",
        [](C_BaseScene& s) {
+         s.background = new TraceBackground();
          AddStandCharacters(s, 2);
          s.pictures.solidEvent->active = 1;
        },
@@ -153,6 +154,7 @@ TEST_F(SceneDrawTest, WhatDrawsBeforeWhat) {
        {"chara 0 pages", "chara 1 pages"}},
       {"a hidden event picture leaves the stand characters to draw",
        [](C_BaseScene& s) {
+         s.background = new TraceBackground();
          AddStandCharacters(s, 1);
          s.pictures.solidEvent->active = 0;
        },
@@ -160,7 +162,7 @@ TEST_F(SceneDrawTest, WhatDrawsBeforeWhat) {
        {"event picture draw"}},
       {"without a pop-up target, a history window or a background nothing of theirs draws",
        [](C_BaseScene&) {}, {{"STATUS 0 pages", "MULTI 0 pages"}},
-       {"POPUP 0 draw", "HIST 0 draw", "background pages", "chara 0 pages"}},
+       {"POPUP 0 draw", "HIST 0 draw", "background pages", "chara 0 pages", "begin2d 0 0", "end2d"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,6 +47,7 @@
 #include "platform/gpu/gl_fixed_function.h"
 #include "platform/gpu/gl_resources.h"
 #include "platform/gpu/gl_translate.h"
+#include "platform/gpu/memory_texture.h"
 
 namespace gpu {
 namespace {
@@ -754,6 +755,16 @@ Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
       !LookUpGlFormat(format, &gf))
     return kInvalidCall;
   if ((usage & Usage::RenderTarget) && pool != Pool::Default) return kInvalidCall;
+  if (pool == Pool::SystemMem) {
+    // Only the processor touches these: they stay in memory, off the GPU.
+    auto* m = new MemoryTexture(counts_, width, height, levels, format);
+    if (!m->ok()) {
+      m->Release();
+      return kInvalidCall;
+    }
+    *out = m;
+    return kOk;
+  }
   uint32_t full = 1;
   while ((width >> full) > 0 || (height >> full) > 0) ++full;
   if (levels == 0 || levels > full) levels = full;
@@ -841,6 +852,8 @@ Result GlDevice::CreateProgram(const std::string& vs, const std::string& fs, Pro
 
 Result GlDevice::SetTexture(uint32_t stage, Texture* texture) {
   if (stage >= kMaxSamplers) return kInvalidCall;
+  // A system-memory texture has nothing on the GPU to sample.
+  if (texture && texture->GetPool() == Pool::SystemMem) return kInvalidCall;
   textures_[stage].Set(texture);
   return kOk;
 }
