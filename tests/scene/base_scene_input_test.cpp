@@ -432,6 +432,39 @@ TEST_F(SceneInputTest, AButtonOverAStandCharacterTakesTheClickFromIt) {
   }
 }
 
+// A touched stand character comes to the front: it is drawn last, over the others, and
+// offered the mouse first, so where two overlap the one in front takes the next touch.
+TEST_F(SceneInputTest, ATouchedStandCharacterIsDrawnOnTopAndTouchedFirst) {
+  AddStandCharacters(2);
+  // Slot 0 at the centre, slot 1 half over it to the right (200 wide each).
+  base->pictures.standChars[1].Front()->x = 100;
+  auto drawOrder = [&] {
+    std::vector<std::string> charas;
+    SetSceneDrawTrace([&](const std::string& step) {
+      if (step.rfind("chara ", 0) == 0) charas.push_back(step);
+    });
+    base->Draw2DLayers();
+    SetSceneDrawTrace(nullptr);
+    return charas;
+  };
+  EXPECT_EQ(drawOrder(), (std::vector<std::string>{"chara 1 pages", "chara 0 pages"}));
+  // Where they overlap slot 0, in front, takes the touch.
+  Frame(kLeftDownBit, 50, 0);
+  EXPECT_EQ(base->pictures.standChars[0].leftDragging, 1);
+  EXPECT_EQ(base->pictures.standChars[1].leftDragging, 0);
+  Frame(kLeftUpBit, 50, 0);
+  // Slot 1 touched where only it lies: it comes to the front.
+  Frame(kLeftDownBit, 180, 0);
+  Frame(kLeftUpBit, 180, 0);
+  EXPECT_EQ(base->pictures.standList.front(), &base->pictures.standChars[1]);
+  EXPECT_EQ(drawOrder(), (std::vector<std::string>{"chara 0 pages", "chara 1 pages"}));
+  // And now takes the touch where they overlap.
+  base->pictures.standChars[1].Front()->x = 100;
+  Frame(kLeftDownBit, 50, 0);
+  EXPECT_EQ(base->pictures.standChars[0].leftDragging, 0);
+  EXPECT_EQ(base->pictures.standChars[1].leftDragging, 1);
+}
+
 TEST_F(SceneInputTest, OfOverlappingPicturesOnlyTheLaterTakesTheClickAndComesToTheFront) {
   C_BaseCharaLayer* a = AddPicture(0, 0, 0);
   C_BaseCharaLayer* b = AddPicture(1, 20, 20);
