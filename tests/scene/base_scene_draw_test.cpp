@@ -146,7 +146,7 @@ TEST_F(SceneDrawTest, WhatDrawsBeforeWhat) {
         "sceneconf restore"}},
       {"a shown event picture stands alone for the stand characters",
        [](C_BaseScene& s) {
-         s.background = new TraceBackground();
+         s.pictures.background = new TraceBackground();
          AddStandCharacters(s, 2);
          s.pictures.solidEvent->active = 1;
        },
@@ -154,7 +154,7 @@ TEST_F(SceneDrawTest, WhatDrawsBeforeWhat) {
        {"chara 0 pages", "chara 1 pages"}},
       {"a hidden event picture leaves the stand characters to draw",
        [](C_BaseScene& s) {
-         s.background = new TraceBackground();
+         s.pictures.background = new TraceBackground();
          AddStandCharacters(s, 1);
          s.pictures.solidEvent->active = 0;
        },
