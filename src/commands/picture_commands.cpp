@@ -376,7 +376,10 @@ bool SimplePlainChara(const CommandTokens& t, const CommandContext& c) {
   }
   while (set->PlainPictureCount() < a.page + 1) set->AppendPlainPicture();
   C_BaseCharaLayer* p = set->PlainPicture(a.page);
-  p->CrossFadePicture(Ms(a.time), ResolveFilePath(a.file.c_str()).c_str());
+  // The picture loader finds the name itself, packaged or loose; the path a loose name
+  // resolves to is one the data layer refuses (it leaves the name's own folder), so the
+  // picture would never show.
+  p->CrossFadePicture(Ms(a.time), a.file.c_str());
   p->upper = a.upper ? 1 : 0;
   const PagePlacement placed = ToPagePlacement(Resolved(a.place, *p->Front()));
   LayerPage* f = p->Front();

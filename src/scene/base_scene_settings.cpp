@@ -40,7 +40,9 @@ void LoadPictureTables() {
   std::vector<int> offsets;
   std::vector<std::string> parts;
   if (lua_State* L = NewDataLuaState()) {
-    if (RunLuaFile(L, ResolveFilePath("scriptSettings.lua").c_str()) == 0) {
+    // The loader resolves the name itself; a resolved (absolute) name would be refused as
+    // one that leaves the game folder.
+    if (RunLuaFile(L, "scriptSettings.lua") == 0) {
       lua_getglobal(L, "g_CharaDiffPos");
       if (lua_istable(L, -1))
         for (int i = 1; !(lua_rawgeti(L, -1, i), lua_isnil(L, -1)); ++i) {
