@@ -2,7 +2,9 @@
 """Writes the demo's deformable pictures, made from nothing:
 
 - two stand characters, st00_000_0 (Mina, the town guide) and st01_000_0 (Ren, the
-  traveller): each a 360 x 640 picture (RGBA), its expression overlay st00_000_1.png /
+  traveller): each a 360 x 640 picture (RGBA), Mina's touch map st00_000_0_c.bmp (a
+  touched stand character starts its event only where its map has a region), its
+  expression overlay st00_000_1.png /
   st01_000_1.png (the face with another expression, cut to the rectangle the
   expression covers) and its text mesh st00_000_0.sldt / st01_000_0.sldt, a grid of
   40 x 50 vertices over the picture whose sway weights grow from the feet to the head;
@@ -335,6 +337,26 @@ def star():
     return c
 
 
+def write_touch_map(c, path, step):
+    """The touch map of a picture: an 8-bit bottom-up bitmap a step-th of its size whose
+    pixels are 1 where the picture is opaque (region 1, the character) and 0 elsewhere."""
+    w, h = c.w // step, c.h // step
+    stride = (w + 3) & ~3
+    rows = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray(stride)
+        for x in range(w):
+            i = ((y * step + step // 2) * c.w + x * step + step // 2) * 4
+            row[x] = 1 if c.px[i + 3] > 128 else 0
+        rows += row
+    palette = b"".join(bytes([g, g, g, 0]) for g in range(256))
+    offset = 14 + 40 + len(palette)
+    header = b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + palette + bytes(rows))
+
+
 def write_flat_jpeg(path, w, h, grey):
     """A baseline greyscale JPEG of one flat grey: every 8 x 8 block holds only its DC
     value, so each is the DC difference (the first) or nothing, then end-of-block."""
@@ -383,7 +405,11 @@ def main():
     rnd = random.Random(15)
     diff_pos = []
     for base, make, (ox, oy, ow, oh) in CHARAS:
-        make(0).save(os.path.join(out, base + "_0.png"))
+        picture = make(0)
+        picture.save(os.path.join(out, base + "_0.png"))
+        if base == "st00_000":
+            # Only Mina takes touches: her touch map makes her whole figure region 1.
+            write_touch_map(picture, os.path.join(out, base + "_0_c.bmp"), 4)
         make(1).crop(ox, oy, ow, oh).save(os.path.join(out, base + "_1.png"))
         diff_pos += [ox, oy]
         # The feet stand still; the sway grows to the head. The hair and the hem give a
