@@ -248,11 +248,12 @@ void AddWindowState(Json& out) {
 }
 
 // The current scene's pictures: `"pictures": {background: {picture, shown, alpha} | null,
-// stand: [{slot, sldt, picture, composition, shown, alpha, x, y, swaying, shaking}],
-// event: {active, parts: [{part, picture, swaying}]} | null, plain: [{index, picture,
-// shown, alpha, upper}], place}`. Positions are design pixels from the screen centre; a
-// layer is shown while it is switched on and its front page is enabled and not
-// transparent; the event's parts are those it draws; place is the place number.
+// stand: [{slot, sldt, picture, composition, shown, alpha, x, y, swaying, sway, shaking}],
+// event: {active, parts: [{part, picture, swaying, sway}]} | null, plain: [{index,
+// picture, shown, alpha, upper, x, y}], place}`. Positions are design pixels from the
+// screen centre; sway is this frame's sway vector of the front mesh (mesh units); a layer
+// is shown while it is switched on and its front page is enabled and not transparent; the
+// event's parts are those it has loaded; place is the place number.
 Json PictureState() {
   Json out;
   const C_BaseScene* s = g_CurrentScene;
@@ -261,6 +262,9 @@ Json PictureState() {
     return bool(l->shown && p->enabled && p->Alpha() > 0);
   };
   const float scale = g_LayoutScale > 0 ? g_LayoutScale : 1.0f;
+  auto sway = [](const SolidMeshPage* m) {
+    return Json::array({Number(std::round(m->swayOffset[0] * 1e5) / 1e5), Number(std::round(m->swayOffset[1] * 1e5) / 1e5)});
+  };
   Json background = nullptr, stand = Json::array(), event = nullptr, plain = Json::array();
   if (s) {
     const ScenePictureSet& pics = s->pictures;
@@ -274,7 +278,7 @@ Json PictureState() {
       stand.push_back({{"slot", n}, {"sldt", EngineText(c->sldtName)}, {"picture", EngineText(p->name)},
                        {"composition", EngineText(c->compositionKey)}, {"shown", visible(c) && m->HasPositions()},
                        {"alpha", p->Alpha()}, {"x", Number(p->x / scale)}, {"y", Number(p->y / scale)},
-                       {"swaying", bool(m->autoSway)}, {"shaking", m->shakeMs > 0}});
+                       {"swaying", bool(m->autoSway)}, {"sway", sway(m)}, {"shaking", m->shakeMs > 0}});
     }
     if (const C_SolidEventLayer* ev = pics.solidEvent) {
       Json parts = Json::array();
@@ -282,14 +286,15 @@ Json PictureState() {
         C_SolidCharaLayer* part = ev->Part(k);
         if (!part || !ev->partShown[k]) continue;
         parts.push_back({{"part", k}, {"picture", EngineText(part->Front()->name)},
-                         {"swaying", bool(part->FrontMesh()->autoSway)}});
+                         {"swaying", bool(part->FrontMesh()->autoSway)}, {"sway", sway(part->FrontMesh())}});
       }
       event = {{"active", bool(ev->active)}, {"parts", parts}};
     }
     int index = 0;
     for (C_BaseCharaLayer* l : pics.plainPictures)
       plain.push_back({{"index", index++}, {"picture", EngineText(l->Front()->name)}, {"shown", visible(l)},
-                       {"alpha", l->Front()->Alpha()}, {"upper", bool(l->upper)}});
+                       {"alpha", l->Front()->Alpha()}, {"upper", bool(l->upper)}, {"x", Number(l->Front()->x / scale)},
+                       {"y", Number(l->Front()->y / scale)}});
   }
   out["background"] = background;
   out["stand"] = stand;
