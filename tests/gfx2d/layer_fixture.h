@@ -18,6 +18,7 @@
 #include "platform/image/png_write.h"
 #include "support/package_fixture.h"
 #include "support/engine_state.h"
+#include "support/gl_fixture.h"
 #include "support/null_device.h"
 
 namespace layertest {
@@ -117,6 +118,32 @@ class LayerTest : public ::testing::Test {
   gpu::Device* savedDevice_ = nullptr;
   std::unique_ptr<testsupport::NullDeviceScope> ownDevice_;
   std::vector<std::unique_ptr<C_BaseCharaLayer>> layers_;
+};
+
+// The same on the real OpenGL device of a small hidden window (skipped where there is
+// none), the screen the window's size.
+class LayerGlTest : public LayerTest {
+ protected:
+  static constexpr uint32_t kW = 64, kH = 48;
+  void SetUp() override {
+    window_ = std::make_unique<testsupport::GlWindow>(kW, kH);
+    if (!window_->ok()) GTEST_SKIP() << window_->error();
+    savedGlobal_ = g_Device;
+    g_Device = window_->device();
+    LayerTest::SetUp();
+    SetScreenSize(kW, kH);
+    RecomputeLayoutScale();
+  }
+  void TearDown() override {
+    if (!window_->ok()) return;
+    LayerTest::TearDown();
+    g_Device = savedGlobal_;
+    window_.reset();
+  }
+  bool HasWindow() const { return window_ && window_->ok(); }
+
+  std::unique_ptr<testsupport::GlWindow> window_;
+  gpu::Device* savedGlobal_ = nullptr;
 };
 
 }  // namespace layertest

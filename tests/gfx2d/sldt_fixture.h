@@ -9,7 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
+
 namespace sldttest {
+
+// The clock and switches the motion reads, as at the start of a run on 60 Hz frames.
+inline void ResetMotionGlobals() {
+  g_UseSolid = 1;
+  g_FrameMs = 17;
+  g_FrameFactorCopy = 1.0f;
+  g_TotalMs = 0;
+  g_LeftDoubleClick = 0;
+}
 
 struct Mesh {
   std::vector<float> positions;  // 3 a vertex

@@ -20,21 +20,12 @@
 
 namespace {
 
-constexpr uint32_t kW = 64, kH = 48;
-
-class SolidGl : public layertest::LayerTest {
+class SolidGl : public layertest::LayerGlTest {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<testsupport::GlWindow>(kW, kH);
-    if (!window_->ok()) GTEST_SKIP() << window_->error();
-    savedGlobal_ = g_Device;
-    g_Device = window_->device();
-    LayerTest::SetUp();
-    SetScreenSize(kW, kH);
-    RecomputeLayoutScale();
-    g_UseSolid = 1;
-    g_FrameMs = 17;
-    g_FrameFactorCopy = 1.0f;
+    LayerGlTest::SetUp();
+    if (!HasWindow()) return;
+    sldttest::ResetMotionGlobals();
     g_Sprite = new gpu::Sprite(g_Device);
     CreateQuadVertexBuffer();
     Create2DTarget();
@@ -45,16 +36,14 @@ class SolidGl : public layertest::LayerTest {
     g_Device->SetRenderState(gpu::RenderState::ZEnable, false);
   }
   void TearDown() override {
-    if (!window_->ok()) return;
+    if (!HasWindow()) return;
     event_.reset();
     charas_.clear();
     Release2DTarget();
     ReleaseQuadVertexBuffer();
     delete g_Sprite;
     g_Sprite = nullptr;
-    LayerTest::TearDown();
-    g_Device = savedGlobal_;
-    window_.reset();
+    LayerGlTest::TearDown();
   }
 
   C_SolidCharaLayer* MakeChara() {
@@ -85,8 +74,6 @@ class SolidGl : public layertest::LayerTest {
     g_Device->EndScene();
   }
 
-  std::unique_ptr<testsupport::GlWindow> window_;
-  gpu::Device* savedGlobal_ = nullptr;
   std::vector<std::unique_ptr<C_SolidCharaLayer>> charas_;
   std::unique_ptr<C_SolidEventLayer> event_;
 };

@@ -29,11 +29,7 @@ class SolidChara : public layertest::LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    g_UseSolid = 1;
-    g_FrameMs = 17;
-    g_FrameFactorCopy = 1.0f;
-    g_TotalMs = 0;
-    g_LeftDoubleClick = 0;
+    sldttest::ResetMotionGlobals();
     SetLayerScene(&scene_);
   }
   void TearDown() override {
@@ -351,6 +347,63 @@ TEST_F(SolidChara, ADeviceResetRebuildsTheBuffersFromTheMesh) {
   Chara()->RestoreDeviceObjects();
   EXPECT_NE(Chara()->FrontMesh()->vertexBuffer, nullptr);
   EXPECT_EQ(Chara()->BackMesh()->vertexBuffer, nullptr);
+}
+
+// A picture composed from parts fills only the top of its texture: the ratio the
+// composition reports scales every v coordinate written; a failed composition none.
+TEST_F(SolidChara, APictureComposedFromPartsScalesTheVCoordinates) {
+  struct Composing : C_SolidCharaLayer {
+    float ratio = 0;
+    std::vector<std::string> names;
+    float ComposePictureParts(const char* base, const std::vector<std::string>& partNames,
+                              const std::vector<std::pair<int32_t, int32_t>>&, int backPage) override {
+      names = partNames;
+      SetPicture(base, nullptr, backPage);
+      return ratio;
+    }
+  };
+  WritePicture("pic.png", 32, 32, 0xFFFF0000);
+  WriteText("a.sldt", sldttest::Text(sldttest::Quad()));
+  for (float ratio : {0.5f, 0.0f}) {
+    Composing l;
+    l.ratio = ratio;
+    l.LoadStandChara("a.sldt", nullptr, 0, 0, 0, {"p_1.png", "p_2.png"}, {{1, 2}, {3, 4}}, 0, nullptr);
+    EXPECT_EQ(l.names, (std::vector<std::string>{"p_1.png", "p_2.png"}));
+    EXPECT_EQ(l.compositionKey, "p_1.png:p_2.png");
+    l.Update(0);
+    void* p = nullptr;
+    ASSERT_EQ(l.FrontMesh()->vertexBuffer->Lock(0, 0, &p, gpu::LockFlags::ReadOnly), gpu::kOk);
+    const auto* v = static_cast<const gpu::NormalColorTexVertex*>(p);
+    EXPECT_FLOAT_EQ(v[0].v, ratio > 0 ? 0.5f : 1.0f) << ratio;  // uv (1, 1)
+    EXPECT_FLOAT_EQ(v[0].u, 1.0f);
+    l.FrontMesh()->vertexBuffer->Unlock();
+  }
+}
+
+TEST_F(SolidChara, AnExpressionOverlayIsComposedOntoTheBasePicture) {
+  struct Composing : C_SolidCharaLayer {
+    std::string base, overlay;
+    int32_t x = 0, y = 0;
+    void ComposePicture(const char* b, const char* o, int32_t ox, int32_t oy, int backPage) override {
+      base = b;
+      overlay = o;
+      x = ox;
+      y = oy;
+      SetPicture(b, nullptr, backPage);
+    }
+  };
+  WritePicture("bs01_0.png", 32, 32, 0xFFFF0000);
+  Mesh q = sldttest::Quad();
+  q.picture = "bs01_0.png";
+  WriteText("bs01.sldt", sldttest::Text(q));
+  Composing l;
+  l.LoadStandChara("bs01.sldt", "2", 10, -20, 0, {}, {}, 0, nullptr);
+  EXPECT_EQ(l.base, "bs01_0.png");
+  EXPECT_EQ(l.overlay, "bs01_2.png");
+  EXPECT_EQ(l.x, 10);
+  EXPECT_EQ(l.y, -20);
+  EXPECT_EQ(l.compositionKey, "2,10,-20");
+  EXPECT_EQ(l.overlayName, "2");
 }
 
 TEST(ExpressionPicture, TheLastCharacterBeforeTheExtensionIsReplaced) {

@@ -59,9 +59,7 @@ class EventLayer : public layertest::LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    g_UseSolid = 1;
-    g_FrameMs = 17;
-    g_FrameFactorCopy = 1.0f;
+    sldttest::ResetMotionGlobals();
     g_EventDiffMap.clear();
   }
   void TearDown() override {
