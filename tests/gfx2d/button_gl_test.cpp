@@ -20,15 +20,11 @@ namespace {
 constexpr uint32_t kW = 64, kH = 48;
 constexpr uint32_t kRed = 0xFFE00000, kGreen = 0xFF00E000, kBlue = 0xFF0000E0, kGrey = 0xFF606060;
 
-class ButtonGl : public layertest::LayerTest {
+class ButtonGl : public layertest::LayerGlTest {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<testsupport::GlWindow>(kW, kH);
-    if (!window_->ok()) GTEST_SKIP() << window_->error();
-    savedGlobal_ = g_Device;
-    g_Device = window_->device();
-    LayerTest::SetUp();
-    SetScreenSize(kW, kH);
+    LayerGlTest::SetUp();
+    if (!HasWindow()) return;
     g_DesignWidth = kW;  // one design pixel a screen pixel
     g_DesignHeight = kH;
     RecomputeLayoutScale();
@@ -38,13 +34,11 @@ class ButtonGl : public layertest::LayerTest {
     g_Device->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
   }
   void TearDown() override {
-    if (!window_->ok()) return;
+    if (!HasWindow()) return;
     button_.reset();
     check_.reset();
     ReleaseQuadVertexBuffer();
-    LayerTest::TearDown();
-    g_Device = savedGlobal_;
-    window_.reset();
+    LayerGlTest::TearDown();
   }
 
   // A strip of equal frames side by side, each 8 x 8 of one colour.
@@ -69,8 +63,6 @@ class ButtonGl : public layertest::LayerTest {
     return v | 0xFF000000u;
   }
 
-  std::unique_ptr<testsupport::GlWindow> window_;
-  gpu::Device* savedGlobal_ = nullptr;
   wtest::GlobalsGuard globals_;
   std::unique_ptr<C_ButtonLayer> button_;
   std::unique_ptr<C_CheckButtonLayer> check_;

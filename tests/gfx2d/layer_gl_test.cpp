@@ -19,18 +19,11 @@
 
 namespace {
 
-constexpr uint32_t kW = 64, kH = 48;
-
-class LayerGl : public layertest::LayerTest {
+class LayerGl : public layertest::LayerGlTest {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<testsupport::GlWindow>(kW, kH);
-    if (!window_->ok()) GTEST_SKIP() << window_->error();
-    savedGlobal_ = g_Device;
-    g_Device = window_->device();
-    LayerTest::SetUp();
-    SetScreenSize(kW, kH);
-    RecomputeLayoutScale();
+    LayerGlTest::SetUp();
+    if (!HasWindow()) return;
     g_Sprite = new gpu::Sprite(g_Device);
     CreateQuadVertexBuffer();
     Create2DTarget();
@@ -40,15 +33,13 @@ class LayerGl : public layertest::LayerTest {
     g_Device->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::CounterClockwise);
   }
   void TearDown() override {
-    if (!window_->ok()) return;
+    if (!HasWindow()) return;
     layers_.clear();
     Release2DTarget();
     ReleaseQuadVertexBuffer();
     delete g_Sprite;
     g_Sprite = nullptr;
-    LayerTest::TearDown();
-    g_Device = savedGlobal_;
-    window_.reset();
+    LayerGlTest::TearDown();
   }
 
   // A pixel of a render-target surface (null: the back buffer).
@@ -63,9 +54,6 @@ class LayerGl : public layertest::LayerTest {
     EXPECT_EQ(g_Shared2DTarget->texture->GetSurfaceLevel(0, &s), gpu::kOk);
     return s;
   }
-
-  std::unique_ptr<testsupport::GlWindow> window_;
-  gpu::Device* savedGlobal_ = nullptr;
 };
 
 struct Rgba {

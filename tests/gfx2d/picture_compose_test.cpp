@@ -17,37 +17,15 @@
 #include "layer_fixture.h"
 #include "platform/gpu/null_device.h"
 #include "platform/sprite/sprite.h"
-#include "support/gl_fixture.h"
 #include "support/texture_fixture.h"
 
 namespace {
 
 using textest::TexelsOf;
 
-// Layers on the GL device of a small window.
-class ComposeGl : public layertest::LayerTest {
+class ComposeGl : public layertest::LayerGlTest {
  protected:
-  static constexpr uint32_t kW = 64, kH = 48;
-  void SetUp() override {
-    window_ = std::make_unique<testsupport::GlWindow>(kW, kH);
-    if (!window_->ok()) GTEST_SKIP() << window_->error();
-    savedGlobal_ = g_Device;
-    g_Device = window_->device();
-    LayerTest::SetUp();
-    SetScreenSize(kW, kH);
-    RecomputeLayoutScale();
-  }
-  void TearDown() override {
-    if (!window_->ok()) return;
-    layers_.clear();
-    LayerTest::TearDown();
-    g_Device = savedGlobal_;
-    window_.reset();
-  }
   std::vector<uint32_t> PageTexels(C_BaseLayer* l, int back = 0) { return TexelsOf(l->Page(back)->texture); }
-
-  std::unique_ptr<testsupport::GlWindow> window_;
-  gpu::Device* savedGlobal_ = nullptr;
 };
 
 // Page 4 x 2 whose right half (columns 2 and 3) takes a 2 x 2 patch. Each case is one

@@ -14,15 +14,11 @@ namespace {
 
 constexpr uint32_t kW = 64, kH = 48;
 
-class SlideGl : public layertest::LayerTest {
+class SlideGl : public layertest::LayerGlTest {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<testsupport::GlWindow>(kW, kH);
-    if (!window_->ok()) GTEST_SKIP() << window_->error();
-    savedGlobal_ = g_Device;
-    g_Device = window_->device();
-    LayerTest::SetUp();
-    SetScreenSize(kW, kH);
+    LayerGlTest::SetUp();
+    if (!HasWindow()) return;
     g_DesignWidth = kW;
     g_DesignHeight = kH;
     RecomputeLayoutScale();
@@ -31,10 +27,8 @@ class SlideGl : public layertest::LayerTest {
     g_Device->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
   }
   void TearDown() override {
-    if (!window_->ok()) return;
-    LayerTest::TearDown();
-    g_Device = savedGlobal_;
-    window_.reset();
+    if (!HasWindow()) return;
+    LayerGlTest::TearDown();
   }
   uint32_t Read(int x, int y) {
     uint32_t v = 0;
@@ -43,8 +37,6 @@ class SlideGl : public layertest::LayerTest {
     return v | 0xFF000000u;
   }
 
-  std::unique_ptr<testsupport::GlWindow> window_;
-  gpu::Device* savedGlobal_ = nullptr;
 };
 
 TEST_F(SlideGl, TrackAndABevelledKnob) {

@@ -543,7 +543,8 @@ Result NullDevice::CreateProgram(const std::string& vs, const std::string& fs, P
 }
 
 Result NullDevice::SetTexture(uint32_t stage, Texture* texture) {
-  if (stage >= kMaxSamplers) return kInvalidCall;
+  // As on the real device: a system-memory texture is the processor's, not a stage's.
+  if (stage >= kMaxSamplers || (texture && texture->GetPool() == Pool::SystemMem)) return kInvalidCall;
   impl_->textures[stage].Set(texture);
   Record("SetTexture " + std::to_string(stage) + " " + impl_->Name(texture));
   return kOk;

@@ -147,6 +147,11 @@ TEST(NullDevice, RefusesBadResourceRequests) {
   EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kInvalidCall);  // locked twice
   EXPECT_EQ(t->UnlockRect(0), gpu::kOk);
   t->Release();
+  // A system-memory texture is never set on a stage.
+  ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::SystemMem, &t), gpu::kOk);
+  EXPECT_EQ(dev->SetTexture(0, t), gpu::kInvalidCall);
+  EXPECT_EQ(dev->GetTexture(0), nullptr);
+  t->Release();
 }
 
 TEST(VertexLayout, SizesMatchTheStructs) {
