@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "commands/command_args.h"
+#include "commands/picture_command_args.h"
 #include "commands/command_tokens.h"
 #include "core/debug_output.h"
 #include "core/globals.h"
-#include "core/package_index.h"
 #include "core/stand_chara_offsets.h"
 #include "gfx2d/scene_picture_set.h"
 #include "gfx2d/solid_chara_layer.h"
@@ -23,19 +23,7 @@ namespace {
 
 using G = CommandGroup;
 
-// The scene whose event the engine runs; else the scene made last.
-EventSceneHooks* SceneOf(const CommandContext& c) {
-  if (c.engine)
-    if (EventSceneHooks* s = c.engine->Scene()) return s;
-  return CurrentEventScene();
-}
-ScenePictureSet* PicturesOf(const CommandContext& c) {
-  EventSceneHooks* s = SceneOf(c);
-  return s ? s->Pictures() : nullptr;
-}
-
-constexpr float kDegreesToRadians = 0.01745329f;
-uint32_t Ms(int v) { return static_cast<uint32_t>(v < 0 ? 0 : v); }
+using namespace picture_commands;
 
 // The picture file names these commands take pass through 255-byte buffers.
 constexpr size_t kFileFieldBytes = 255;
@@ -73,14 +61,15 @@ struct StandCharaArgs {
   std::string diff;
   int diffX = 0, diffY = 0;
 };
-// The offset is looked up at once on the file named so far, so a "diff" written before
-// "file" takes the offset of the first row.
-bool StoreStandDiff(StandCharaArgs& a, const Attribute& attr, std::string_view command) {
+// An expression, with its offset looked up at once on the picture named so far (kName):
+// a "diff" written before "file" takes the offset of the first row.
+template <class A, std::string A::*kName>
+bool StoreDiff(A& a, const Attribute& attr, std::string_view command) {
   if (!StoreField(attr.value, kTextFieldBytes, a.diff)) {
     ReportOverlongValue(command, attr.key, kTextFieldBytes);
     return false;
   }
-  GetCharaDiffPos(a.file.c_str(), &a.diffX, &a.diffY);
+  GetCharaDiffPos((a.*kName).c_str(), &a.diffX, &a.diffY);
   return true;
 }
 constexpr ArgField<StandCharaArgs> kStandCharaFields[] = {
@@ -88,7 +77,7 @@ constexpr ArgField<StandCharaArgs> kStandCharaFields[] = {
     FileArg("file", &StandCharaArgs::file),
     PlacementArg(&StandCharaArgs::place),
     IntArg("time", &StandCharaArgs::time),
-    CustomArg("diff", &StoreStandDiff),
+    CustomArg("diff", &StoreDiff<StandCharaArgs, &StandCharaArgs::file>),
 };
 
 // With the base pictures forced, a character's file becomes that character's base.
@@ -152,14 +141,6 @@ struct StandDiffArgs {
   std::string shown;  // the picture the layer shows, for the offset of each "diff"
   int diffX = 0, diffY = 0;
 };
-bool StoreShownDiff(StandDiffArgs& a, const Attribute& attr, std::string_view command) {
-  if (!StoreField(attr.value, kTextFieldBytes, a.diff)) {
-    ReportOverlongValue(command, attr.key, kTextFieldBytes);
-    return false;
-  }
-  GetCharaDiffPos(a.shown.c_str(), &a.diffX, &a.diffY);
-  return true;
-}
 
 // The picture a stand character shows on its front page: the page's own picture, which a
 // mesh's expression pictures are named after (the mesh's .sldt name is no picture).
@@ -182,7 +163,7 @@ bool SimpleStandCharaDiff(const CommandTokens& t, const CommandContext& c) {
     layer = StandOf(c, a.page);
     if (layer) a.shown = ShownPicture(*layer);
   }
-  static constexpr ArgField<StandDiffArgs> kFields[] = {CustomArg("diff", &StoreShownDiff)};
+  static constexpr ArgField<StandDiffArgs> kFields[] = {CustomArg("diff", &StoreDiff<StandDiffArgs, &StandDiffArgs::shown>)};
   if (!ReadArgs(t, *c.vars, kFields, a)) return false;
   if (!layer) return true;
   ScenePictureSet* set = PicturesOf(c);
@@ -281,37 +262,12 @@ bool StandCharaPageOp(const CommandTokens& t, const CommandContext& c) {
   return true;
 }
 
-struct ShakeArgs {
-  int page = 0;
-  float horizontal = 0.0f, vertical = 9.0f, decay = 0.95f;
-  int rangeMs = 1000;
-};
-constexpr ArgField<ShakeArgs> kShakeFields[] = {
-    IntArg("page", &ShakeArgs::page),
-    FloatArg("power_horizon", &ShakeArgs::horizontal),
-    FloatArg("power_vertical", &ShakeArgs::vertical),
-    FloatArg("delay_rate", &ShakeArgs::decay),
-    IntArg("rangetime", &ShakeArgs::rangeMs),
-};
-
 bool ShakeStandChara(const CommandTokens& t, const CommandContext& c) {
   ShakeArgs a;
   if (!ReadArgs(t, *c.vars, kShakeFields, a)) return false;
   if (C_SolidCharaLayer* layer = StandOf(c, a.page)) layer->AddShakeForce(a.horizontal, a.vertical, 0.0f, a.decay, a.rangeMs);
   return true;
 }
-
-struct SwayArgs {
-  int page = 0;
-  float power = 0.0f, angle = 90.0f;
-  int roundMs = 1000;
-};
-constexpr ArgField<SwayArgs> kSwayFields[] = {
-    IntArg("page", &SwayArgs::page),
-    FloatArg("power", &SwayArgs::power),
-    FloatArg("angle", &SwayArgs::angle),
-    IntArg("round_time", &SwayArgs::roundMs),
-};
 
 bool AutoShakeStart(const CommandTokens& t, const CommandContext& c) {
   SwayArgs a;
@@ -376,9 +332,8 @@ bool SimplePlainChara(const CommandTokens& t, const CommandContext& c) {
   }
   while (set->PlainPictureCount() < a.page + 1) set->AppendPlainPicture();
   C_BaseCharaLayer* p = set->PlainPicture(a.page);
-  // The picture loader finds the name itself, packaged or loose; the path a loose name
-  // resolves to is one the data layer refuses (it leaves the name's own folder), so the
-  // picture would never show.
+  // By its name, as every picture: the texture cache finds it packaged or loose (a disk
+  // path from the loose-file index would be refused there as leaving the game folder).
   p->CrossFadePicture(Ms(a.time), a.file.c_str());
   p->upper = a.upper ? 1 : 0;
   const PagePlacement placed = ToPagePlacement(Resolved(a.place, *p->Front()));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/command_args.h"
+#include "commands/picture_command_args.h"
 #include "commands/command_tokens.h"
 #include "commands/picture_commands.h"
 #include "core/globals.h"
@@ -19,18 +20,8 @@ namespace {
 
 using G = CommandGroup;
 
-constexpr float kDegreesToRadians = 0.01745329f;
-uint32_t Ms(int v) { return static_cast<uint32_t>(v < 0 ? 0 : v); }
+using namespace picture_commands;
 
-EventSceneHooks* SceneOf(const CommandContext& c) {
-  if (c.engine)
-    if (EventSceneHooks* s = c.engine->Scene()) return s;
-  return CurrentEventScene();
-}
-ScenePictureSet* PicturesOf(const CommandContext& c) {
-  EventSceneHooks* s = SceneOf(c);
-  return s ? s->Pictures() : nullptr;
-}
 C_SolidEventLayer* EventOf(const CommandContext& c) {
   ScenePictureSet* set = PicturesOf(c);
   return set ? set->solidEvent : nullptr;
@@ -143,17 +134,6 @@ bool SimpleDeleteEvent(const CommandTokens& t, const CommandContext& c) {
 
 // ---- shaking and swaying ----
 
-struct ShakeArgs {
-  float horizontal = 0.0f, vertical = 9.0f, decay = 0.95f;
-  int rangeMs = 1000;
-};
-constexpr ArgField<ShakeArgs> kShakeFields[] = {
-    FloatArg("power_horizon", &ShakeArgs::horizontal),
-    FloatArg("power_vertical", &ShakeArgs::vertical),
-    FloatArg("delay_rate", &ShakeArgs::decay),
-    IntArg("rangetime", &ShakeArgs::rangeMs),
-};
-
 bool ShakeEvent(const CommandTokens& t, const CommandContext& c) {
   ShakeArgs a;
   if (!ReadArgs(t, *c.vars, kShakeFields, a)) return false;
@@ -205,16 +185,6 @@ bool ShakeEventLayer(const CommandTokens& t, const CommandContext& c) {
       part->AddShakeForce(a.horizontal.v[i], a.vertical.v[i], 0.0f, a.decay.v[i], a.rangeMs);
   return true;
 }
-
-struct SwayArgs {
-  float power = 0.0f, angle = 90.0f;
-  int roundMs = 1000;
-};
-constexpr ArgField<SwayArgs> kSwayFields[] = {
-    FloatArg("power", &SwayArgs::power),
-    FloatArg("angle", &SwayArgs::angle),
-    IntArg("round_time", &SwayArgs::roundMs),
-};
 
 // The sway is kept in event variables, so a loaded game sways the picture again.
 bool AutoShakeEventStart(const CommandTokens& t, const CommandContext& c) {

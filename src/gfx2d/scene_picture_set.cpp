@@ -6,25 +6,14 @@
 void ScenePictureSet::Clear() {
   delete background;
   background = nullptr;
-  delete solidEvent;
-  solidEvent = nullptr;
-  standList.clear();
-  delete[] standChars;
-  standChars = nullptr;
-  standCharCount = 0;
+  DropStandCharas();
   for (C_BaseCharaLayer* p : plainPictures) delete p;
   plainPictures.clear();
 }
 
 int ScenePictureSet::InitStandCharas(int count) {
   if (count < 0 || count > kMaxStandCharas) return -1;
-  // The event picture points into the old slots: it goes first.
-  delete solidEvent;
-  solidEvent = nullptr;
-  standList.clear();
-  delete[] standChars;
-  standChars = nullptr;
-  standCharCount = 0;
+  DropStandCharas();
   if (count > 0) {
     standChars = new C_SolidCharaLayer[count];
     standCharCount = count;
@@ -38,6 +27,16 @@ int ScenePictureSet::InitStandCharas(int count) {
 void ScenePictureSet::BringToFront(C_SolidCharaLayer* c) {
   auto it = std::find(standList.begin(), standList.end(), c);
   if (it != standList.end()) standList.splice(standList.begin(), standList, it);
+}
+
+void ScenePictureSet::DropStandCharas() {
+  // The event picture points into the slots: it goes first.
+  delete solidEvent;
+  solidEvent = nullptr;
+  standList.clear();
+  delete[] standChars;
+  standChars = nullptr;
+  standCharCount = 0;
 }
 
 C_BaseCharaLayer* ScenePictureSet::PlainPicture(int n) const {

@@ -63,4 +63,8 @@ struct ScenePictureSet {
   std::list<C_SolidCharaLayer*> standList;
   C_SolidEventLayer* solidEvent = nullptr;
   std::list<C_BaseCharaLayer*> plainPictures;
+
+ private:
+  // The event picture and the slots deleted, the list emptied.
+  void DropStandCharas();
 };

@@ -10,7 +10,7 @@
 
 #include "scene/base_scene.h"
 #include "core/lua_state.h"
-#include "core/package_index.h"
+#include "core/package_index.h"  // RunLuaFile
 #include "core/stand_chara_offsets.h"
 #include "core/text_helpers.h"
 #include "scene/picture_tables.h"
@@ -40,8 +40,6 @@ void LoadPictureTables() {
   std::vector<int> offsets;
   std::vector<std::string> parts;
   if (lua_State* L = NewDataLuaState()) {
-    // The loader resolves the name itself; a resolved (absolute) name would be refused as
-    // one that leaves the game folder.
     if (RunLuaFile(L, "scriptSettings.lua") == 0) {
       lua_getglobal(L, "g_CharaDiffPos");
       if (lua_istable(L, -1))

@@ -1,8 +1,10 @@
 // The two picture tables the scene's settings load reads from scriptSettings.lua: the
 // stand characters' expression offsets and the parts of composed event pictures.
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/package_index.h"
 #include "core/stand_chara_offsets.h"
 #include "scene/base_scene.h"
 #include "scene/picture_tables.h"
@@ -58,9 +60,14 @@ class PictureTablesTest : public EngineTest {
     FillEventDiffMap({});
     EngineTest::TearDown();
   }
+  // The game folder indexed as a run indexes it at start-up, so the settings are found as
+  // the game's loose file.
   void Load() {
+    ResetPackageIndexes();
+    BuildLooseFileIndex(std::filesystem::current_path().string(), nullptr);
     C_BaseScene scene;
     scene.LoadScriptSettings();
+    ResetPackageIndexes();
   }
 
  private:

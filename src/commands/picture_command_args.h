@@ -1,0 +1,57 @@
+// What the stand-character, event-picture and plain-picture commands share: the scene they
+// act on, and the attributes of shakes and sways. Only the picture command files include
+// it.
+#pragma once
+#include <cstdint>
+
+#include "commands/command_args.h"
+#include "commands/command_map.h"
+#include "gfx2d/scene_picture_set.h"
+#include "script/event_main.h"
+#include "script/event_scene_hooks.h"
+
+namespace picture_commands {
+
+// The scene whose event the engine runs; else the scene made last.
+inline EventSceneHooks* SceneOf(const CommandContext& c) {
+  if (c.engine)
+    if (EventSceneHooks* s = c.engine->Scene()) return s;
+  return CurrentEventScene();
+}
+inline ScenePictureSet* PicturesOf(const CommandContext& c) {
+  EventSceneHooks* s = SceneOf(c);
+  return s ? s->Pictures() : nullptr;
+}
+
+inline constexpr float kDegreesToRadians = 0.01745329f;
+// A time in ms; a negative one is no time.
+inline uint32_t Ms(int v) { return static_cast<uint32_t>(v < 0 ? 0 : v); }
+
+// A shake: ShakeStandChara (of a page) and ShakeEvent.
+struct ShakeArgs {
+  int page = 0;
+  float horizontal = 0.0f, vertical = 9.0f, decay = 0.95f;
+  int rangeMs = 1000;
+};
+inline constexpr ArgField<ShakeArgs> kShakeFields[] = {
+    IntArg("page", &ShakeArgs::page),
+    FloatArg("power_horizon", &ShakeArgs::horizontal),
+    FloatArg("power_vertical", &ShakeArgs::vertical),
+    FloatArg("delay_rate", &ShakeArgs::decay),
+    IntArg("rangetime", &ShakeArgs::rangeMs),
+};
+
+// A sway: AutoShakeStart (of a page) and AutoShakeEventStart.
+struct SwayArgs {
+  int page = 0;
+  float power = 0.0f, angle = 90.0f;  // angle in degrees
+  int roundMs = 1000;
+};
+inline constexpr ArgField<SwayArgs> kSwayFields[] = {
+    IntArg("page", &SwayArgs::page),
+    FloatArg("power", &SwayArgs::power),
+    FloatArg("angle", &SwayArgs::angle),
+    IntArg("round_time", &SwayArgs::roundMs),
+};
+
+}  // namespace picture_commands
