@@ -5,7 +5,13 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/image/image.h"
 
 namespace baregl {
 
@@ -42,6 +48,28 @@ inline GLuint LinkProgram(const char* vs, const char* fs, std::initializer_list<
   glDeleteShader(v);
   glDeleteShader(f);
   return program;
+}
+
+// A picture as the engine's loader makes it: decoded and stretched to powers of two (only
+// the set-up borrows the decoder). False when the file is missing or no picture.
+inline bool LoadPicture(const std::string& path, img::Image& out) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return !bytes.empty() && img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, out);
+}
+
+// The picture as a linear, clamped RGBA texture.
+inline GLuint Texture(const img::Image& im) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               im.pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
 }
 
 }  // namespace baregl

@@ -41,6 +41,7 @@
 #include "scene/base_scene.h"
 #include "core/render_device.h"
 #include "bare_gl.h"
+#include "game_bench.h"
 #include "app/game_prog.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -86,14 +87,8 @@ std::string Cp932(const std::string& utf8) { return sys::Utf8ToCp932(utf8).value
 // up a background and a message window and types its lines in a loop.
 std::string MakeGameFolder() {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("orvanta-bench-adventure-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path demo = fs::path(ORVANTA_DEMO_DIR);
-  for (const char* f : {"white.bmp", "NowLoad.png", "NowLoadCur.png", "baseLightShader.fx", "ShadowMap.fx",
-                        "2DShader.fx", "datesTable.lua", "eventProg.lua", "scriptSettings.lua", "bg_town.png",
-                        "win_h.png", "eventMacro.evt"})
-    fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
-  std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n";
+  const fs::path dir = gamebench::MakeGameFolder(
+      "adventure", {"eventProg.lua", "scriptSettings.lua", "bg_town.png", "win_h.png", "eventMacro.evt"});
   std::ofstream(dir / "0first.evt", std::ios::binary)
       << "*start\n"
          "ScSetNextScene(\"SCENE_SANDBOX\")\n"
@@ -201,12 +196,7 @@ bool InAdventure() { return g_CurrentScene && g_CurrentScene->Kind() == kSceneSa
 // the history full. False (with the reason) when it does not get there.
 bool StartGame(std::string* why) {
   g_folder = MakeGameFolder();
-  std::filesystem::current_path(g_folder);
-  sys::SetClock([] { return g_clock; });
-  sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });  // row 0: 1280 x 720
-  SetStartupSeed(1);
-  SetDevicePacing(false);
-  if (!StartUp()) {
+  if (!gamebench::StartIn(g_folder, &g_clock)) {
     *why = "the game did not start";
     return false;
   }
@@ -271,27 +261,6 @@ struct Bare {
   std::vector<Vertex> scratch;
   int shownGlyphs = -1;  // glyphs in the picture last presented; -1 before the first
 
-  static GLuint Texture(const img::Image& im) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 im.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-  }
-
-  // The pictures as the engine's loader makes them: decoded and stretched to powers of
-  // two (only the set-up borrows the decoder).
-  static bool LoadPicture(const std::string& path, img::Image& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, out);
-  }
-
   // The nine-cell frame of a 1100 x 200 window with a 24-pixel border, cut from the
   // 64 x 64 frame picture.
   void LayOutFrame() {
@@ -352,7 +321,7 @@ struct Bare {
       advance[c] = (g.blackBoxX + g.originX) * 0.5f;
       quadW[c] = g.cellIncX * 0.5f;
     }
-    texGlyphs = Texture(atlas);
+    texGlyphs = baregl::Texture(atlas);
     // The text area's top left on the screen, and the typewriter's pen.
     const float areaX = kWinX - kWinW / 2 + kTextLeft + kWidth / 2, areaY = kWinY - kWinH / 2 + kTextTop + kHeight / 2;
     const float areaW = kTextRight - kTextLeft;
@@ -392,9 +361,9 @@ struct Bare {
     program = baregl::LinkProgram(vs, fs, {"p", "t", "c"});
     img::Image bg, win;
     const std::string demo = ORVANTA_DEMO_DIR;
-    if (!LoadPicture(demo + "/bg_town.png", bg) || !LoadPicture(demo + "/win_h.png", win)) return false;
-    texBg = Texture(bg);
-    texFrame = Texture(win);
+    if (!baregl::LoadPicture(demo + "/bg_town.png", bg) || !baregl::LoadPicture(demo + "/win_h.png", win)) return false;
+    texBg = baregl::Texture(bg);
+    texFrame = baregl::Texture(win);
     LayOutFrame();
     if (!LayOutGlyphs()) return false;
     glGenVertexArrays(1, &vao);
@@ -587,11 +556,6 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);  // the scene plays no sound; no device is needed
   goal::RunAndReport(argc, argv);
   goal::Line("adventure glyphs a round, engine/bare", g_roundsText, "equal every round", g_sameWork);
-  ShutDown();
-  if (!g_folder.empty()) {
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(g_folder, ec);
-  }
+  gamebench::EndAndRemove(g_folder);
   return 0;
 }

@@ -37,17 +37,15 @@
 #include <vector>
 
 #include "app/game_prog.h"
-#include "app/startup.h"
 #include "bare_gl.h"
+#include "game_bench.h"
 #include "core/globals.h"
 #include "core/render_device.h"
 #include "gfx2d/sldt_file.h"
 #include "gfx2d/solid_chara_layer.h"
 #include "gfx2d/solid_event_layer.h"
 #include "goal_report.h"
-#include "platform/clock.h"
 #include "platform/image/image.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "scene/base_scene.h"
 
@@ -69,16 +67,12 @@ const char* const kMeshes[] = {"st00_000_0.sldt", "st01_000_0.sldt", "ev01_00_0.
 
 std::string MakeGameFolder() {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("orvanta-bench-pictures-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path demo = fs::path(ORVANTA_DEMO_DIR);
-  for (const char* f : {"white.bmp", "NowLoad.png", "NowLoadCur.png", "baseLightShader.fx", "ShadowMap.fx",
-                        "2DShader.fx", "datesTable.lua", "eventProg.lua", "scriptSettings.lua", "eventMacro.evt"})
-    fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
-  for (const char* f : kPictures) fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
-  for (const char* f : kMeshes) fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
-  std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n"
-                                           "g_Lua_UseSolid = 1\n";
+  const fs::path dir = gamebench::MakeGameFolder(
+      "pictures", {"eventProg.lua", "scriptSettings.lua", "eventMacro.evt", "st00_000_0.png", "st01_000_0.png",
+                   "ev01_00_0.png", "ev01_00_0_l1.png", "ev01_00_0_l2.png", "bg02_park.png", "bg_black.jpg",
+                   "st00_000_0.sldt", "st01_000_0.sldt", "ev01_00_0.sldt", "ev01_00_0_l1.sldt", "ev01_00_0_l2.sldt"});
+  // Deformable pictures are off unless the start-up file asks for them.
+  std::ofstream(dir / "globalData.lua", std::ios::app) << "g_Lua_UseSolid = 1\n";
   std::ofstream(dir / "0first.evt", std::ios::binary) << "*start\nScSetNextScene(\"SCENE_SANDBOX\")\nScWait(600000)\n";
   // Slots 0-2 are the event picture's parts; the characters stand in slots 3-6, drawn
   // whenever the event picture is not.
@@ -213,12 +207,7 @@ bool InAdventure() { return g_CurrentScene && g_CurrentScene->Kind() == kSceneSa
 
 bool StartGame(std::string* why) {
   g_folder = MakeGameFolder();
-  std::filesystem::current_path(g_folder);
-  sys::SetClock([] { return g_clock; });
-  sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });  // row 0: 1280 x 720
-  SetStartupSeed(1);
-  SetDevicePacing(false);
-  if (!StartUp()) {
+  if (!gamebench::StartIn(g_folder, &g_clock)) {
     *why = "the game did not start";
     return false;
   }
@@ -289,19 +278,9 @@ struct Bare {
   }
 
   bool LoadTexture(const std::string& name) {
-    const std::vector<char> bytes = ReadAll(std::string(ORVANTA_DEMO_DIR) + "/" + name);
     img::Image im;
-    if (bytes.empty() || !img::DecodeTexture(bytes.data(), bytes.size(), 0, 0, im)) return false;
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 im.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    textures[name] = t;
+    if (!baregl::LoadPicture(std::string(ORVANTA_DEMO_DIR) + "/" + name, im)) return false;
+    textures[name] = baregl::Texture(im);
     return true;
   }
 
@@ -587,11 +566,6 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);  // the scene plays no sound; no device is needed
   goal::RunAndReport(argc, argv);
   goal::Line("pictures work, engine/bare", g_workText, "equal vertices, both kinds of frame", g_sameWork);
-  ShutDown();
-  if (!g_folder.empty()) {
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(g_folder, ec);
-  }
+  gamebench::EndAndRemove(g_folder);
   return 0;
 }
