@@ -2,7 +2,10 @@
 // act on, and the attributes of shakes and sways. Only the picture command files include
 // it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "commands/command_args.h"
 #include "commands/command_map.h"
@@ -26,6 +29,16 @@ inline ScenePictureSet* PicturesOf(const CommandContext& c) {
 inline constexpr float kDegreesToRadians = 0.01745329f;
 // A time in ms; a negative one is no time.
 inline uint32_t Ms(int v) { return static_cast<uint32_t>(v < 0 ? 0 : v); }
+
+// The stand-character and event-picture files pass through 255-byte buffers: 254 bytes
+// and the terminator.
+inline constexpr size_t kFileFieldBytes = 255;
+template <class A>
+constexpr ArgField<A> FileArg(std::string_view key, std::string A::*member) {
+  ArgField<A> f = TextFieldArg(key, member);
+  f.bytes = kFileFieldBytes;
+  return f;
+}
 
 // A shake: ShakeStandChara (of a page) and ShakeEvent.
 struct ShakeArgs {

@@ -1,13 +1,11 @@
 #include "commands/picture_commands.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "commands/command_args.h"
-#include "commands/picture_command_args.h"
 #include "commands/command_tokens.h"
+#include "commands/picture_command_args.h"
 #include "core/debug_output.h"
 #include "core/globals.h"
 #include "core/stand_chara_offsets.h"
@@ -25,16 +23,8 @@ using G = CommandGroup;
 
 using namespace picture_commands;
 
-// The picture file names these commands take pass through 255-byte buffers.
-constexpr size_t kFileFieldBytes = 255;
-template <class A>
-constexpr ArgField<A> FileArg(std::string_view key, std::string A::*member) {
-  ArgField<A> f = TextFieldArg(key, member);
-  f.bytes = kFileFieldBytes;
-  return f;
-}
-
-// ---- stand characters ----
+// ---- the stand-character and plain-picture commands (the event picture's are in
+// picture_event_commands.cpp) ----
 
 struct PageArgs {
   int page = 0;

@@ -54,7 +54,7 @@ bool StorePart(EventArgs& a, const Attribute& attr, std::string_view) {
 }
 
 constexpr ArgField<EventArgs> kEventFields[] = {
-    TextFieldArg("file", &EventArgs::file),
+    FileArg("file", &EventArgs::file),
     IntArg("left", &EventArgs::left),
     IntArg("top", &EventArgs::top),
     IntArg("width", &EventArgs::width),

@@ -130,6 +130,14 @@ TEST_F(PictureCommandsTest, PagesOutsideTheSlotsAndSlotCountsAreRefused) {
     EXPECT_TRUE(Run(line));
   }
   for (int i = 0; i < 2; ++i) EXPECT_TRUE(Slot(i).sldtName.empty());
+  // A file name passes through a 255-byte buffer: 254 bytes fit, a longer one is refused
+  // rather than cut into another name.
+  const std::string fits(249, 'a'), over(250, 'a');
+  EXPECT_TRUE(Run("@[SimpleStandChara file=\"" + fits + ".sldt\"]"));
+  EXPECT_EQ(Slot(0).sldtName, fits + ".sldt");
+  EXPECT_FALSE(Run("@[SimpleStandChara file=\"" + over + ".sldt\"]"));
+  EXPECT_FALSE(Run("@[SimpleEvent file=\"" + over + ".sldt\"]"));
+  EXPECT_EQ(Slot(0).sldtName, fits + ".sldt");
   // A count below 0 or far above what a scene shows leaves the slots as they were.
   C_SolidCharaLayer* before = Pictures().standChars;
   EXPECT_EQ(Pictures().InitStandCharas(-1), -1);
