@@ -42,6 +42,7 @@
 #include "core/render_device.h"
 #include "bare_gl.h"
 #include "bare_glyphs.h"
+#include "game_bench.h"
 #include "app/game_prog.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -87,14 +88,8 @@ std::string Cp932(const std::string& utf8) { return sys::Utf8ToCp932(utf8).value
 // up a background and a message window and types its lines in a loop.
 std::string MakeGameFolder() {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("orvanta-bench-adventure-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path demo = fs::path(ORVANTA_DEMO_DIR);
-  for (const char* f : {"white.bmp", "NowLoad.png", "NowLoadCur.png", "baseLightShader.fx", "ShadowMap.fx",
-                        "2DShader.fx", "datesTable.lua", "eventProg.lua", "scriptSettings.lua", "bg_town.png",
-                        "win_h.png", "eventMacro.evt"})
-    fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
-  std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n";
+  const fs::path dir = gamebench::MakeGameFolder(
+      "adventure", {"eventProg.lua", "scriptSettings.lua", "bg_town.png", "win_h.png", "eventMacro.evt"});
   std::ofstream(dir / "0first.evt", std::ios::binary)
       << "*start\n"
          "ScSetNextScene(\"SCENE_SANDBOX\")\n"
@@ -202,12 +197,7 @@ bool InAdventure() { return g_CurrentScene && g_CurrentScene->Kind() == kSceneSa
 // the history full. False (with the reason) when it does not get there.
 bool StartGame(std::string* why) {
   g_folder = MakeGameFolder();
-  std::filesystem::current_path(g_folder);
-  sys::SetClock([] { return g_clock; });
-  sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });  // row 0: 1280 x 720
-  SetStartupSeed(1);
-  SetDevicePacing(false);
-  if (!StartUp()) {
+  if (!gamebench::StartIn(g_folder, &g_clock)) {
     *why = "the game did not start";
     return false;
   }
@@ -535,11 +525,6 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);  // the scene plays no sound; no device is needed
   goal::RunAndReport(argc, argv);
   goal::Line("adventure glyphs a round, engine/bare", g_roundsText, "equal every round", g_sameWork);
-  ShutDown();
-  if (!g_folder.empty()) {
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(g_folder, ec);
-  }
+  gamebench::EndAndRemove(g_folder);
   return 0;
 }

@@ -23,6 +23,7 @@
 
 #include "core/render_device.h"
 #include "bare_gl.h"
+#include "game_bench.h"
 #include "gfx2d/fade.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -34,17 +35,7 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 
 // A game folder with what the start-up reads, made from the demo's start-up files.
-std::string MakeGameFolder() {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path demo = fs::path(ORVANTA_DEMO_DIR);
-  for (const char* f : {"white.bmp", "NowLoad.png", "NowLoadCur.png", "baseLightShader.fx", "ShadowMap.fx",
-                        "2DShader.fx", "datesTable.lua"})
-    fs::copy_file(demo / f, dir / f, fs::copy_options::overwrite_existing);
-  std::ofstream(dir / "globalData.lua") << "g_Lua_ScreenWidth = 1280\ng_Lua_ScreenHeight = 720\ng_Lua_UseShader = 1\n";
-  return dir.string();
-}
+std::string MakeGameFolder() { return gamebench::MakeGameFolder("title", {}); }
 
 // The game is started once: some of its objects exist once per process.
 uint32_t g_clock = 1000;
@@ -53,12 +44,7 @@ std::string g_folder;
 
 bool StartGame() {
   g_folder = MakeGameFolder();
-  std::filesystem::current_path(g_folder);
-  sys::SetClock([] { return g_clock; });
-  sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });  // row 0: 1280 x 720
-  SetStartupSeed(1);
-  SetDevicePacing(false);
-  g_started = StartUp();
+  g_started = gamebench::StartIn(g_folder, &g_clock);
   return g_started;
 }
 
@@ -220,11 +206,6 @@ BENCHMARK(BM_RatioTitleFadeToBare)->Unit(benchmark::kMillisecond)->MinTime(5.0)-
 
 int main(int argc, char** argv) {
   goal::RunAndReport(argc, argv);
-  ShutDown();
-  if (!g_folder.empty()) {
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(g_folder, ec);
-  }
+  gamebench::EndAndRemove(g_folder);
   return 0;
 }

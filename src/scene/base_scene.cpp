@@ -405,7 +405,12 @@ bool C_BaseScene::TwoDAtRest() {
   const uint32_t activity = engine ? engine->Activity() : 0;
   const bool scriptsStill = activity == restActivity_;
   restActivity_ = activity;
-  if (!scriptsStill || skipMode || skipLock || autoMode || thumbnailRequested || checkpointRequest ||
+  // The buttons follow the event state in the next update (disabled while a script
+  // runs, enabled again once it waits), after this ask: a change of state must not keep
+  // the frame in which they change their picture.
+  const bool stateStill = eventFields.eventState == restEventState_;
+  restEventState_ = eventFields.eventState;
+  if (!scriptsStill || !stateStill || skipMode || skipLock || autoMode || thumbnailRequested || checkpointRequest ||
       skipOneDraw || requestedNextScene != -1 || !messageQueue.empty())
     return false;
   // The dialog answers for its buttons, the history window and the grids for their parts.

@@ -362,6 +362,7 @@ class C_BaseScene : public C_BaseObject,
 
   int kind_;
   uint32_t restActivity_ = 0;  // the engine's activity at the last ask
+  int restEventState_ = 0;     // the scene's event state at the last ask
 };
 
 extern C_BaseScene* g_CurrentScene;

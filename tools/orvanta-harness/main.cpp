@@ -40,6 +40,8 @@
 #include "scene/base_scene.h"
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
+#include "gfx2d/solid_chara_layer.h"
+#include "gfx2d/solid_event_layer.h"
 #include "app/game_prog.h"
 #include "core/globals.h"
 #include "core/input_journal.h"
@@ -250,6 +252,63 @@ void AddWindowState(Json& out) {
   out["history"] = history;
 }
 
+// The current scene's pictures: `"pictures": {background: {picture, shown, alpha} | null,
+// stand: [{slot, sldt, picture, composition, shown, alpha, x, y, swaying, sway, shaking}],
+// event: {active, parts: [{part, picture, swaying, sway}]} | null, plain: [{index,
+// picture, shown, alpha, upper, x, y}], place}`. Positions are design pixels from the
+// screen centre; sway is this frame's sway vector of the front mesh (mesh units); a layer
+// is shown while it is switched on and its front page is enabled and not transparent; the
+// event's parts are those it has loaded; place is the place number.
+Json PictureState() {
+  Json out;
+  const C_BaseScene* s = g_CurrentScene;
+  auto visible = [](C_BaseLayer* l) {
+    LayerPage* p = l->Front();
+    return bool(l->shown && p->enabled && p->Alpha() > 0);
+  };
+  const float scale = g_LayoutScale > 0 ? g_LayoutScale : 1.0f;
+  auto sway = [](const SolidMeshPage* m) {
+    return Json::array({Number(std::round(m->swayOffset[0] * 1e5) / 1e5), Number(std::round(m->swayOffset[1] * 1e5) / 1e5)});
+  };
+  Json background = nullptr, stand = Json::array(), event = nullptr, plain = Json::array();
+  if (s) {
+    const ScenePictureSet& pics = s->pictures;
+    if (C_BaseCharaLayer* bg = pics.background)
+      background = {{"picture", EngineText(bg->Front()->name)}, {"shown", visible(bg)}, {"alpha", bg->Front()->Alpha()}};
+    for (int n = 0; n < pics.standCharCount; ++n) {
+      C_SolidCharaLayer* c = pics.StandChara(n);
+      if (!c) continue;
+      LayerPage* p = c->Front();
+      const SolidMeshPage* m = c->FrontMesh();
+      stand.push_back({{"slot", n}, {"sldt", EngineText(c->sldtName)}, {"picture", EngineText(p->name)},
+                       {"composition", EngineText(c->compositionKey)}, {"shown", visible(c) && m->HasPositions()},
+                       {"alpha", p->Alpha()}, {"x", Number(p->x / scale)}, {"y", Number(p->y / scale)},
+                       {"swaying", bool(m->autoSway)}, {"sway", sway(m)}, {"shaking", m->shakeMs > 0}});
+    }
+    if (const C_SolidEventLayer* ev = pics.solidEvent) {
+      Json parts = Json::array();
+      for (int k = 0; k < kEventPartCount; ++k) {
+        C_SolidCharaLayer* part = ev->Part(k);
+        if (!part || !ev->partShown[k]) continue;
+        parts.push_back({{"part", k}, {"picture", EngineText(part->Front()->name)},
+                         {"swaying", bool(part->FrontMesh()->autoSway)}, {"sway", sway(part->FrontMesh())}});
+      }
+      event = {{"active", bool(ev->active)}, {"parts", parts}};
+    }
+    int index = 0;
+    for (C_BaseCharaLayer* l : pics.plainPictures)
+      plain.push_back({{"index", index++}, {"picture", EngineText(l->Front()->name)}, {"shown", visible(l)},
+                       {"alpha", l->Front()->Alpha()}, {"upper", bool(l->upper)}, {"x", Number(l->Front()->x / scale)},
+                       {"y", Number(l->Front()->y / scale)}});
+  }
+  out["background"] = background;
+  out["stand"] = stand;
+  out["event"] = event;
+  out["plain"] = plain;
+  out["place"] = g_EventMain ? Json(g_EventMain->placeNo) : Json(nullptr);
+  return out;
+}
+
 win::InputEvent ToInputEvent(const JournalEvent& j, int* lastX, int* lastY) {
   using win::MouseButton;
   win::InputEvent e;
@@ -366,6 +425,7 @@ Json StateDump(const RunRecord& r) {
   AddScriptState(out);
   out["scene_state"] = SceneState();
   AddWindowState(out);
+  out["pictures"] = PictureState();
   out["save_folder"] = EngineText(g_SaveFolder);
   out["sound"] = SoundState(*r.sound);
   out["movie"] = MovieState();
