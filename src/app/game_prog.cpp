@@ -150,6 +150,15 @@ void LoadingThreadProc() {
   if (d) d->DetachFromThread();
 }
 
+void PrepareLoadingScreen() {
+  if (!g_LoadingDevice) CreateLoadingDevice();
+  // The pictures are made on the loading device, which then lets go of them so the
+  // loading thread can draw with it.
+  if (!g_LoadingCursorTexture) CreateTextureFromPackage("NowLoadCur.png", &g_LoadingCursorTexture);
+  if (!g_LoadingTexture) CreateTextureFromPackage("NowLoad.png", &g_LoadingTexture);
+  HandOverLoadingDevice();
+}
+
 void SetSceneFactory(SceneFactory factory) { g_sceneFactory = std::move(factory); }
 void SetCreateSoundPlayer(bool create) { g_createSoundPlayer = create; }
 
@@ -222,11 +231,11 @@ int C_GameProg::Init() {
   }
   TakeShared(kTargetLine, &g_TargetLineTexture, false);
 
-  // The loading screen's pictures; made on the main device, which then lets the loading
-  // device go so the loading thread can draw with it.
-  if (!g_LoadingCursorTexture) CreateTextureFromPackage("NowLoadCur.png", &g_LoadingCursorTexture);
-  if (!g_LoadingTexture) CreateTextureFromPackage("NowLoad.png", &g_LoadingTexture);
-  HandOverLoadingDevice();
+  // The loading screen (its device and pictures) waits for the first battle, but a
+  // broken picture of it is reported now, when the author starts the game, not at the
+  // first battle; only the files are read, which costs next to nothing.
+  CheckPictureFromPackage("NowLoadCur.png");
+  CheckPictureFromPackage("NowLoad.png");
 
   // The ball prop the 3D scenes share.
   g_BallProp = new C_OtherCharaStandIn();
@@ -291,6 +300,10 @@ int C_GameProg::ChangeScene() {
     g_CurrentScene = nullptr;
   }
   if (nextKind_ == kSceneGame) {
+    if (!loadingPrepared_) {
+      loadingPrepared_ = true;
+      PrepareLoadingScreen();
+    }
     RetryLoadingDeviceReset();
     HandOverLoadingDevice();
     g_LoadingRunning = 1;

@@ -169,7 +169,9 @@ gpu::Result CreateMainDevice() {
 }
 
 void FinishDeviceStartup() {
-  CreateLoadingDevice();
+  // The loading device is not made here: on a software rasteriser a second context costs
+  // about 10 ms and 7 MiB at start-up, and only the switch into a battle draws with it
+  // (PrepareLoadingScreen in app/game_prog.h makes it then).
   MeasurePresent();
 }
 

@@ -54,6 +54,9 @@ TEST_F(GameProgTest, ShaderDeviceLoadsAllThreeEffectsAndTheSharedObjects) {
   EXPECT_EQ(g_Shared2DTarget->width, 1280);
   EXPECT_EQ(g_Shared2DTarget->height, 720);
   EXPECT_NE(g_QuadVertexBuffer, nullptr);
+  // The loading device waits for the first scene that shows the loading screen.
+  EXPECT_EQ(g_LoadingDevice, nullptr);
+  PrepareLoadingScreen();
   EXPECT_NE(g_LoadingDevice, nullptr);
   EXPECT_NE(g_DebugFonts[0], nullptr);
   EXPECT_EQ(g_DebugFonts[1], nullptr);
@@ -146,6 +149,7 @@ TEST_F(GameProgTest, ResetThatFailsFiveTimesIsRetriedNextFrame) {
 
 TEST_F(GameProgTest, LoadingDeviceThatWillNotResetDoesNotLeaveTheSceneReleased) {
   ASSERT_TRUE(Start());
+  PrepareLoadingScreen();  // as the first switch into a battle does
   ASSERT_NE(g_LoadingDevice, nullptr);
   gpu::Texture* stuck = nullptr;
   ASSERT_EQ(g_LoadingDevice->CreateTexture(16, 16, 1, gpu::Usage::RenderTarget, gpu::Format::A8R8G8B8,
