@@ -31,6 +31,13 @@ inline void Line(const std::string& name, const std::string& figure, const std::
   std::fflush(stdout);
 }
 
+// Why a goal is missed, measured in the same run; scripts/bench lists these lines under
+// its table: WHY name | reason
+inline void Why(const std::string& name, const std::string& reason) {
+  std::printf("WHY %s | %s\n", name.c_str(), reason.c_str());
+  std::fflush(stdout);
+}
+
 // A number with a few significant digits and its unit.
 inline std::string Figure(double value, const char* unit) {
   char buf[64];

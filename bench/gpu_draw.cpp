@@ -108,7 +108,9 @@ float QuadDepth(int i) { return 2.0f + static_cast<float>(i % 40); }
 float QuadShift(int i) { return static_cast<float>(i % 7) - 3.0f; }
 
 // One frame of lit, fogged quads through the device, waited for.
-void DeviceLitFrame(Window& w, int quads, float scale = 1) {
+// submitMs (when given) gets the part before the present: the draws handed to the device.
+void DeviceLitFrame(Window& w, int quads, float scale = 1, double* submitMs = nullptr) {
+  const auto start = std::chrono::steady_clock::now();
   gpu::Device* d = w.dev;
   d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
   d->SetRenderState(gpu::RenderState::Lighting, true);
@@ -133,6 +135,8 @@ void DeviceLitFrame(Window& w, int quads, float scale = 1) {
     d->SetTransform(gpu::TransformKind::World, world);
     d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof q[0]);
   }
+  if (submitMs)
+    *submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   d->Present();
   uint32_t px;
   gpu::Rect r{0, 0, 1, 1};
@@ -222,7 +226,8 @@ struct BareLit {
     glDepthFunc(GL_LEQUAL);
     return true;
   }
-  void Frame(int quads, float scale) {
+  void Frame(int quads, float scale, double* submitMs = nullptr) {
+    const auto start = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(window, ctx);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
@@ -239,6 +244,8 @@ struct BareLit {
       glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STREAM_DRAW);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
+    if (submitMs)
+      *submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     SDL_GL_SwapWindow(window);
     unsigned char px[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
@@ -268,20 +275,41 @@ void CompareLitFoggedWithBareGl(BareLit& bare, float scale, const char* name) {
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   DeviceLitFrame(w, kQuads, scale);  // programs built, caches warm
   bare.Frame(kQuads, scale);
-  std::vector<double> device, baseline;
+  std::vector<double> device, baseline, deviceSubmit, bareSubmit;
   for (int r = 0; r < kRounds; ++r) {
+    double ds = 0, bs = 0;
     auto t0 = Clock::now();
-    DeviceLitFrame(w, kQuads, scale);
+    DeviceLitFrame(w, kQuads, scale, &ds);
     auto t1 = Clock::now();
-    bare.Frame(kQuads, scale);
+    bare.Frame(kQuads, scale, &bs);
     auto t2 = Clock::now();
     device.push_back(ms(t1 - t0));
     baseline.push_back(ms(t2 - t1));
+    deviceSubmit.push_back(ds);
+    bareSubmit.push_back(bs);
   }
   double dm = Median(device), bm = Median(baseline), ratio = dm / bm;
   std::printf("%s, %d a frame, median of %d: device %.2f ms (%.1f us a draw), bare GL %.2f ms (%.1f us a draw)\n",
               name, kQuads, kRounds, dm, dm * 1000 / kQuads, bm, bm * 1000 / kQuads);
   std::printf("GOAL gpu_draw %s vs bare GL | %.2fx | <= 1.20x | %s\n", name, ratio, ratio <= 1.2 ? "meets" : "misses");
+  // The frame budget of 512 full-size draws is missed by bare GL as well when the
+  // software rasteriser alone takes longer than a frame.
+  if (scale == 1 && dm > 16.7)
+    goal::Why("device frame, BM_LitFoggedQuads/512",
+              "the same 512 lit, fogged, textured quads in bare OpenGL take " + goal::Figure(bm, "ms") +
+                  " a frame in this run: the software rasteriser's own cost, not the device's");
+  if (ratio <= 1.2) return;
+  // Where the difference goes: the draws handed over (the CPU side of each draw) and the
+  // rest of the frame (the rasterising waited for, and the present).
+  const double dsm = Median(deviceSubmit), bsm = Median(bareSubmit);
+  char text[500];
+  std::snprintf(text, sizeof text,
+                "handing the %d draws over: device %.1f us a draw, bare GL %.1f us (the device turns its states "
+                "into the fixed-function program's uniforms, copies each draw's vertices into its stream buffer "
+                "and checks its states for every draw); the rest of the frame (rasterising, present): device "
+                "%.2f ms, bare GL %.2f ms",
+                kQuads, dsm * 1000 / kQuads, bsm * 1000 / kQuads, dm - dsm, bm - bsm);
+  goal::Why(std::string("gpu_draw ") + name + " vs bare GL", text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "audio/sound_bindings.h"
 #include "audio/sound_player.h"
 #include "core/render_device.h"
+#include "core/startup_trace.h"
 #include "gfx2d/fade.h"
 #include "audio/movie_player_standin.h"
 #include "chara3d/chara_standins.h"
@@ -212,6 +213,7 @@ int C_GameProg::Init() {
     g_SoundPlayer = new C_SoundPlayer();
     OpenSoundDevice();  // a machine without sound output runs silent
     ApplyDefaultVoiceRange();
+    StartupStep("sound device");
   }
   g_MoviePlayer = new MoviePlayerStandIn();
 
@@ -230,6 +232,7 @@ int C_GameProg::Init() {
     g_EffectAtlasHeight = info.imageHeight;
   }
   TakeShared(kTargetLine, &g_TargetLineTexture, false);
+  StartupStep("shared pictures");
 
   // The loading screen (its device and pictures) waits for the first battle, but a
   // broken picture of it is reported now, when the author starts the game, not at the
