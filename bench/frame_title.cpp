@@ -235,10 +235,7 @@ BENCHMARK(BM_RatioTitleFadeToBare)->Unit(benchmark::kMillisecond)->MinTime(5.0)-
     goal::AtMost("title frame with a fade vs bare", {"BM_RatioTitleFadeToBare", "ratio", 1, "x"}, 1.1);
 [[maybe_unused]] const bool kWhy = [] {
   goal::Goals().push_back([](const goal::Results& r) {
-    auto it = r.find("BM_RatioTitleFadeToBare");
-    if (it == r.end()) return;
-    const auto& c = it->second.counters;
-    auto at = [&c](const char* k) { return c.count(k) ? c.at(k) : 0.0; };
+    auto at = [&r](const char* k) { return goal::CounterOf(r, "BM_RatioTitleFadeToBare", k); };
     if (at("ratio") <= 1.1) return;
     char text[400];
     std::snprintf(text, sizeof text,

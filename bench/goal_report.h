@@ -58,6 +58,14 @@ struct Measure {
   const char* unit = "";
 };
 
+// A counter of one run, 0 when the run or the counter is not there.
+inline double CounterOf(const Results& r, const std::string& run, const char* counter) {
+  auto it = r.find(run);
+  if (it == r.end()) return 0;
+  auto c = it->second.counters.find(counter);
+  return c == it->second.counters.end() ? 0 : c->second;
+}
+
 inline bool Read(const Results& r, const Measure& m, double* out) {
   auto it = r.find(m.run);
   if (it == r.end()) return false;

@@ -421,10 +421,8 @@ BENCHMARK(BM_RatioQuadPathToDrawEach)->Apply(LayerCounts)->Unit(benchmark::kMill
     for (const char* path : {"sprite path vs one draw", "quad path vs draw each"}) {
       const std::string run = path[0] == 's' ? "BM_RatioSpritePathToOneDraw" : "BM_RatioQuadPathToDrawEach";
       for (int n : {25, 100, 200, 400, 800}) {
-        auto it = r.find(run + "/" + std::to_string(n));
-        if (it == r.end()) continue;
-        const auto& c = it->second.counters;
-        auto at = [&c](const char* k) { return c.count(k) ? c.at(k) : 0.0; };
+        const std::string key = run + "/" + std::to_string(n);
+        auto at = [&r, &key](const char* k) { return goal::CounterOf(r, key, k); };
         if (at("ratio") <= 1.2) continue;
         char text[400];
         std::snprintf(text, sizeof text,

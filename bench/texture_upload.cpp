@@ -76,15 +76,8 @@ void BM_TextureUpload(benchmark::State& state) {
 BENCHMARK(BM_TextureUpload)->Unit(benchmark::kMillisecond);
 
 // The parts of a load, for the reason of a missed goal: the decode and stretch alone...
-void BM_DecodeStretchOnly(benchmark::State& state) {
-  const auto& file = TestPng();
-  for (auto _ : state) {
-    img::Image tex;
-    if (!img::DecodeTexture(file.data(), file.size(), 0, 0, tex)) std::abort();
-    benchmark::DoNotOptimize(tex.pixels.data());
-  }
-}
-BENCHMARK(BM_DecodeStretchOnly)->Unit(benchmark::kMillisecond);
+using pngbench::BM_DecodeTexture;
+BENCHMARK(BM_DecodeTexture)->Unit(benchmark::kMillisecond);
 
 // ...and the texture made and its 2048 x 1024 texels uploaded.
 void BM_UploadOnly(benchmark::State& state) {
@@ -144,7 +137,7 @@ BENCHMARK(BM_CacheAcquire)->Unit(benchmark::kMillisecond);
       auto it = r.find(run);
       return it == r.end() ? -1.0 : it->second.realSeconds * 1e3;
     };
-    const double libpng = ms("BM_LibpngDecode"), decode = ms("BM_DecodeStretchOnly"), upload = ms("BM_UploadOnly");
+    const double libpng = ms("BM_LibpngDecode"), decode = ms("BM_DecodeTexture"), upload = ms("BM_UploadOnly");
     if (libpng <= 0 || decode < 0 || upload < 0) return;
     for (const char* run : {"BM_TextureUpload", "BM_CacheAcquire"}) {
       const double whole = ms(run);
