@@ -42,6 +42,7 @@
 #include "bare_gl.h"
 #include "core/startup_trace.h"
 #include "goal_report.h"
+#include "startup_steps.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -144,73 +145,6 @@ Run TimeRun(const std::vector<std::string>& args, const std::string& folder, con
   return run;
 }
 
-// The start-up trace's lines of one run: each step's name, its end in ms and the peak
-// resident memory then.
-struct Step {
-  std::string name;
-  double ms = 0, peakMiB = 0;
-};
-std::vector<Step> ReadSteps(const std::string& file) {
-  std::vector<Step> steps;
-  std::ifstream in(file);
-  const std::string prefix = "start-up step ";
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(prefix, 0) != 0) continue;
-    const size_t msAt = line.find(" ms, VmRSS ");
-    const size_t hwmAt = line.find("VmHWM ");
-    if (msAt == std::string::npos || hwmAt == std::string::npos) continue;
-    const size_t numberAt = line.rfind(' ', msAt - 1);
-    if (numberAt == std::string::npos || numberAt < prefix.size()) continue;
-    Step st;
-    st.name = line.substr(prefix.size(), numberAt - prefix.size());
-    st.ms = std::atof(line.c_str() + numberAt + 1);
-    st.peakMiB = std::atof(line.c_str() + hwmAt + 6) / 1024;
-    steps.push_back(st);
-  }
-  return steps;
-}
-
-const Step* FindStep(const std::vector<Step>& steps, const std::string& name) {
-  for (const Step& st : steps)
-    if (st.name == name) return &st;
-  return nullptr;
-}
-
-// What each step of the engine's start-up does that the bare program does not.
-const char* StepWork(const std::string& name) {
-  if (name == "video and window") return "SDL's video, the window and the GL driver loaded";
-  if (name == "GL device") return "the device's context on a hidden work window, its own back buffer, states, debug font";
-  if (name == "effect files") return "the three effect files' programs linked, so that a broken one stops the start-up";
-  if (name == "sound device") return "OpenAL Soft's context and mixer";
-  if (name == "shared pictures") return "the pictures every scene shares";
-  if (name == "title scene") return "the title's scripts, pictures, font and text";
-  if (name == "first frame") return "the title's first frame drawn and presented";
-  if (name == "shut down") return "everything released";
-  return "";
-}
-
-// The steps of one traced run of each program, each with what it added (time, or peak
-// memory) over the step before; the bare program's steps first.
-std::string StepsText(const std::vector<Step>& engine, const std::vector<Step>& bare, bool memory) {
-  auto list = [memory](const std::vector<Step>& steps, bool explain) {
-    std::string out;
-    double ms = 0, mib = 0;
-    for (const Step& st : steps) {
-      char buf[256];
-      if (memory)
-        std::snprintf(buf, sizeof buf, "%s%s +%.1f MiB", out.empty() ? "" : ", ", st.name.c_str(), st.peakMiB - mib);
-      else
-        std::snprintf(buf, sizeof buf, "%s%s +%.1f ms", out.empty() ? "" : ", ", st.name.c_str(), st.ms - ms);
-      out += buf;
-      if (explain && *StepWork(st.name)) out += std::string(" (") + StepWork(st.name) + ")";
-      ms = st.ms;
-      mib = st.peakMiB;
-    }
-    return out;
-  };
-  return "bare: " + list(bare, false) + "; engine: " + list(engine, true);
-}
-
 // CPU seconds (user and system, every thread) a running process has used so far.
 double CpuSeconds(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
@@ -272,7 +206,7 @@ void StartUpGoal(const std::string& folder) {
   const std::string engineErr = folder + "/.steps-engine.txt", bareErr = folder + "/.steps-bare.txt";
   TimeRun({harness, "--game", folder, "--frames", "1", "--startup-steps"}, "", engineErr);
   TimeRun({self, "--bare-window", "--steps"}, "", bareErr);
-  const std::vector<Step> engineSteps = ReadSteps(engineErr), bareSteps = ReadSteps(bareErr);
+  const std::vector<steps::Step> engineSteps = steps::Read(engineErr), bareSteps = steps::Read(bareErr);
   std::error_code ec;
   fs::remove(engineErr, ec);
   fs::remove(bareErr, ec);
@@ -282,18 +216,18 @@ void StartUpGoal(const std::string& folder) {
     return;
   }
   if (r > 1.5) goal::Why(kTime, "the engine does more than the bare program before its first frame; " +
-                                    StepsText(engineSteps, bareSteps, false));
+                                    steps::Text(engineSteps, bareSteps, false));
   if (m > 1.2) {
     // The GL driver and the first context are the same for both; the rest is the
     // engine's own work.
-    const Step* driver = FindStep(engineSteps, "video and window");
-    const Step* bareContext = FindStep(bareSteps, "window and context");
+    const steps::Step* driver = steps::Find(engineSteps, "video and window");
+    const steps::Step* bareContext = steps::Find(bareSteps, "window and context");
     char head[256] = "";
     if (driver && bareContext)
       std::snprintf(head, sizeof head,
                     "the GL driver (llvmpipe with LLVM) is %.0f MiB of the bare program's peak and of the engine's; ",
                     std::min(driver->peakMiB, bareContext->peakMiB));
-    goal::Why(kMemory, head + StepsText(engineSteps, bareSteps, true));
+    goal::Why(kMemory, head + steps::Text(engineSteps, bareSteps, true));
   }
 }
 
