@@ -64,7 +64,10 @@ void BM_ScreenQuads(benchmark::State& state) {
   }
   gpu::Device* d = w.dev;
   const int quads = static_cast<int>(state.range(0));
+  using Clock = std::chrono::steady_clock;
+  double submitMs = 0, finishMs = 0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
     d->SetRenderState(gpu::RenderState::Lighting, false);
     d->SetRenderState(gpu::RenderState::ZEnable, false);
@@ -80,13 +83,22 @@ void BM_ScreenQuads(benchmark::State& state) {
       d->SetRenderState(gpu::RenderState::TextureFactor, 0xFF000000u | static_cast<uint32_t>(i));
       d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof q[0]);
     }
+    const auto t1 = Clock::now();
     d->Present();
     uint32_t px;
     gpu::Rect r{0, 0, 1, 1};
     d->ReadPixels(nullptr, &r, &px, 4);  // waits for the frame to finish
     benchmark::DoNotOptimize(px);
+    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    finishMs += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
   }
   state.SetItemsProcessed(state.iterations() * quads);
+  // The device's own share of a frame (the draws handed over) and the rasteriser's (the
+  // blending of every quad's 256 x 256 pixels, waited for with the present).
+  if (state.iterations() > 0) {
+    state.counters["submit_ms"] = submitMs / double(state.iterations());
+    state.counters["finish_ms"] = finishMs / double(state.iterations());
+  }
 }
 BENCHMARK(BM_ScreenQuads)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 
@@ -160,6 +172,20 @@ BENCHMARK(BM_LitFoggedQuads)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 [[maybe_unused]] const bool kGoals = [] {
   for (const char* run : {"BM_ScreenQuads/16", "BM_ScreenQuads/128", "BM_LitFoggedQuads/64", "BM_LitFoggedQuads/512"})
     goal::AtMost(std::string("device frame, ") + run, {run, "", 1e3, "ms"}, 16.7);
+  goal::Goals().push_back([](const goal::Results& r) {
+    for (int quads : {16, 128}) {
+      const std::string run = "BM_ScreenQuads/" + std::to_string(quads);
+      auto it = r.find(run);
+      if (it == r.end() || it->second.realSeconds * 1e3 <= 16.7) continue;
+      char text[400];
+      std::snprintf(text, sizeof text,
+                    "handing the %d draws over %.2f ms; the rasterising of their %.1f million blended, textured "
+                    "pixels (%.1f screens) and the present %.2f ms",
+                    quads, goal::CounterOf(r, run, "submit_ms"), quads * 65536 / 1e6, quads * 65536 / (1280.0 * 720),
+                    goal::CounterOf(r, run, "finish_ms"));
+      goal::Why("device frame, " + run, text);
+    }
+  });
   return true;
 }();
 
