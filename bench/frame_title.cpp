@@ -15,6 +15,8 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "gfx2d/fade.h"
 #include "app/startup.h"
 #include "platform/clock.h"
+#include "platform/gpu/gl_device.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -179,16 +182,28 @@ void BM_RatioTitleFadeToBare(benchmark::State& state) {
   }
   gl.MakeQuad();
   using Clock = std::chrono::steady_clock;
-  double engineMs = 0, bareMs = 0;
+  // The process's CPU time (every thread, the rasteriser's too), for the reason of a
+  // missed goal: a frame's wall time beyond its CPU time is waiting.
+  auto cpuMs = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  double engineMs = 0, bareMs = 0, engineCpu = 0, bareCpu = 0;
   int frames = 0;
   for (auto _ : state) {
+    const double c0 = cpuMs();
     const auto t0 = Clock::now();
     EngineFrame(true);
+    const double c1 = cpuMs();
     const auto t1 = Clock::now();
     gl.Frame(true);
     const auto t2 = Clock::now();
+    const double c2 = cpuMs();
     engineMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     bareMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    engineCpu += c1 - c0;
+    bareCpu += c2 - c1;
     ++frames;
   }
   gl.Close();
@@ -196,11 +211,30 @@ void BM_RatioTitleFadeToBare(benchmark::State& state) {
   state.counters["engine_ms"] = engineMs / frames;
   state.counters["bare_ms"] = bareMs / frames;
   state.counters["ratio"] = engineMs / bareMs;
+  state.counters["engine_cpu_ms"] = engineCpu / frames;
+  state.counters["bare_cpu_ms"] = bareCpu / frames;
+  state.counters["draws_into_window"] = gpu::GlDeviceDrawsIntoWindow(g_Device) ? 1 : 0;
 }
 BENCHMARK(BM_RatioTitleFadeToBare)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 [[maybe_unused]] const bool kGoal =
     goal::AtMost("title frame with a fade vs bare", {"BM_RatioTitleFadeToBare", "ratio", 1, "x"}, 1.1);
+[[maybe_unused]] const bool kWhy = [] {
+  goal::Goals().push_back([](const goal::Results& r) {
+    auto at = [&r](const char* k) { return goal::CounterOf(r, "BM_RatioTitleFadeToBare", k); };
+    if (at("ratio") <= 1.1) return;
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "engine %.2f ms wall and %.2f ms CPU (every thread) a frame, bare %.2f ms wall and %.2f ms CPU "
+                  "(CPU %.2fx, wall %.2fx); the device %s",
+                  at("engine_ms"), at("engine_cpu_ms"), at("bare_ms"), at("bare_cpu_ms"),
+                  at("bare_cpu_ms") > 0 ? at("engine_cpu_ms") / at("bare_cpu_ms") : 0.0, at("ratio"),
+                  at("draws_into_window") != 0 ? "draws straight into the window"
+                                               : "draws into its own back buffer, copied to the window at present");
+    goal::Why("title frame with a fade vs bare", text);
+  });
+  return true;
+}();
 
 }  // namespace
 

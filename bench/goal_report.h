@@ -31,6 +31,13 @@ inline void Line(const std::string& name, const std::string& figure, const std::
   std::fflush(stdout);
 }
 
+// Why a goal is missed, measured in the same run; scripts/bench lists these lines under
+// its table: WHY name | reason
+inline void Why(const std::string& name, const std::string& reason) {
+  std::printf("WHY %s | %s\n", name.c_str(), reason.c_str());
+  std::fflush(stdout);
+}
+
 // A number with a few significant digits and its unit.
 inline std::string Figure(double value, const char* unit) {
   char buf[64];
@@ -50,6 +57,14 @@ struct Measure {
   double scale = 1;
   const char* unit = "";
 };
+
+// A counter of one run, 0 when the run or the counter is not there.
+inline double CounterOf(const Results& r, const std::string& run, const char* counter) {
+  auto it = r.find(run);
+  if (it == r.end()) return 0;
+  auto c = it->second.counters.find(counter);
+  return c == it->second.counters.end() ? 0 : c->second;
+}
 
 inline bool Read(const Results& r, const Measure& m, double* out) {
   auto it = r.find(m.run);

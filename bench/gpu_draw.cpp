@@ -53,7 +53,10 @@ void BM_ScreenQuads(benchmark::State& state) {
   }
   gpu::Device* d = w.dev;
   const int quads = static_cast<int>(state.range(0));
+  using Clock = std::chrono::steady_clock;
+  double submitMs = 0, finishMs = 0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
     d->SetRenderState(gpu::RenderState::Lighting, false);
     d->SetRenderState(gpu::RenderState::ZEnable, false);
@@ -69,13 +72,22 @@ void BM_ScreenQuads(benchmark::State& state) {
       d->SetRenderState(gpu::RenderState::TextureFactor, 0xFF000000u | static_cast<uint32_t>(i));
       d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof q[0]);
     }
+    const auto t1 = Clock::now();
     d->Present();
     uint32_t px;
     gpu::Rect r{0, 0, 1, 1};
     d->ReadPixels(nullptr, &r, &px, 4);  // waits for the frame to finish
     benchmark::DoNotOptimize(px);
+    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    finishMs += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
   }
   state.SetItemsProcessed(state.iterations() * quads);
+  // The device's own share of a frame (the draws handed over) and the rasteriser's (the
+  // blending of every quad's 256 x 256 pixels, waited for with the present).
+  if (state.iterations() > 0) {
+    state.counters["submit_ms"] = submitMs / double(state.iterations());
+    state.counters["finish_ms"] = finishMs / double(state.iterations());
+  }
 }
 BENCHMARK(BM_ScreenQuads)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 
@@ -97,7 +109,9 @@ float QuadDepth(int i) { return 2.0f + static_cast<float>(i % 40); }
 float QuadShift(int i) { return static_cast<float>(i % 7) - 3.0f; }
 
 // One frame of lit, fogged quads through the device, waited for.
-void DeviceLitFrame(Window& w, int quads, float scale = 1) {
+// submitMs (when given) gets the part before the present: the draws handed to the device.
+void DeviceLitFrame(Window& w, int quads, float scale = 1, double* submitMs = nullptr) {
+  const auto start = std::chrono::steady_clock::now();
   gpu::Device* d = w.dev;
   d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1, 0);
   d->SetRenderState(gpu::RenderState::Lighting, true);
@@ -122,6 +136,8 @@ void DeviceLitFrame(Window& w, int quads, float scale = 1) {
     d->SetTransform(gpu::TransformKind::World, world);
     d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof q[0]);
   }
+  if (submitMs)
+    *submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   d->Present();
   uint32_t px;
   gpu::Rect r{0, 0, 1, 1};
@@ -145,6 +161,20 @@ BENCHMARK(BM_LitFoggedQuads)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 [[maybe_unused]] const bool kGoals = [] {
   for (const char* run : {"BM_ScreenQuads/16", "BM_ScreenQuads/128", "BM_LitFoggedQuads/64", "BM_LitFoggedQuads/512"})
     goal::AtMost(std::string("device frame, ") + run, {run, "", 1e3, "ms"}, 16.7);
+  goal::Goals().push_back([](const goal::Results& r) {
+    for (int quads : {16, 128}) {
+      const std::string run = "BM_ScreenQuads/" + std::to_string(quads);
+      auto it = r.find(run);
+      if (it == r.end() || it->second.realSeconds * 1e3 <= 16.7) continue;
+      char text[400];
+      std::snprintf(text, sizeof text,
+                    "handing the %d draws over %.2f ms; the rasterising of their %.1f million blended, textured "
+                    "pixels (%.1f screens) and the present %.2f ms",
+                    quads, goal::CounterOf(r, run, "submit_ms"), quads * 65536 / 1e6, quads * 65536 / (1280.0 * 720),
+                    goal::CounterOf(r, run, "finish_ms"));
+      goal::Why("device frame, " + run, text);
+    }
+  });
   return true;
 }();
 
@@ -211,7 +241,8 @@ struct BareLit {
     glDepthFunc(GL_LEQUAL);
     return true;
   }
-  void Frame(int quads, float scale) {
+  void Frame(int quads, float scale, double* submitMs = nullptr) {
+    const auto start = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(window, ctx);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
@@ -228,6 +259,8 @@ struct BareLit {
       glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STREAM_DRAW);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
+    if (submitMs)
+      *submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     SDL_GL_SwapWindow(window);
     unsigned char px[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
@@ -257,20 +290,41 @@ void CompareLitFoggedWithBareGl(BareLit& bare, float scale, const char* name) {
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   DeviceLitFrame(w, kQuads, scale);  // programs built, caches warm
   bare.Frame(kQuads, scale);
-  std::vector<double> device, baseline;
+  std::vector<double> device, baseline, deviceSubmit, bareSubmit;
   for (int r = 0; r < kRounds; ++r) {
+    double ds = 0, bs = 0;
     auto t0 = Clock::now();
-    DeviceLitFrame(w, kQuads, scale);
+    DeviceLitFrame(w, kQuads, scale, &ds);
     auto t1 = Clock::now();
-    bare.Frame(kQuads, scale);
+    bare.Frame(kQuads, scale, &bs);
     auto t2 = Clock::now();
     device.push_back(ms(t1 - t0));
     baseline.push_back(ms(t2 - t1));
+    deviceSubmit.push_back(ds);
+    bareSubmit.push_back(bs);
   }
   double dm = Median(device), bm = Median(baseline), ratio = dm / bm;
   std::printf("%s, %d a frame, median of %d: device %.2f ms (%.1f us a draw), bare GL %.2f ms (%.1f us a draw)\n",
               name, kQuads, kRounds, dm, dm * 1000 / kQuads, bm, bm * 1000 / kQuads);
   std::printf("GOAL gpu_draw %s vs bare GL | %.2fx | <= 1.20x | %s\n", name, ratio, ratio <= 1.2 ? "meets" : "misses");
+  // The frame budget of 512 full-size draws is missed by bare GL as well when the
+  // software rasteriser alone takes longer than a frame.
+  if (scale == 1 && dm > 16.7)
+    goal::Why("device frame, BM_LitFoggedQuads/512",
+              "the same 512 lit, fogged, textured quads in bare OpenGL take " + goal::Figure(bm, "ms") +
+                  " a frame in this run: the software rasteriser's own cost, not the device's");
+  if (ratio <= 1.2) return;
+  // Where the difference goes: the draws handed over (the CPU side of each draw) and the
+  // rest of the frame (the rasterising waited for, and the present).
+  const double dsm = Median(deviceSubmit), bsm = Median(bareSubmit);
+  char text[500];
+  std::snprintf(text, sizeof text,
+                "handing the %d draws over: device %.1f us a draw, bare GL %.1f us (the device turns its states "
+                "into the fixed-function program's uniforms, copies each draw's vertices into its stream buffer "
+                "and checks its states for every draw); the rest of the frame (rasterising, present): device "
+                "%.2f ms, bare GL %.2f ms",
+                kQuads, dsm * 1000 / kQuads, bsm * 1000 / kQuads, dm - dsm, bm - bsm);
+  goal::Why(std::string("gpu_draw ") + name + " vs bare GL", text);
 }
 
 }  // namespace

@@ -43,15 +43,7 @@ void BM_Stretch(benchmark::State& state) {
 }
 BENCHMARK(BM_Stretch)->Unit(benchmark::kMillisecond);
 
-// What the texture cache runs for every picture it loads.
-void BM_DecodeTexture(benchmark::State& state) {
-  const auto& file = TestPng();
-  for (auto _ : state) {
-    img::Image tex;
-    if (!img::DecodeTexture(file.data(), file.size(), 0, 0, tex)) std::abort();
-    benchmark::DoNotOptimize(tex.pixels.data());
-  }
-}
+using pngbench::BM_DecodeTexture;
 BENCHMARK(BM_DecodeTexture)->Unit(benchmark::kMillisecond);
 
 // The decode and stretch are part of a picture load, whose goal is 1.2 times libpng alone.

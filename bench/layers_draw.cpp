@@ -146,10 +146,13 @@ struct Engine {
       g_Device->ReadPixels(nullptr, &one, &px, 4);
       return;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
     g_NowMs += kFrameMs;
     Animate();
     background->Tick();
     for (auto& l : layers) l->Tick();
+    const auto t1 = Clock::now();
     gpu::Device* d = g_Device;
     d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
     d->BeginScene();
@@ -166,11 +169,20 @@ struct Engine {
     }
     g_Sprite->End();
     d->EndScene();
+    const auto t2 = Clock::now();
     d->Present();
     uint32_t px = 0;
     gpu::Rect one{0, 0, 1, 1};
     d->ReadPixels(nullptr, &one, &px, 4);
+    const auto t3 = Clock::now();
+    motionMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    submitMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    finishMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
   }
+  // The parts of the frames drawn so far, for the reason of a missed goal: the layers'
+  // motion (splines, fades, ticks), the draws handed to the device, and the rasterising
+  // waited for with the present.
+  double motionMs = 0, submitMs = 0, finishMs = 0;
 
   void Close() {
     layers.clear();
@@ -381,6 +393,9 @@ void InterleavedRatio(benchmark::State& state, bool quadPath) {
   state.counters["engine_ms"] = engineMs / frame;
   state.counters["bare_ms"] = bareMs / frame;
   state.counters["ratio"] = engineMs / bareMs;
+  state.counters["motion_ms"] = engine.motionMs / frame;
+  state.counters["submit_ms"] = engine.submitMs / frame;
+  state.counters["finish_ms"] = engine.finishMs / frame;
 }
 
 void BM_RatioSpritePathToOneDraw(benchmark::State& state) { InterleavedRatio(state, false); }
@@ -401,6 +416,24 @@ BENCHMARK(BM_RatioQuadPathToDrawEach)->Apply(LayerCounts)->Unit(benchmark::kMill
     goal::AtMost("layers quad path vs draw each, " + std::to_string(n),
                  {"BM_RatioQuadPathToDrawEach" + arg, "ratio", 1, "x"}, 1.2);
   }
+  // Where a missed ratio goes, from the same side-by-side run.
+  goal::Goals().push_back([](const goal::Results& r) {
+    for (const char* path : {"sprite path vs one draw", "quad path vs draw each"}) {
+      const std::string run = path[0] == 's' ? "BM_RatioSpritePathToOneDraw" : "BM_RatioQuadPathToDrawEach";
+      for (int n : {25, 100, 200, 400, 800}) {
+        const std::string key = run + "/" + std::to_string(n);
+        auto at = [&r, &key](const char* k) { return goal::CounterOf(r, key, k); };
+        if (at("ratio") <= 1.2) continue;
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "engine %.2f ms a frame against bare %.2f ms: the layers' motion (splines, fades, ticks of "
+                      "%d pictures, which the bare program replaces by one formula) %.2f ms, the draws handed to "
+                      "the device %.2f ms, the rasterising and the present %.2f ms",
+                      at("engine_ms"), at("bare_ms"), n, at("motion_ms"), at("submit_ms"), at("finish_ms"));
+        goal::Why(std::string("layers ") + path + ", " + std::to_string(n), text);
+      }
+    }
+  });
   return true;
 }();
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/image/image.h"
+
 namespace pngbench {
 
 constexpr uint32_t kW = 1280, kH = 720;
@@ -74,6 +76,17 @@ inline void BM_LibpngDecode(benchmark::State& state) {
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
+// What the texture cache runs for every picture it loads: the decode and the stretch to
+// the power-of-two texture size.
+inline void BM_DecodeTexture(benchmark::State& state) {
+  const auto& file = TestPng();
+  for (auto _ : state) {
+    img::Image tex;
+    if (!img::DecodeTexture(file.data(), file.size(), 0, 0, tex)) std::abort();
+    benchmark::DoNotOptimize(tex.pixels.data());
   }
 }
 

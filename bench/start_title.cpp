@@ -26,22 +26,30 @@
 
 #include "app/startup.h"
 #include "bare_gl.h"
+#include "core/startup_trace.h"
+#include "goal_report.h"
 #include "platform/message_box.h"
+#include "startup_steps.h"
 
 namespace {
 
-int Bare() {
+// With steps (either program), the start-up trace's lines on standard error.
+int Bare(bool steps) {
+  EnableStartupTrace(steps);
   SDL_Window* window = nullptr;
   SDL_GLContext ctx = nullptr;
   if (!baregl::OpenWindow(1280, 720, 0, &window, &ctx)) return 1;
+  StartupStep("window and context");
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   SDL_GL_SwapWindow(window);
   unsigned char px[4];
   glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);  // the frame is done
+  StartupStep("first frame");
   SDL_GL_DeleteContext(ctx);
   SDL_DestroyWindow(window);
   SDL_Quit();
+  StartupStep("shut down");
   return 0;
 }
 
@@ -65,14 +73,17 @@ fs::path CopyDemo() {
   return dir;
 }
 
-int Game() {
+int Game(bool steps) {
+  EnableStartupTrace(steps);
   const fs::path dir = CopyDemo();
   if (dir.empty()) return 1;
   fs::current_path(dir);
   // The screen-size question is answered with its first row (1280 x 720).
   sys::SetMessageBoxHook([](const sys::MessageBoxRequest&) { return 0; });
   bool ok = StartUp() && RunOneFrame();
+  StartupStep("first frame");
   ShutDown();
+  StartupStep("shut down");
   std::error_code ec;
   fs::current_path(fs::temp_directory_path(ec), ec);
   fs::remove_all(dir, ec);
@@ -80,12 +91,17 @@ int Game() {
 }
 
 // Wall seconds of one run of this program with the argument, or a negative value when
-// the run failed.
-double TimeRun(const char* self, const char* arg) {
+// the run failed. With errFile, the run is traced and its standard error goes there.
+double TimeRun(const char* self, const char* arg, const char* errFile = nullptr) {
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(self, self, arg, static_cast<char*>(nullptr));
+    if (errFile) {
+      if (!std::freopen(errFile, "w", stderr)) _exit(126);
+      execl(self, self, arg, "--steps", static_cast<char*>(nullptr));
+    } else {
+      execl(self, self, arg, static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   int status = 0;
@@ -117,13 +133,31 @@ int Compare(const char* self) {
               Median(game), Median(bare), kRounds);
   std::printf("GOAL start-up to the first title frame vs bare SDL + GL | %.2fx | <= 1.5x | %s\n", r,
               r <= 1.5 ? "meets" : "misses");
+  if (r <= 1.5) return 0;
+  // Where the difference goes: one traced run of each.
+  char engineErr[] = "/tmp/orvanta-bench-steps-XXXXXX", bareErr[] = "/tmp/orvanta-bench-steps-XXXXXX";
+  const int a = mkstemp(engineErr), b = mkstemp(bareErr);
+  if (a >= 0) close(a);
+  if (b >= 0) close(b);
+  if (a >= 0 && b >= 0) {
+    TimeRun(self, "--game", engineErr);
+    TimeRun(self, "--bare", bareErr);
+    const auto engineSteps = steps::Read(engineErr), bareSteps = steps::Read(bareErr);
+    if (!engineSteps.empty() && !bareSteps.empty())
+      goal::Why("start-up to the first title frame vs bare SDL + GL",
+                "the engine does more than the bare program before its first frame; " +
+                    steps::Text(engineSteps, bareSteps, false));
+  }
+  if (a >= 0) unlink(engineErr);
+  if (b >= 0) unlink(bareErr);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return Bare();
-  if (argc > 1 && std::strcmp(argv[1], "--game") == 0) return Game();
+  const bool steps = argc > 2 && std::strcmp(argv[2], "--steps") == 0;
+  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return Bare(steps);
+  if (argc > 1 && std::strcmp(argv[1], "--game") == 0) return Game(steps);
   return Compare("/proc/self/exe");
 }

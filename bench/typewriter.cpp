@@ -11,6 +11,9 @@
 #include "device_window.h"
 #include "goal_report.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,7 +95,16 @@ void BM_TypeFullWindow(benchmark::State& state) {
   state.counters["per_glyph"] =
       benchmark::Counter(glyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TypeFullWindow)->Arg(20)->Arg(40)->Arg(80)->Arg(160)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU time is the process's (the rasteriser's threads too), so that wall time beyond
+// it shows as waiting for the rasteriser or for a core.
+BENCHMARK(BM_TypeFullWindow)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(80)
+    ->Arg(160)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The glyph work without the draws: rasterise, copy into the texels, upload.
 void BM_GlyphRasteriseAndUpload(benchmark::State& state) {
@@ -129,6 +141,31 @@ BENCHMARK(BM_GlyphRasteriseAndUpload)->Unit(benchmark::kMillisecond)->UseRealTim
 
 [[maybe_unused]] const bool kGoal =
     goal::AtMost("typing a whole window at once, a glyph", {"BM_TypeFullWindow/160", "per_glyph", 1e6, "us"}, 30);
+[[maybe_unused]] const bool kWhy = [] {
+  goal::Goals().push_back([](const goal::Results& r) {
+    auto typing = r.find("BM_TypeFullWindow/160/real_time/process_time");
+    if (typing == r.end()) typing = r.find("BM_TypeFullWindow/160");
+    auto glyphs = r.find("BM_GlyphRasteriseAndUpload/real_time");
+    if (glyphs == r.end()) glyphs = r.find("BM_GlyphRasteriseAndUpload");
+    if (typing == r.end()) return;
+    const double wall = typing->second.realSeconds * 1e6 / 160, cpu = typing->second.cpuSeconds * 1e6 / 160;
+    if (wall <= 30) return;
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+      if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+      std::fclose(f);
+    }
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "%.1f us a glyph of wall time, %.1f us of the process's CPU (every thread, the rasteriser's "
+                  "too); the raster and upload alone %.1f us; the machine's load average %.0f on %ld cores "
+                  "when it ran",
+                  wall, cpu, glyphs == r.end() ? 0.0 : glyphs->second.realSeconds * 1e6 / kGlyphs, load,
+                  sysconf(_SC_NPROCESSORS_ONLN));
+    goal::Why("typing a whole window at once, a glyph", text);
+  });
+  return true;
+}();
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 
 gpu::Result InitDirect3D() {
   if (gpu::Failed(CreateMainDevice())) return gpu::kFail;
-  Create2DTarget();
+  // The shared 2D target is not made here: a screen-size colour and depth pair costs
+  // about 10 MiB, and only a scene that draws a group of layers into it needs one
+  // (Begin2D makes it then).
   CreateQuadVertexBuffer();
   FinishDeviceStartup();
   return gpu::kOk;

@@ -10,6 +10,7 @@
 #include "audio/sound_bindings.h"
 #include "audio/sound_player.h"
 #include "core/render_device.h"
+#include "core/startup_trace.h"
 #include "gfx2d/fade.h"
 #include "audio/movie_player.h"
 #include "chara3d/chara_standins.h"
@@ -150,6 +151,15 @@ void LoadingThreadProc() {
   if (d) d->DetachFromThread();
 }
 
+void PrepareLoadingScreen() {
+  if (!g_LoadingDevice) CreateLoadingDevice();
+  // The pictures are made on the loading device, which then lets go of them so the
+  // loading thread can draw with it.
+  if (!g_LoadingCursorTexture) CreateTextureFromPackage("NowLoadCur.png", &g_LoadingCursorTexture);
+  if (!g_LoadingTexture) CreateTextureFromPackage("NowLoad.png", &g_LoadingTexture);
+  HandOverLoadingDevice();
+}
+
 void SetSceneFactory(SceneFactory factory) { g_sceneFactory = std::move(factory); }
 void SetCreateSoundPlayer(bool create) { g_createSoundPlayer = create; }
 
@@ -203,6 +213,7 @@ int C_GameProg::Init() {
     g_SoundPlayer = new C_SoundPlayer();
     OpenSoundDevice();  // a machine without sound output runs silent
     ApplyDefaultVoiceRange();
+    StartupStep("sound device");
   }
   g_MoviePlayer = new MoviePlayer();
 
@@ -221,12 +232,13 @@ int C_GameProg::Init() {
     g_EffectAtlasHeight = info.imageHeight;
   }
   TakeShared(kTargetLine, &g_TargetLineTexture, false);
+  StartupStep("shared pictures");
 
-  // The loading screen's pictures; made on the main device, which then lets the loading
-  // device go so the loading thread can draw with it.
-  if (!g_LoadingCursorTexture) CreateTextureFromPackage("NowLoadCur.png", &g_LoadingCursorTexture);
-  if (!g_LoadingTexture) CreateTextureFromPackage("NowLoad.png", &g_LoadingTexture);
-  HandOverLoadingDevice();
+  // The loading screen (its device and pictures) waits for the first battle, but a
+  // broken picture of it is reported now, when the author starts the game, not at the
+  // first battle; only the files are read, which costs next to nothing.
+  CheckPictureFromPackage("NowLoadCur.png");
+  CheckPictureFromPackage("NowLoad.png");
 
   // The ball prop the 3D scenes share.
   g_BallProp = new C_OtherCharaStandIn();
@@ -291,6 +303,10 @@ int C_GameProg::ChangeScene() {
     g_CurrentScene = nullptr;
   }
   if (nextKind_ == kSceneGame) {
+    if (!loadingPrepared_) {
+      loadingPrepared_ = true;
+      PrepareLoadingScreen();
+    }
     RetryLoadingDeviceReset();
     HandOverLoadingDevice();
     g_LoadingRunning = 1;

@@ -61,6 +61,7 @@ class C_GameProg : public C_BaseObject {
  private:
   int currentKind_ = -1;
   int nextKind_ = 1;
+  bool loadingPrepared_ = false;
   PadInput input_;
   bool FrameAtRest();
   bool inputThisFrame_ = false, forceDraw_ = false, verifyRest_ = false;
@@ -90,6 +91,10 @@ extern std::atomic<uint8_t> g_LoadingRunning;
 // Passes the loading thread has drawn since the program started.
 extern std::atomic<int> g_LoadingPasses;
 void LoadingThreadProc();
+// The loading device and its two pictures, made the first time a scene that shows the
+// loading screen is built (once per game: a device that could not be made is not tried
+// again); afterwards the main device is current on this thread again.
+void PrepareLoadingScreen();
 
 // Builds the scene of a kind; tests put their own scenes in. Empty: the engine's scenes.
 using SceneFactory = std::function<C_BaseScene*(int kind)>;

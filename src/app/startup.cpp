@@ -14,6 +14,7 @@
 #include "core/debug_output.h"
 #include "core/text_helpers.h"
 #include "core/random_source.h"
+#include "core/startup_trace.h"
 #include "app/device_startup.h"
 #include "core/render_device.h"
 #include "app/game_prog.h"
@@ -199,6 +200,7 @@ bool StartUp() {
 
   // Display modes for the size question. Without a display there is nothing to show the
   // game on; running on unseen would look like a hang.
+  StartupStep("data files");
   if (!win::InitVideo()) {
     sys::ShowMessage(std::string("アプリケーションの初期化に失敗\n") + win::VideoFailure(), "ERROR",
                      sys::BoxIcon::Error);
@@ -216,6 +218,7 @@ bool StartUp() {
     return false;
   }
 
+  StartupStep("video and window");
   // The clock is millisecond-precise already; reseed from it.
   SeedRandom(SeedFromTime(sys::NowMs()));
 
@@ -226,6 +229,7 @@ bool StartUp() {
   // Show the window, initialise the game and start the clock.
   win::ShowMainWindow();
   g_GameProg->Init();
+  StartupStep("title scene");
   g_FrameFactor = 1.0f;
   g_NowMs = g_FrameMarkMs = sys::NowMs();
   return true;

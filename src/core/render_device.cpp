@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/startup_trace.h"
 #include "core/thumbnail.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -125,6 +126,7 @@ gpu::Result CreateMainDevice() {
   g_Device = device;
   g_Device->SetFramePacing(g_pacing);
   g_DeviceKind = 3;
+  StartupStep("GL device");
 
   // Clear the back buffer to black and the depth to far before anything draws.
   g_Device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
@@ -164,13 +166,17 @@ gpu::Result CreateMainDevice() {
       }
     }
   }
+  StartupStep("effect files");
 
   return gpu::kOk;
 }
 
 void FinishDeviceStartup() {
-  CreateLoadingDevice();
+  // The loading device is not made here: on a software rasteriser a second context costs
+  // about 10 ms and 7 MiB at start-up, and only the switch into a battle draws with it
+  // (PrepareLoadingScreen in app/game_prog.h makes it then).
   MeasurePresent();
+  StartupStep("first present");
 }
 
 void CreateLoadingDevice() {

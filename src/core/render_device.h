@@ -55,9 +55,11 @@ bool DevicePacing();
 // The two halves of the device start-up around the 2D objects that live as long as the
 // device (made between them, by InitDirect3D in app/device_startup.h): the main device
 // with its states, debug sprite and effects (0, or kFail after its message, when there
-// is one, has been shown); then the loading device and the first present.
+// is one, has been shown); then the first present.
 gpu::Result CreateMainDevice();
 void FinishDeviceStartup();
+// The second device, sharing the main one's objects, that the loading thread draws with;
+// made when the first scene that shows the loading screen is about to be built.
 void CreateLoadingDevice();
 // The loading device's fixed states (it only draws the loading screen).
 void SetLoadingDeviceStates();

@@ -20,6 +20,9 @@ namespace {
 // What Begin2D took off the device for End2DTarget (one reference each).
 gpu::Surface* g_savedTarget = nullptr;
 gpu::Surface* g_savedDepth = nullptr;
+// Set once the target has been made for the game, so that a device reset, which takes
+// render targets away, brings it back; a target never used is never made.
+bool g_targetInUse = false;
 
 gpu::Matrix ToGpu(const m3d::Mat4& m) {
   gpu::Matrix out;
@@ -41,6 +44,13 @@ void Create2DTarget() {
   g_Shared2DTarget = new C_Sprite();
   g_Shared2DTarget->CreateRenderTarget(static_cast<uint32_t>(g_ScreenWidth), static_cast<uint32_t>(g_ScreenHeight));
   g_Shared2DTargetCreated = 1;
+  g_targetInUse = true;
+}
+
+bool Restore2DTarget() {
+  if (!g_targetInUse) return true;
+  Create2DTarget();
+  return g_Shared2DTarget && g_Shared2DTarget->texture;
 }
 
 void Release2DTarget() {
@@ -61,11 +71,15 @@ void Release2DTarget() {
   g_Shared2DTargetCreated = 0;
 }
 
-void Release2DTargetOnExit() { Release2DTarget(); }
+void Release2DTargetOnExit() {
+  Release2DTarget();
+  g_targetInUse = false;
+}
 
 void Begin2D(uint8_t yUp, uint8_t keepTarget) {
   gpu::Device* d = g_Device;
   if (!d) return;
+  if (!keepTarget) Create2DTarget();  // the first draw into it makes it
   if (!keepTarget && g_Shared2DTarget && g_Shared2DTarget->texture) {
     // A second Begin2D before End2DTarget keeps the first saved surfaces: those are the
     // device's own, and the target's would otherwise be restored in their place.

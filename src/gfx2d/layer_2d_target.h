@@ -18,9 +18,12 @@ extern gpu::Matrix g_2DView;
 extern gpu::Matrix g_2DProjectionYUp;
 extern gpu::Matrix g_2DProjectionYDown;
 
-// Creates the target at the screen size when it does not exist (start-up and after each
-// device reset, since render targets do not survive one).
+// Creates the target at the screen size when it does not exist; Begin2D calls it for the
+// first draw into the target, so a game that never draws into it never pays for it.
 void Create2DTarget();
+// After a device reset (render targets do not survive one): makes the target again when
+// it had been made before. False when it was wanted and could not be made.
+bool Restore2DTarget();
 // Releases it (before a reset and at scene changes)...
 void Release2DTarget();
 // ...and the same at the end of the run.

@@ -130,6 +130,18 @@ gpu::Result GetImageInfoFromPackage(const char* name, img::ImageInfo* out) {
   return img::ReadInfo(bytes.data(), bytes.size(), *out) ? gpu::kOk : gpu::kFail;
 }
 
+gpu::Result CheckPictureFromPackage(const char* name) {
+  if (!name) return gpu::kInvalidCall;
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(name, bytes)) return gpu::kFail;
+  img::ImageInfo info;
+  std::string error;
+  if (img::CheckFile(bytes.data(), bytes.size(), info, &error)) return gpu::kOk;
+  // The same words as a failed decode, so the author reads one message for one fault.
+  DebugPrintf("%s: the picture cannot be decoded: %s\n", name, error.c_str());
+  return gpu::kFail;
+}
+
 gpu::Result CreateTextureFromPackage(const char* name, gpu::Texture** out) {
   return LoadNamed(g_LoadingDevice, name, 0, 0, 0, gpu::Pool::Managed, gpu::TextureFilter::Linear,
                    gpu::TextureFilter::Linear, out, nullptr);

@@ -93,6 +93,10 @@ gpu::Result CreateTextureExFromPackage(const char* name, uint32_t width, uint32_
                                        gpu::Texture** out, img::ImageInfo* info = nullptr);
 // The picture information of a data file (size and pixel layout) without decoding it.
 gpu::Result GetImageInfoFromPackage(const char* name, img::ImageInfo* out);
+// Whether a data file can be a picture, from its header and structure alone (no pixels
+// decoded); a fault is reported as a failed decode reports it. For pictures made later
+// whose faults the author should hear of at start-up.
+gpu::Result CheckPictureFromPackage(const char* name);
 // An uncached picture on the loading device (the loading screen): power-of-two size, full
 // mipmap chain, managed pool, linear filtering.
 gpu::Result CreateTextureFromPackage(const char* name, gpu::Texture** out);

@@ -215,6 +215,9 @@ class C_WindowLayer : public C_BaseCharaLayer {
   struct GlyphPass;  // the text target, states and glyph list, set once for a run of glyphs
   bool DrawGlyph(uint32_t code, int length, GlyphPass& pass);
   const GlyphCell* FindGlyph(uint32_t code, GlyphPass& pass);
+  // The glyph texture of the cells SetFont laid out, made blank when the first glyph with
+  // ink needs it; false when it cannot be made (the glyphs then type without ink).
+  bool MakeGlyphTexture();
   void NewLine() {
     ++lineIndex;
     lineBytes = 0;

@@ -246,17 +246,9 @@ void C_WindowLayer::SetFont(uint8_t type, int32_t size, const char* face, int32_
   if (size < 1 || 2 * static_cast<int64_t>(size) > font::kMaxCellHeight) return;
   const int32_t side = 2 * size, pitch = side + 2 * kGlyphCellBorder;
   const int32_t across = std::max(1, kGlyphTextureSide / pitch);
-  const uint32_t textureSide = static_cast<uint32_t>(across * pitch);
-  gpu::Texture* t = nullptr;
-  if (gpu::Failed(g_Device->CreateTexture(textureSide, textureSide, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t)))
-    return;
-  // Blank everywhere (white, no coverage) until glyphs are written.
-  g_glyphTexels.assign(static_cast<size_t>(textureSide) * textureSide, 0x00FFFFFFu);
-  if (gpu::Failed(t->Update(0, nullptr, g_glyphTexels.data(), static_cast<int32_t>(textureSide * 4)))) {
-    t->Release();
-    return;
-  }
-  glyphTexture = t;
+  // The texture itself waits for the first glyph with ink (MakeGlyphTexture): at 1024 x
+  // 1024 it costs 4 MiB, and many windows (the pop-up every scene has, a window that
+  // shows only its picture) never type a character.
   glyphSide = side;
   glyphCellsAcross = across;
   glyphCellCount = across * across;
@@ -264,6 +256,30 @@ void C_WindowLayer::SetFont(uint8_t type, int32_t size, const char* face, int32_
   if (!f) return;
   glyphFont = std::move(f);
   hasTextRenderer = true;
+}
+
+bool C_WindowLayer::MakeGlyphTexture() {
+  if (glyphTexture) return true;
+  if (!g_Device || glyphCellsAcross < 1) return false;
+  const int32_t pitch = glyphSide + 2 * kGlyphCellBorder;
+  const uint32_t textureSide = static_cast<uint32_t>(glyphCellsAcross * pitch);
+  gpu::Texture* t = nullptr;
+  if (gpu::Failed(g_Device->CreateTexture(textureSide, textureSide, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t)))
+    return false;
+  // Blank everywhere (white, no coverage) until glyphs are written, a band of rows at a
+  // time so that the blanking does not need a second texture's worth of memory.
+  constexpr uint32_t kBand = 32;
+  g_glyphTexels.assign(static_cast<size_t>(textureSide) * std::min(kBand, textureSide), 0x00FFFFFFu);
+  for (uint32_t y = 0; y < textureSide; y += kBand) {
+    const gpu::Rect r{0, static_cast<int32_t>(y), static_cast<int32_t>(textureSide),
+                      static_cast<int32_t>(std::min(y + kBand, textureSide))};
+    if (gpu::Failed(t->Update(0, &r, g_glyphTexels.data(), static_cast<int32_t>(textureSide * 4)))) {
+      t->Release();
+      return false;
+    }
+  }
+  glyphTexture = t;
+  return true;
 }
 
 void C_WindowLayer::GetFont(FontRecord* out) const {
@@ -386,7 +402,7 @@ const C_WindowLayer::GlyphCell* C_WindowLayer::FindGlyph(uint32_t code, GlyphPas
   c.blackBoxX = g.blackBoxX;
   c.originX = g.originX;
   c.cellIncX = g.cellIncX;
-  if (inked && g_Device && glyphTexture) {
+  if (inked && g_Device && MakeGlyphTexture()) {
     if (glyphCellsUsed >= glyphCellCount) {
       // Every cell taken: what is listed is drawn from them first, then they start over.
       pass.Flush();

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/open_log.h"
@@ -99,6 +101,19 @@ bool EnsureDirectory(const char* path) {
   NoteOpen(path, OpenUse::Write);
   if (mkdir(path, 0755) == 0) return true;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+ResidentMemory ReadResidentMemory() {
+  ResidentMemory m;
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return m;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) m.nowKiB = std::strtoull(line + 6, nullptr, 10);
+    if (std::strncmp(line, "VmHWM:", 6) == 0) m.peakKiB = std::strtoull(line + 6, nullptr, 10);
+  }
+  std::fclose(f);
+  return m;
 }
 
 }  // namespace sys

@@ -28,4 +28,11 @@ size_t FormatSignalMessage(int signal, char* buf, size_t size);
 // Creates the folder when it is not a directory yet; true when it is one afterwards.
 bool EnsureDirectory(const char* path);
 
+// The process's resident memory now and at its highest so far (VmRSS and VmHWM), in
+// KiB; 0 where the system does not say.
+struct ResidentMemory {
+  uint64_t nowKiB = 0, peakKiB = 0;
+};
+ResidentMemory ReadResidentMemory();
+
 }  // namespace sys

@@ -478,10 +478,9 @@ gpu::Result C_BaseScene::RestoreDeviceObjects() {
   restore(windows.dialog);
   restore(windows.firstPanel);
   restore(windows.secondPanel);
-  Create2DTarget();
-  if (g_Shared2DTarget && g_Shared2DTarget->texture) g_Shared2DTargetCreated = 1;
+  const bool target = Restore2DTarget();
   if (g_Device && !backBuffer) g_Device->GetBackBuffer(&backBuffer);
-  return g_Shared2DTarget && g_Shared2DTarget->texture ? gpu::kOk : gpu::kFail;
+  return target ? gpu::kOk : gpu::kFail;
 }
 
 // ---- the history settings over a battle ----

@@ -65,14 +65,16 @@ TEST_F(FadeOnGlTest, LoadingScreenDrawsOnItsOwnThreadAndTheMainDeviceCarriesOn) 
   for (const char* f : {"NowLoad.png", "NowLoadCur.png"})
     std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + f, dir_ / f);
   if (!Start()) GTEST_SKIP() << "no OpenGL device on this machine";
-  ASSERT_NE(g_LoadingDevice, nullptr);
-  EXPECT_NE(g_LoadingTexture, nullptr);
-  EXPECT_NE(g_LoadingCursorTexture, nullptr);
+  // Made by the first switch into a battle, not at start-up.
+  EXPECT_EQ(g_LoadingDevice, nullptr);
   const int before = g_LoadingPasses.load();
   g_CurrentScene->requestedNextScene = kSceneGame;
   Frame();
   Frame();
   ASSERT_EQ(g_GameProg->CurrentKind(), kSceneGame);
+  ASSERT_NE(g_LoadingDevice, nullptr);
+  EXPECT_NE(g_LoadingTexture, nullptr);
+  EXPECT_NE(g_LoadingCursorTexture, nullptr);
   EXPECT_GT(g_LoadingPasses.load(), before);
   StartFadeOut(0, 0xFF336699);
   Frame();

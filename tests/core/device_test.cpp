@@ -50,10 +50,17 @@ TEST_F(GameProgTest, ShaderDeviceLoadsAllThreeEffectsAndTheSharedObjects) {
   EXPECT_NE(g_LightEffect, nullptr);
   EXPECT_NE(g_ShadowEffect, nullptr);
   EXPECT_NE(g_Effect2D, nullptr);
+  EXPECT_NE(g_QuadVertexBuffer, nullptr);
+  // The shared 2D target waits for the first draw into it, and is then the screen's size.
+  EXPECT_EQ(g_Shared2DTarget, nullptr);
+  Begin2D(0, 0);
+  End2DTarget(0xFFFFFFFFu);
   ASSERT_NE(g_Shared2DTarget, nullptr);
   EXPECT_EQ(g_Shared2DTarget->width, 1280);
   EXPECT_EQ(g_Shared2DTarget->height, 720);
-  EXPECT_NE(g_QuadVertexBuffer, nullptr);
+  // The loading device waits for the first scene that shows the loading screen.
+  EXPECT_EQ(g_LoadingDevice, nullptr);
+  PrepareLoadingScreen();
   EXPECT_NE(g_LoadingDevice, nullptr);
   EXPECT_NE(g_DebugFonts[0], nullptr);
   EXPECT_EQ(g_DebugFonts[1], nullptr);
@@ -108,6 +115,7 @@ TEST_F(GameProgTest, DefaultRenderStatesDifferFor2DAnd3D) {
 
 TEST_F(GameProgTest, LostDeviceSkipsDrawingAndOneResetRestoresTheScene) {
   ASSERT_TRUE(Start());
+  Create2DTarget();  // as the scene's first draw into it does
   Frame();
   const int presents = Null()->PresentCount();
   g_Device->SimulateDeviceLoss(2);
@@ -126,8 +134,26 @@ TEST_F(GameProgTest, LostDeviceSkipsDrawingAndOneResetRestoresTheScene) {
   EXPECT_GT(Null()->PresentCount(), presents);
 }
 
+// The shared 2D target costs a screen of colour and depth: a reset must not make one that
+// the game never drew into.
+TEST_F(GameProgTest, ResetLeavesAnUnusedTargetUnmade) {
+  ASSERT_TRUE(Start());
+  Frame();
+  g_Device->SimulateDeviceLoss(2);
+  for (int i = 0; i < 4 && g_Device->GetSimulatedLoss() != gpu::SimulatedLoss::None; ++i) Frame();
+  ASSERT_EQ(g_Device->GetSimulatedLoss(), gpu::SimulatedLoss::None);
+  EXPECT_EQ(g_Device->TestCooperativeLevel(), gpu::kOk);
+  EXPECT_EQ(g_Shared2DTarget, nullptr);
+  // The reset succeeded as a whole: the scene draws again.
+  const int presents = Null()->PresentCount();
+  g_GameProg->ForceDraw();
+  Frame();
+  EXPECT_EQ(Null()->PresentCount(), presents + 1);
+}
+
 TEST_F(GameProgTest, ResetThatFailsFiveTimesIsRetriedNextFrame) {
   ASSERT_TRUE(Start());
+  Create2DTarget();
   // A default-pool buffer someone forgot keeps the device from resetting.
   gpu::VertexBuffer* stray = nullptr;
   ASSERT_EQ(g_Device->CreateVertexBuffer(64, 0, gpu::Pool::Default, &stray), gpu::kOk);
@@ -146,6 +172,8 @@ TEST_F(GameProgTest, ResetThatFailsFiveTimesIsRetriedNextFrame) {
 
 TEST_F(GameProgTest, LoadingDeviceThatWillNotResetDoesNotLeaveTheSceneReleased) {
   ASSERT_TRUE(Start());
+  Create2DTarget();
+  PrepareLoadingScreen();  // as the first switch into a battle does
   ASSERT_NE(g_LoadingDevice, nullptr);
   gpu::Texture* stuck = nullptr;
   ASSERT_EQ(g_LoadingDevice->CreateTexture(16, 16, 1, gpu::Usage::RenderTarget, gpu::Format::A8R8G8B8,
@@ -180,6 +208,7 @@ TEST_F(GameProgTest, WindowModeSwitchResetsTheDevicesAndRecordsTheSetting) {
   ASSERT_TRUE(win::CreateMainWindow(1280, 720, false));
   win::ShowMainWindow();
   ASSERT_TRUE(Start());
+  Create2DTarget();
   struct Case {
     uint8_t mode;
     const char* flag;

@@ -214,7 +214,6 @@ TEST_F(TypewriterTest, AGlyphIsRenderedOnceAndTypedAgainFromItsCell) {
 TEST_F(TypewriterTest, WhenEveryCellIsTakenTheListIsDrawnAndTheCellsStartOver) {
   // At size 400 a glyph's cell is 800 texels: the texture holds one.
   auto w = MakeMessageWindow(760, 400);
-  ASSERT_NE(w->glyphTexture, nullptr);
   ASSERT_EQ(w->glyphCellCount, 1);
   w->SetText("\x82\xa0\x82\xa2\x82\xa4", 0);  // あいう
   w->ShowAllText();
@@ -225,6 +224,37 @@ TEST_F(TypewriterTest, WhenEveryCellIsTakenTheListIsDrawnAndTheCellsStartOver) {
   // あ and い drawn before their cell was taken by the next glyph, then う at the end.
   EXPECT_EQ(Draws() - before, 3);
   EXPECT_EQ(w->glyphCellsUsed, 1);
+}
+
+// The glyph texture costs 4 MiB: a window that never types a character (the pop-up
+// every scene has) must not make one, and the first glyph gets a texture blank
+// everywhere its cells are not, to the last row.
+TEST_F(TypewriterTest, TheGlyphTextureIsMadeBlankByTheFirstGlyph) {
+  for (int size : {24, 31}) {  // cells that fill the texture's rows exactly, and not
+    SCOPED_TRACE(size);
+    auto w = MakeMessageWindow(760, size);
+    EXPECT_EQ(w->glyphTexture, nullptr);
+    w->SetText("\x81\x40", 0);  // a full-width space: no ink
+    w->ShowAllText();
+    w->RenderPendingText();
+    EXPECT_EQ(w->glyphTexture, nullptr);
+    w->SetText("\x82\xa0", 0);  // あ
+    w->ShowAllText();
+    w->RenderPendingText();
+    ASSERT_NE(w->glyphTexture, nullptr);
+    ASSERT_EQ(w->glyphCellsUsed, 1);
+    gpu::SurfaceDesc desc{};
+    w->glyphTexture->GetLevelDesc(0, &desc);
+    gpu::LockedRect lr{};
+    ASSERT_EQ(w->glyphTexture->LockRect(0, &lr, nullptr, gpu::LockFlags::ReadOnly), gpu::kOk);
+    const uint32_t pitch = static_cast<uint32_t>(w->glyphSide + 2);
+    int notBlank = 0;
+    for (uint32_t y = 0; y < desc.height; ++y)
+      for (uint32_t x = y < pitch ? pitch : 0; x < desc.width; ++x)
+        notBlank += static_cast<const uint32_t*>(lr.bits)[static_cast<size_t>(y) * (lr.pitch / 4) + x] != 0x00FFFFFFu;
+    w->glyphTexture->UnlockRect(0);
+    EXPECT_EQ(notBlank, 0);
+  }
 }
 
 TEST_F(TypewriterTest, EachCellIsFramedByACopyOfItsEdgeTexels) {

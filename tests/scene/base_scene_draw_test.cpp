@@ -197,6 +197,7 @@ TEST_F(SceneDeviceTest, ResetReleasesAndRestoresEveryLayerInOrder) {
     return s;
   });
   ASSERT_TRUE(Start());
+  Create2DTarget();  // as a scene's first draw into it does
   Frame();
   // The layers drew with the 2D states.
   using gpu::RenderState;

@@ -3,7 +3,7 @@
 //   orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]
 //                   [--shot FRAME:FILE.png ...] [--state FILE.json]
 //                   [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]
-//                   [--verify-rest] [--log-opens FILE]
+//                   [--verify-rest] [--log-opens FILE] [--startup-steps]
 //
 // --log-opens writes one line for every file the engine opens through its file layer,
 // from start-up to shut-down: "read", "write", "font" or "program-cache", a space, and
@@ -39,6 +39,7 @@
 
 #include "scene/base_scene.h"
 #include "core/render_device.h"
+#include "core/startup_trace.h"
 #include "gfx2d/fade.h"
 #include "gfx2d/solid_chara_layer.h"
 #include "gfx2d/solid_event_layer.h"
@@ -76,6 +77,7 @@ struct Options {
   bool nullGpu = false;
   std::string audioOut;
   bool verifyRest = false;
+  bool startupSteps = false;
   std::string logOpens;
 };
 
@@ -85,13 +87,15 @@ int Usage(const std::string& why) {
                "usage: orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]\n"
                "                       [--shot FRAME:FILE.png ...] [--state FILE.json]\n"
                "                       [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]\n"
-               "                       [--verify-rest] [--log-opens FILE]\n"
+               "                       [--verify-rest] [--log-opens FILE] [--startup-steps]\n"
                "  --shot FRAME:FILE.png       a screenshot after that frame (repeatable)\n"
                "  --state FILE.json           the state dump at the end of the run\n"
                "  --state-at FRAME:FILE.json  the state dump after that frame (repeatable)\n"
                "  --audio-out FILE.wav        the rendered sound, 44.1 kHz stereo 16-bit\n"
                "  --verify-rest               draw every frame kept at rest and compare it, byte for byte\n"
                "  --log-opens FILE            one line for each file the engine opens: use and resolved path\n"
+               "  --startup-steps             on standard error, the time and memory at the end of each\n"
+               "                              start-up step and of the first frame\n"
                "exit status: 0 all frames ran, 1 the game failed or ended early, 2 usage error\n");
   return 2;
 }
@@ -459,6 +463,8 @@ int main(int argc, char** argv) {
     std::string v;
     if (a == "--verify-rest") {
       o.verifyRest = true;
+    } else if (a == "--startup-steps") {
+      o.startupSteps = true;
     } else if (a == "--null-gpu") {
       o.nullGpu = true;
     } else if (a == "--game") {
@@ -553,6 +559,7 @@ int main(int argc, char** argv) {
 
   int& ran = run.ran;
   bool writesOk = true;  // every --shot and --state file asked for was written
+  EnableStartupTrace(o.startupSteps);
   const bool started = run.started = StartUp();
   if (!started) std::fprintf(stderr, "orvanta-harness: the game did not start\n");
   if (started && o.verifyRest) g_GameProg->SetVerifyRest(true);
@@ -576,6 +583,7 @@ int main(int argc, char** argv) {
       bool more = RunOneFrame();
       auto t1 = std::chrono::steady_clock::now();
       wallMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      if (frame == 0) StartupStep("first frame");
       // A frame that ended the loop has not drawn.
       if (!more && QuitPosted()) break;
       ++ran;
@@ -615,6 +623,7 @@ int main(int argc, char** argv) {
     sound.Finish();  // the failure was reported when it happened
   sys::KeepLoadedLibraries();
   ShutDown();
+  StartupStep("shut down");
   sys::SetMessageBoxHook(nullptr);
   bool logOk = true;
   if (opensLog) {

@@ -55,12 +55,25 @@ GlTexture::GlTexture(Pool pool, std::shared_ptr<LiveCounts> counts, uint32_t w, 
   glBindTexture(GL_TEXTURE_2D, tex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  // New textures start cleared, as the engine's device gave them.
-  std::vector<uint8_t> zero(static_cast<size_t>(w) * h * bpp_, 0);
-  for (uint32_t i = 0; i < levels; ++i)
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(gl_.internal),
-                 static_cast<GLsizei>(sizes_[i].first), static_cast<GLsizei>(sizes_[i].second), 0, gl_.format,
-                 gl_.type, zero.data());
+  // New textures start cleared, as the engine's device gave them. The driver clears them
+  // where it can; otherwise zeros go up a band of rows at a time. A buffer of zeros the
+  // size of the texture would raise the peak memory by that much for every picture made.
+  static const bool driverClears = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_clear_texture");
+  std::vector<uint8_t> zero;
+  for (uint32_t i = 0; i < levels; ++i) {
+    const auto [lw, lh] = sizes_[i];
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(gl_.internal), static_cast<GLsizei>(lw),
+                 static_cast<GLsizei>(lh), 0, gl_.format, gl_.type, nullptr);
+    if (driverClears) {
+      glClearTexImage(tex_, static_cast<GLint>(i), gl_.format, gl_.type, nullptr);
+      continue;
+    }
+    const uint32_t band = std::max(1u, std::min(lh, (256u << 10) / std::max(1u, lw * bpp_)));
+    zero.assign(static_cast<size_t>(lw) * band * bpp_, 0);
+    for (uint32_t y = 0; y < lh; y += band)
+      glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, static_cast<GLint>(y), static_cast<GLsizei>(lw),
+                      static_cast<GLsizei>(std::min(band, lh - y)), gl_.format, gl_.type, zero.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gl_.swizzle);

@@ -631,6 +631,22 @@ bool ReadInfo(const void* data, size_t size, ImageInfo& info, std::string* error
   return DecodeAny(data, size, nullptr, info, error);
 }
 
+bool CheckFile(const void* data, size_t size, ImageInfo& info, std::string* error) {
+  if (!ReadInfo(data, size, info, error)) return false;
+  if (info.fileFormat != FileFormat::Png) return true;
+  // Each chunk is its length, its type, its data and a checksum; a file whose chunks run
+  // past its end, or that ends before its last chunk, was cut off.
+  const auto* d = static_cast<const uint8_t*>(data);
+  size_t at = 8;
+  while (size - at >= 12) {
+    const uint32_t length = uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+    if (length > size - at - 12) break;
+    if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + size_t(length);
+  }
+  return Fail(error, "PNG: the file ends inside its chunks (cut off)");
+}
+
 bool Decode(const void* data, size_t size, Image& out, ImageInfo* info, std::string* error) {
   ImageInfo local;
   return DecodeAny(data, size, &out, info ? *info : local, error);

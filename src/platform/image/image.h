@@ -84,6 +84,12 @@ FileFormat DetectFormat(const void* data, size_t size);
 // The header only: size and pixel layout. False with a message for unreadable data.
 bool ReadInfo(const void* data, size_t size, ImageInfo& info, std::string* error = nullptr);
 
+// What can be known of a file without decoding its pixels: the header, as ReadInfo reads
+// it, and for PNG that every chunk lies inside the file up to the last one. Costs about
+// what the header does, whatever the picture's size; a picture it passes can still fail
+// to decode (corrupt compressed data).
+bool CheckFile(const void* data, size_t size, ImageInfo& info, std::string* error = nullptr);
+
 // The whole picture. Every error (unknown format, truncated or corrupt data, a size above
 // the limits) returns false with a message and leaves out empty.
 // - PNG: every colour type and depth; palette with transparency, grey and 16-bit data are

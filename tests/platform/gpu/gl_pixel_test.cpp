@@ -514,6 +514,35 @@ TEST_F(GlDeviceTest, LockedTexturesKeepTheirPixels) {
   t->Release();
 }
 
+// A new texture reads as zeros in every level, also where the memory it gets was just
+// given back by a texture full of colour, and a texel written into a part of it leaves
+// the rest cleared.
+TEST_F(GlDeviceTest, NewTexturesStartCleared) {
+  for (uint32_t side : {1u, 37u, 300u}) {
+    SCOPED_TRACE(side);
+    gpu::Texture* full = MakeTexture(dev(), side, side, std::vector<uint32_t>(size_t(side) * side, 0xFFABCDEF));
+    full->Release();
+    gpu::Texture* t = nullptr;
+    ASSERT_EQ(dev()->CreateTexture(side, side, 0, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &t), gpu::kOk);
+    const uint32_t green = 0xFF00FF00;
+    const gpu::Rect corner{0, 0, 1, 1};
+    if (side > 1) ASSERT_EQ(t->Update(0, &corner, &green, 4), gpu::kOk);
+    for (uint32_t level = 0; level < t->GetLevelCount(); ++level) {
+      gpu::LockedRect lr;
+      ASSERT_EQ(t->LockRect(level, &lr, nullptr, gpu::LockFlags::ReadOnly), gpu::kOk);
+      const uint32_t w = std::max(1u, side >> level), h = std::max(1u, side >> level);
+      int nonZero = 0;
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+          nonZero += static_cast<const uint32_t*>(lr.bits)[size_t(y) * (lr.pitch / 4) + x] != 0;
+      if (side > 1 && level == 0) EXPECT_EQ(*static_cast<const uint32_t*>(lr.bits), green);
+      t->UnlockRect(level);
+      EXPECT_EQ(nonZero, side > 1 && level == 0 ? 1 : 0) << "level " << level;
+    }
+    t->Release();
+  }
+}
+
 TEST_F(GlDeviceTest, ArgbPixelsWithAFullChainSampleTheAveragedLevel) {
   Screen2D(dev());
   std::vector<uint32_t> checker(4 * 4);

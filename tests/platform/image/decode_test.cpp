@@ -275,3 +275,28 @@ TEST(ImageDecode, BrokenFilesFailCleanly) {
   EXPECT_TRUE(img::Decode(jpg.data(), jpg.size(), im));
   EXPECT_TRUE(img::Decode(bmp.data(), bmp.size(), im));
 }
+
+// The start-up check of a picture made later reads no pixels, yet must catch a cut-off
+// file wherever it was cut, and the header faults the decoder refuses first.
+TEST(ImageDecode, CheckFileFindsCutAndOversizedFilesWithoutDecoding) {
+  fixtures::PngSpec layout{4, 4, PNG_COLOR_TYPE_RGB, 8, {}};
+  for (int i = 0; i < 48; ++i) layout.rows.push_back(uint8_t(i * 37));
+  const Bytes png = fixtures::WritePng(layout);
+  ImageInfo info;
+  std::string err;
+  ASSERT_TRUE(img::CheckFile(png.data(), png.size(), info, &err)) << err;
+  EXPECT_EQ(info.width, 4u);
+  for (size_t n = 0; n < png.size(); ++n) {
+    err.clear();
+    EXPECT_FALSE(img::CheckFile(png.data(), n, info, &err)) << "cut to " << n << " bytes";
+    EXPECT_FALSE(err.empty()) << n;
+  }
+  // A chunk that claims more bytes than the file holds, with the file's end still there.
+  Bytes longChunk = png;
+  longChunk[33] = 0x7F;  // the length of the chunk after IHDR
+  EXPECT_FALSE(img::CheckFile(longChunk.data(), longChunk.size(), info, &err));
+  // Header faults: too large a BMP.
+  Bytes bmp = fixtures::WriteBmp({4, 4, 24, 0, 40, {}, {}, Bytes(48, 0x11)});
+  bmp[20] = 1;  // 65536 + 4 wide
+  EXPECT_FALSE(img::CheckFile(bmp.data(), bmp.size(), info, &err));
+}
