@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "core/globals.h"
 #include "core/package_index.h"
 #include "gfx2d/base_chara_layer.h"
+#include "gfx2d/layer_2d_target.h"
 #include "gfx2d/texture_fact.h"
 #include "platform/image/png_write.h"
 #include "support/package_fixture.h"
@@ -142,8 +145,34 @@ class LayerGlTest : public LayerTest {
   }
   bool HasWindow() const { return window_ && window_->ok(); }
 
+  // A pixel of a render-target surface (null: the back buffer).
+  uint32_t Read(gpu::Surface* s, int x, int y) {
+    uint32_t v = 0;
+    gpu::Rect r{x, y, x + 1, y + 1};
+    EXPECT_EQ(g_Device->ReadPixels(s, &r, &v, 4), gpu::kOk);
+    return v;
+  }
+  // The shared 2D target's surface, where layers drawn for the scene land.
+  gpu::Surface* TargetSurface() {
+    gpu::Surface* s = nullptr;
+    EXPECT_EQ(g_Shared2DTarget->texture->GetSurfaceLevel(0, &s), gpu::kOk);
+    return s;
+  }
+
   std::unique_ptr<testsupport::GlWindow> window_;
   gpu::Device* savedGlobal_ = nullptr;
 };
+
+// Colours as fractions, to compute what a blend should leave in an 8-bit target.
+struct Rgba {
+  double r, g, b, a;
+};
+inline Rgba FromArgb(uint32_t c) {
+  return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0};
+}
+inline uint32_t ToArgb(const Rgba& c) {
+  auto q = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+  return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
+}
 
 }  // namespace layertest

@@ -19,6 +19,10 @@
 
 namespace {
 
+using layertest::FromArgb;
+using layertest::Rgba;
+using layertest::ToArgb;
+
 class LayerGl : public layertest::LayerGlTest {
  protected:
   void SetUp() override {
@@ -42,30 +46,8 @@ class LayerGl : public layertest::LayerGlTest {
     LayerGlTest::TearDown();
   }
 
-  // A pixel of a render-target surface (null: the back buffer).
-  uint32_t Read(gpu::Surface* s, int x, int y) {
-    uint32_t v = 0;
-    gpu::Rect r{x, y, x + 1, y + 1};
-    EXPECT_EQ(g_Device->ReadPixels(s, &r, &v, 4), gpu::kOk);
-    return v;
-  }
-  gpu::Surface* TargetSurface() {
-    gpu::Surface* s = nullptr;
-    EXPECT_EQ(g_Shared2DTarget->texture->GetSurfaceLevel(0, &s), gpu::kOk);
-    return s;
-  }
 };
 
-struct Rgba {
-  double r, g, b, a;
-};
-Rgba FromArgb(uint32_t c) {
-  return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0};
-}
-uint32_t ToArgb(const Rgba& c) {
-  auto q = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
-  return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
-}
 
 // An 8-bit target keeps each blend's result within 0..1.
 Rgba Saturate(const Rgba& c) {

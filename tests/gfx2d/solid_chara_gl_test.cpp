@@ -20,6 +20,10 @@
 
 namespace {
 
+using layertest::FromArgb;
+using layertest::Rgba;
+using layertest::ToArgb;
+
 class SolidGl : public layertest::LayerGlTest {
  protected:
   void SetUp() override {
@@ -50,17 +54,6 @@ class SolidGl : public layertest::LayerGlTest {
     charas_.push_back(std::make_unique<C_SolidCharaLayer>());
     return charas_.back().get();
   }
-  uint32_t Read(gpu::Surface* s, int x, int y) {
-    uint32_t v = 0;
-    gpu::Rect r{x, y, x + 1, y + 1};
-    EXPECT_EQ(g_Device->ReadPixels(s, &r, &v, 4), gpu::kOk);
-    return v;
-  }
-  gpu::Surface* TargetSurface() {
-    gpu::Surface* s = nullptr;
-    EXPECT_EQ(g_Shared2DTarget->texture->GetSurfaceLevel(0, &s), gpu::kOk);
-    return s;
-  }
   // The layer drawn as the scene draws stand characters, into the shared target.
   void DrawIntoTarget(C_SolidCharaLayer* l) {
     g_Device->BeginScene();
@@ -78,16 +71,6 @@ class SolidGl : public layertest::LayerGlTest {
   std::unique_ptr<C_SolidEventLayer> event_;
 };
 
-struct Rgba {
-  double r, g, b, a;
-};
-Rgba FromArgb(uint32_t c) {
-  return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0};
-}
-uint32_t ToArgb(const Rgba& c) {
-  auto q = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
-  return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
-}
 // An 8-bit target holds each pass's result rounded.
 Rgba Stored(const Rgba& c) { return FromArgb(ToArgb(c)); }
 
