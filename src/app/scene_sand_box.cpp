@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "app/scene_frame.h"
 #include "script/event_main.h"
+#include "world3d/scene_conf.h"
 
 namespace {
 
@@ -48,13 +49,9 @@ void C_SceneSandBox::Init() {
   g_LeftDoubleClickEnabled = 0;
 }
 
-// Stand-in until the scene configuration (light, ambient and fog kept for the 3D draws)
-// exists: its settings go to the device directly. The adventure's 3D parts are lit by one
-// white directional light; the fog starts and ends far beyond anything drawn, so it
-// never shows.
+// The adventure's 3D parts are lit by one white directional light; the fog starts and
+// ends far beyond anything drawn, so it never shows.
 void C_SceneSandBox::ApplyLightAndFog() {
-  gpu::Device* d = g_Device;
-  if (!d) return;
   gpu::Light light;
   light.type = gpu::LightType::Directional;
   light.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -64,15 +61,9 @@ void C_SceneSandBox::ApplyLightAndFog() {
   const float len = std::sqrt(x * x + y * y + z * z);
   light.direction = {x / len, y / len, z / len};
   light.range = 1000.0f;
-  d->SetLight(0, light);
-  d->LightEnable(0, true);
-  d->SetRenderState(gpu::RenderState::Ambient, 0xFFFFFFFFu);
-  d->SetRenderState(gpu::RenderState::FogEnable, true);
-  d->SetRenderState(gpu::RenderState::FogColor, 0xFF000000u);
-  d->SetRenderStateF(gpu::RenderState::FogStart, 65535.0f);
-  d->SetRenderStateF(gpu::RenderState::FogEnd, 65535.0f);
-  d->SetRenderState(gpu::RenderState::FogVertexMode, gpu::FogMode::Linear);
-  d->SetRenderState(gpu::RenderState::FogTableMode, gpu::FogMode::None);
+  g_SceneConf.SetLight(&light);
+  g_SceneConf.SetAmbient(0xFFFFFFFFu);
+  g_SceneConf.SetFog(0xFF000000u, 65535.0f, 65535.0f);
 }
 
 // The status display lives in the scripts ("eventMacro.evt"); it draws on the event

@@ -1,7 +1,5 @@
-// Stand-ins for the 2D drawing steps the scene takes before their own code exists. Each
-// keeps the call the scene makes and does nothing else but report the call to the draw
-// trace, so the scene's fixed draw order can be checked now; the code replaces each when
-// it lands.
+// The layer classes and draw steps the scene's window set and the scene base are built
+// on, in one include.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +12,3 @@
 #include "gfx2d/base_chara_layer.h"
 #include "gfx2d/scene_draw_steps.h"
 #include "gfx2d/window_layer.h"
-
-// Stand-in until the scene configuration exists: it only reports itself to the draw
-// trace.
-void RestoreSceneConfStandIn();

@@ -1,5 +1,6 @@
 #include "scene/base_scene.h"
 #include "scene/base_scene_standins.h"
+#include "scene/scene_light_hooks.h"
 
 #include <algorithm>
 
@@ -398,7 +399,9 @@ void C_BaseScene::Draw2DLayers(bool textsTyped) {
     DrawStepClearDepth();
     if (!pictures.standList.empty()) DrawStandCharacters();
   }
-  RestoreSceneConfStandIn();
+  // The 3D scene's light and fog, which the 2D states switched off, are put back.
+  TraceSceneDraw("sceneconf restore");
+  if (SceneLightHooks* light = SceneLight()) light->Restore();
 }
 
 bool C_BaseScene::TwoDAtRest() {

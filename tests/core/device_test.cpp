@@ -284,10 +284,11 @@ TEST_F(GameProgTest, FadeLayerCoversTheDesignSpaceAndDoesNotStandStillWhileInact
   LayerPage* p = g_FadeLayer->Front();
   EXPECT_FLOAT_EQ(p->scaleX * p->width, 1280.0f);
   EXPECT_FLOAT_EQ(p->scaleY * p->height, 720.0f);
-  // The sprite batch gave back the scene's states: those of the layer draw, which turns
-  // lighting off for the 2D layers.
+  // The sprite batch gave back the scene's states: those the layer draw left, with the
+  // 3D lighting it had turned off for the 2D layers put back at its end (the batch turns
+  // lighting off for its own draw).
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaRef), 250u);
-  EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::Lighting), 0u);
+  EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::Lighting), 1u);
 }
 
 // ---- the sprite batcher ----

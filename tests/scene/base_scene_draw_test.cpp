@@ -198,13 +198,26 @@ TEST_F(SceneDeviceTest, ResetReleasesAndRestoresEveryLayerInOrder) {
   });
   ASSERT_TRUE(Start());
   Create2DTarget();  // as a scene's first draw into it does
-  Frame();
-  // The layers drew with the 2D states.
+  // The layers drew with the 2D states: as they were when the draw came to put the 3D
+  // lighting back.
   using gpu::RenderState;
-  EXPECT_EQ(g_Device->GetRenderState(RenderState::Lighting), 0u);
-  EXPECT_EQ(g_Device->GetRenderState(RenderState::Ambient), 0u);
-  EXPECT_EQ(g_Device->GetRenderState(RenderState::FogEnable), 0u);
-  EXPECT_EQ(g_Device->GetRenderState(RenderState::AlphaBlendEnable), 1u);
+  uint32_t lighting = 9, ambient = 9, fog = 9, blend = 9;
+  SetSceneDrawTrace([&](const std::string& step) {
+    if (step != "sceneconf restore") return;
+    lighting = g_Device->GetRenderState(RenderState::Lighting);
+    ambient = g_Device->GetRenderState(RenderState::Ambient);
+    fog = g_Device->GetRenderState(RenderState::FogEnable);
+    blend = g_Device->GetRenderState(RenderState::AlphaBlendEnable);
+  });
+  Frame();
+  SetSceneDrawTrace(nullptr);
+  EXPECT_EQ(lighting, 0u);
+  EXPECT_EQ(ambient, 0u);
+  EXPECT_EQ(fog, 0u);
+  EXPECT_EQ(blend, 1u);
+  // After it, the 3D lighting is on again.
+  EXPECT_EQ(g_Device->GetRenderState(RenderState::Lighting), 1u);
+  EXPECT_EQ(g_Device->GetRenderState(RenderState::FogEnable), 1u);
   ASSERT_NE(g_CurrentScene->backBuffer, nullptr);
   SetSceneDrawTrace([&](const std::string& step) {
     bool layer = step.find("release") != std::string::npos || step.find("restore") != std::string::npos;

@@ -78,6 +78,15 @@ void GlDeviceTest::DrawScreenQuad(float x0, float y0, float x1, float y1, uint32
   EXPECT_EQ(dev()->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof q[0]), gpu::kOk);
 }
 
+gpu::Matrix OrthoLH(float w, float h, float zn, float zf) {
+  gpu::Matrix m = gpu::Matrix::Identity();
+  m(0, 0) = 2 / w;
+  m(1, 1) = 2 / h;
+  m(2, 2) = 1 / (zf - zn);
+  m(3, 2) = zn / (zn - zf);
+  return m;
+}
+
 int ChannelDistance(uint32_t a, uint32_t b) {
   int d = 0;
   for (int s = 0; s < 32; s += 8) {

@@ -53,6 +53,10 @@ class GlDeviceTest : public ::testing::Test {
   std::unique_ptr<GlWindow> window_;
 };
 
+// A left-handed orthographic projection of a w x h view from depth zn to zf onto clip
+// depth 0..1, so a point's view-space z is its distance for the fog.
+gpu::Matrix OrthoLH(float w, float h, float zn, float zf);
+
 // Channel distance: the largest difference of the four 8-bit channels.
 int ChannelDistance(uint32_t a, uint32_t b);
 

@@ -59,6 +59,8 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "script/event_main.h"
+#include "world3d/astar_search.h"
+#include "world3d/scene_conf.h"
 
 namespace {
 
@@ -364,6 +366,39 @@ Json Seconds(double s) {
 // drawn, so screenshots and the rendered sound of a movie are the same on every run.
 void ChooseHeadlessMovies() { movie::SetDecodeOnCaller(true); }
 
+// A path search runs on its own thread; on the fixed frame clock the poll waits for it,
+// so a route arrives in the frame it was asked in, on every run.
+void ChooseHeadlessPathSearch() { AStarSetWaitForSearch(true); }
+
+// A colour as 0xAARRGGBB text, the way the data and the scripts write it.
+std::string ArgbText(uint32_t argb) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", argb);
+  return buf;
+}
+
+// The dump's "lighting" key: light 0 of the scene's lighting (its type: 1 point, 2 spot,
+// 3 directional), the ambient colour and the linear fog.
+Json LightingState() {
+  const C_SceneConf& c = g_SceneConf;
+  const gpu::Light& l = c.light;
+  return {{"light_type", static_cast<int>(l.type)},
+          {"direction", {l.direction.x, l.direction.y, l.direction.z}},
+          {"diffuse", {l.diffuse.r, l.diffuse.g, l.diffuse.b, l.diffuse.a}},
+          {"ambient", ArgbText(c.ambient)},
+          {"fog_colour", ArgbText(c.fogColour)},
+          {"fog_start", c.fogStart},
+          {"fog_end", c.fogEnd}};
+}
+
+// The dump's "path_search" key: whether a search runs, whether a found path waits to be
+// taken, and its length. Read only while no search runs (the search owns its state then).
+Json PathSearchState() {
+  const bool running = g_PathSearchRunning.load(std::memory_order_acquire) != 0;
+  const bool done = !running && g_PathSearchDone.load(std::memory_order_acquire) != 0;
+  return {{"running", int(running)}, {"done", int(done)}, {"length", running ? 0 : g_PathLength}};
+}
+
 // The dump's "movie" key: whether a movie plays, whether a click skips it, its position
 // and stop time in seconds, and the pictures shown of it so far.
 Json MovieState() {
@@ -433,6 +468,8 @@ Json StateDump(const RunRecord& r) {
   out["save_folder"] = EngineText(g_SaveFolder);
   out["sound"] = SoundState(*r.sound);
   out["movie"] = MovieState();
+  out["lighting"] = LightingState();
+  out["path_search"] = PathSearchState();
   return out;
 }
 
@@ -556,6 +593,7 @@ int main(int argc, char** argv) {
   SetDevicePacing(false);
   ChooseHeadlessSound();
   ChooseHeadlessMovies();
+  ChooseHeadlessPathSearch();
 
   int& ran = run.ran;
   bool writesOk = true;  // every --shot and --state file asked for was written

@@ -11,6 +11,8 @@
 
 namespace {
 
+using testsupport::OrthoLH;
+
 std::string ReadDemo(const char* name) {
   std::ifstream f(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + name, std::ios::binary);
   std::stringstream ss;
@@ -196,15 +198,6 @@ TEST_F(EffectGlTest, GlslErrorsAreReported) {
   EXPECT_NE(msg.find("VS"), std::string::npos) << msg;
 }
 
-gpu::Matrix Ortho(float w, float h, float zn, float zf) {
-  gpu::Matrix m = gpu::Matrix::Identity();
-  m(0, 0) = 2 / w;
-  m(1, 1) = 2 / h;
-  m(2, 2) = 1 / (zf - zn);
-  m(3, 2) = zn / (zn - zf);
-  return m;
-}
-
 TEST_F(EffectGlTest, LightEffectDrawsWithParametersSetByName) {
   gpu::Result r;
   std::string msg;
@@ -224,7 +217,7 @@ TEST_F(EffectGlTest, LightEffectDrawsWithParametersSetByName) {
   EXPECT_EQ(e->SetMatrix("matW[0]", world), gpu::kOk);
   EXPECT_EQ(e->SetInt("blendNum", 1), gpu::kOk);
   EXPECT_EQ(e->SetMatrix("matCamView", gpu::Matrix::Identity()), gpu::kOk);
-  EXPECT_EQ(e->SetMatrix("matCamProj", Ortho(64, 48, 0, 100)), gpu::kOk);
+  EXPECT_EQ(e->SetMatrix("matCamProj", OrthoLH(64, 48, 0, 100)), gpu::kOk);
   EXPECT_EQ(e->SetVector("vecLightDir", dir), gpu::kOk);
   EXPECT_EQ(e->SetVector("colorLight", light), gpu::kOk);
   EXPECT_EQ(e->SetVector("colorAmbient", ambient), gpu::kOk);
@@ -289,7 +282,7 @@ TEST_F(EffectGlTest, ShadowMapDepthPassThenShadowedPass) {
   dev()->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
 
   // The light looks down +z like the camera, so shadow texels line up with pixels.
-  gpu::Matrix proj = Ortho(64, 48, 0, 100);
+  gpu::Matrix proj = OrthoLH(64, 48, 0, 100);
   e->SetMatrix("matW[0]", gpu::Matrix::Identity());
   e->SetInt("blendNum", 1);
   e->SetMatrix("matLightView", gpu::Matrix::Identity());

@@ -9,15 +9,7 @@
 namespace {
 
 using testsupport::GlDeviceTest;
-
-gpu::Matrix OrthoLH(float w, float h, float zn, float zf) {
-  gpu::Matrix m = gpu::Matrix::Identity();
-  m(0, 0) = 2 / w;
-  m(1, 1) = 2 / h;
-  m(2, 2) = 1 / (zf - zn);
-  m(3, 2) = zn / (zn - zf);
-  return m;
-}
+using testsupport::OrthoLH;
 
 gpu::Matrix RotationY(float a) {
   gpu::Matrix m = gpu::Matrix::Identity();

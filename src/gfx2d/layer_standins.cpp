@@ -1,3 +1,0 @@
-#include "gfx2d/layer_standins.h"
-
-void RestoreSceneConfStandIn() { TraceSceneDraw("sceneconf restore"); }
