@@ -199,9 +199,11 @@ TEST_F(UserSettingsTest, VolumesChangeOnlyWhenTheyDiffer) {
   EXPECT_EQ(g_SoundPlayer->SeVolume(29).master, 30);
   EXPECT_EQ(S().GetNum("S_Volume_SE"), 10.0);
   // A wild range from a settings file stays within the slots.
-  g_SoundPlayer->SetVoiceRange(-5, 99);
-  EXPECT_EQ(g_SoundPlayer->m_VoiceFirst, 0);
+  g_SoundPlayer->SetVoiceRange(-5, 2147483647);
+  EXPECT_EQ(g_SoundPlayer->m_VoiceFirst, -1);
   EXPECT_EQ(g_SoundPlayer->m_VoiceEnd, 30);
+  g_SoundPlayer->SetVoiceRange(2147483647, 2147483647);
+  EXPECT_EQ(g_SoundPlayer->m_VoiceFirst + g_SoundPlayer->m_VoiceEnd, 60) << "no overflow in the sum";
 }
 
 }  // namespace
