@@ -243,6 +243,29 @@ TEST_F(SystemDataTest, OneValueIsReadByItsKey) {
   EXPECT_FALSE(ReadSystemValue("@pair", out)) << "a file without a line";
 }
 
+// A link planted in the save folder, or in its place, must not take the game's reads or
+// writes out of the game folder.
+TEST_F(SystemDataTest, LinksOutOfTheGameFolderAreRefused) {
+  testsupport::TempDir outside("orvanta-outside");
+  const std::string text = "@saveID\r\n1\r\n{\r\n\t" + g_SaveId + "\r\n}\r\n@sysflag_string\r\n1\r\n{\r\n\tS_Secret=x\r\n}\r\n";
+  ASSERT_TRUE(WriteKeyedTextFile(outside / "sysdata.d", text));
+  // The file a link: not read, not written.
+  std::filesystem::create_symlink(outside / "sysdata.d", SystemDataPath());
+  EXPECT_FALSE(LoadSystemData());
+  EXPECT_FALSE(ReadSystemData());
+  std::string out;
+  EXPECT_FALSE(ReadSystemValue("@saveID", out));
+  EXPECT_FALSE(S().HasStr("S_Secret"));
+  EXPECT_FALSE(WriteSystemData());
+  // The folder a link: nothing is written there.
+  std::filesystem::remove(SystemDataPath());
+  std::filesystem::remove(g_SaveFolder);
+  std::filesystem::remove(outside / "sysdata.d");
+  std::filesystem::create_directory_symlink(outside.path(), g_SaveFolder);
+  EXPECT_FALSE(WriteSystemData());
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+}
+
 // The writer killed in the middle of its write leaves a file that is either the old one
 // or the new one, whole, never torn. The child tells the parent when a write of it
 // begins (the file layer's open record), and the parent kills it at once: the file is
