@@ -15,33 +15,12 @@
 #include "platform/open_log.h"
 #include "save/keyed_text_file.h"
 #include "save/system_data.h"
-#include "support/event_main_fixture.h"
+#include "support/system_data_fixture.h"
 
 namespace {
 
-class SystemDataTest : public EngineTest {
+class SystemDataTest : public SystemDataFixture {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    std::filesystem::create_directory(g_SaveFolder);
-    g_SoundPlayerInstances = 0;
-    g_SoundPlayer = new C_SoundPlayer;
-    savedId_ = g_SaveId;
-  }
-  void TearDown() override {
-    delete g_SoundPlayer;
-    g_SoundPlayer = nullptr;
-    g_SoundPlayerInstances = 0;
-    g_SaveId = savedId_;
-    EngineTest::TearDown();
-  }
-
-  // A system data file of these lines (each ends in CR LF), scrambled as the game does.
-  void WriteFile(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& l : lines) text += l + "\r\n";
-    ASSERT_TRUE(WriteKeyedTextFile(SystemDataPath(), text));
-  }
   std::vector<std::string> FileLines() {
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadKeyedTextFile(SystemDataPath(), lines));
@@ -63,10 +42,6 @@ class SystemDataTest : public EngineTest {
       }
     return {};
   }
-  FlagStore& S() { return engine->flags.SystemFlags(); }
-
- private:
-  std::string savedId_;
 };
 
 TEST_F(SystemDataTest, TheWriterPutsEverySectionInOrder) {
