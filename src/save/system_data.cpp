@@ -8,6 +8,7 @@
 #include "core/debug_output.h"
 #include "core/text_helpers.h"
 #include "platform/dir_walk.h"
+#include "platform/file_replace.h"
 #include "platform/settings.h"
 #include "save/keyed_text_file.h"
 #include "script/event_main.h"
@@ -276,6 +277,8 @@ bool ReadSystemData() {
 }
 
 bool LoadSystemData() {
+  // What a write killed in the middle of it left behind goes once a run.
+  if (SystemDataPathAllowed()) sys::RemoveLeftoverTemporaries(SystemDataPath());
   std::vector<std::string> lines;
   if (!ReadSystemLines(lines) || lines.empty()) return false;
   std::string id;

@@ -19,6 +19,12 @@
 
 namespace {
 
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
 class SystemDataTest : public SystemDataFixture {
  protected:
   std::vector<std::string> FileLines() {
@@ -275,6 +281,7 @@ TEST_F(SystemDataTest, AWriterKilledWhileWritingLeavesTheFileReadable) {
 
   S() = FlagStore{};
   ASSERT_TRUE(LoadSystemData()) << "the file is still this game's system data";
+  EXPECT_EQ(FilesIn(g_SaveFolder), std::vector<std::string>{"sysdata.d"}) << "the killed write's temporary file went";
   const std::string gen = S().GetStr("S_Gen");
   if (gen == "previous") EXPECT_EQ(S().strs.size(), 1u);
   else EXPECT_EQ(S().strs.size(), 20001u) << "the new file is whole";
