@@ -1,4 +1,4 @@
-// Stand-ins for the save files and the party tables until they exist.
+// Stand-ins for the save files until they exist.
 #pragma once
 
 class C_BaseScene;
@@ -7,6 +7,3 @@ class C_BaseScene;
 // the system data that SaveGameData writes. Nothing is written; the call is reported to
 // the debug output so a confirmed save is not silently lost.
 void SaveGameData(C_BaseScene* scene, int slot, bool systemOnly);
-
-// Stand-in until the party tables exist: nothing to free.
-void FreeAllyTables();
