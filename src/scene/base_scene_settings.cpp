@@ -16,6 +16,7 @@
 #include "save/skill_table.h"
 #include "scene/picture_tables.h"
 #include "core/globals.h"
+#include "platform/text.h"
 #include "audio/sound_player.h"
 #include "script/event_main.h"
 
@@ -102,9 +103,13 @@ void C_BaseScene::LoadScriptSettings() {
     ReadSkillTables(L);
     RunLuaFile(L, "skillEffect.lua");
     const int effects = ReadSkillEffects(L);
-    if (effects != g_SkillCount + g_SpecialCount)
-      DebugPrintf("スキルの設定数とスキル用エフェクトの設定数が合わない\n  %d/%d\n", effects,
-                  g_SkillCount + g_SpecialCount);
+    if (effects != g_SkillCount + g_SpecialCount) {
+      // A skill without an effect entry simply has none; the designer is told, the game
+      // goes on. The debug output carries the system's own code page.
+      static const std::string kMismatch =
+          sys::Utf8ToCp932("スキルの設定数とスキル用エフェクトの設定数が合わない").value_or("skill and effect counts differ");
+      DebugPrintf("%s\n  %d/%d\n", kMismatch.c_str(), effects, g_SkillCount + g_SpecialCount);
+    }
     // The specials of the member files are numbered after the ordinary skills just read.
     InitAllyStatus();
     // An index outside the three waits keeps the wait the scene has.

@@ -6,6 +6,7 @@
 #include "audio/sound_player.h"
 #include "core/globals.h"
 #include "core/package_index.h"
+#include "platform/text.h"
 #include "save/ally_status.h"
 #include "save/skill_table.h"
 #include "scene/base_scene.h"
@@ -118,7 +119,8 @@ TEST_F(ScriptSettingsTest, SkillTablesAndThePartyLoadOnceARun) {
   EXPECT_TRUE(IsBulletSkill(1));
   // Two effect entries for three skills: said on the debug output, and the load goes on.
   EXPECT_EQ(g_SkillEffectTable.size(), 2u);
-  EXPECT_NE(debug.find("スキルの設定数とスキル用エフェクトの設定数が合わない\n  2/3"), std::string::npos);
+  const std::string mismatch = sys::Utf8ToCp932("スキルの設定数とスキル用エフェクトの設定数が合わない\n  2/3").value();
+  EXPECT_NE(debug.find(mismatch), std::string::npos);
   // The member's special is numbered after the two ordinary skills.
   EXPECT_EQ(engine->flags.GetEventFlagNum("E_SKL_Able_Cha0_No[1]"), 2);
   EXPECT_EQ(engine->flags.GetEventFlagNum("E_S_Ally_level[10]"), 1);
