@@ -1,7 +1,3 @@
--- Settings the event engine reads at start: the picture gallery list (empty: the demo
--- has no gallery yet).
-g_EventCG_List = {}
-
 -- Reading modes at the start of a run: no skip, timed waits wait, no auto mode; auto
 -- mode waits 1.5, 3 or 5 seconds a page, the middle one first.
 g_Scr_IsSkipMode = false
@@ -16,3 +12,7 @@ g_Scr_SoundBufFirst = 0
 g_Scr_SoundBufEnd = 12
 -- A damage-over-time ailment hurts every two seconds.
 g_Scr_SlipDamageTime = 2000
+
+-- Settings the event engine reads at start: the picture gallery list (empty: the demo
+-- has no gallery yet).
+g_EventCG_List = {}
