@@ -14,6 +14,7 @@
 #include "gfx2d/fade.h"
 #include "audio/movie_player.h"
 #include "chara3d/chara_standins.h"
+#include "save/ally_status.h"
 #include "save/save_standins.h"
 #include "core/globals.h"
 #include "core/input_state.h"

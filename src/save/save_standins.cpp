@@ -9,5 +9,3 @@ void SaveGameData(C_BaseScene*, int slot, bool systemOnly) {
   if (!systemOnly && slot >= 0)
     DebugPrintf("SaveGameData: slot %d not written: the game slots are not available yet\n", slot);
 }
-
-void FreeAllyTables() {}

@@ -88,10 +88,14 @@ class C_BaseScene : public C_BaseObject,
   void EndMenuEvent() override;
   // The battle scene overrides this.
   virtual int AddExp(int ally, int exp) { return 0; }
-  virtual void LevelUp(int ally) {}
-  virtual void LearnSkills(int ally) {}
-  virtual void ExportAlly(int ally, bool resistancesOnly) {}
-  virtual void ApplyEquipment() {}
+  // The party rules on the ally tables (base_scene_party.cpp); the battle scene has its
+  // own level-up and learning. An ally number outside 0..10 does nothing.
+  virtual void LevelUp(int ally);
+  virtual void LearnSkills(int ally);
+  virtual void ExportAlly(int ally, bool resistancesOnly);
+  // Every member's resistances from its learned equipment, then exported; nothing
+  // before the ally tables exist.
+  virtual void ApplyEquipment();
   // The answer to the scripts' messages: the adventure and battle scenes have one.
   virtual int ProcMessage() { return -1; }
 
@@ -259,7 +263,7 @@ class C_BaseScene : public C_BaseObject,
   // control took the press (see GiveBackSkipAndAutoToControls).
   uint8_t takenBackSkip = 0, takenBackAuto = 0;
   int autoWait = 0;
-  int autoTimes[2] = {0, 0};
+  int autoTimes[3] = {0, 0, 0};  // auto mode's waits, fast, middle, slow
   int autoTimeType = 0;
   void* settings = nullptr;
   uint8_t standCharsOnTop = 0;

@@ -276,7 +276,8 @@ def match(got, want, path="", where=None):
     element), $set (the same elements in any order), $len, $at ({index: pattern}),
     $at_key ({"key": sibling key holding the index, "match": pattern}),
     $prefix_of (a non-empty beginning of the text, or all of it), $proper_prefix_of (a
-    non-empty beginning, not all of it), $min, $max, $le_key (at most the sibling
+    non-empty beginning, not all of it), $starts_with (a text that begins with the given
+    one), $min, $max, $le_key (at most the sibling
     key's value)."""
     bad = []
     at = path or "dump"
@@ -357,6 +358,11 @@ def op_proper_prefix_of(got, text, at, where):
     return [] if ok else ["%s: %r, expected a part of the beginning of %r" % (at, got, text)]
 
 
+def op_starts_with(got, text, at, where):
+    ok = isinstance(got, str) and got.startswith(text)
+    return [] if ok else ["%s: %r, expected to begin with %r" % (at, got, text)]
+
+
 def op_min(got, lo, at, where):
     return [] if isinstance(got, (int, float)) and got >= lo else ["%s: %r, expected at least %r" % (at, got, lo)]
 
@@ -380,6 +386,7 @@ OPERATORS = {
     "$at_key": op_at_key,
     "$prefix_of": op_prefix_of,
     "$proper_prefix_of": op_proper_prefix_of,
+    "$starts_with": op_starts_with,
     "$min": op_min,
     "$max": op_max,
     "$le_key": op_le_key,

@@ -1,0 +1,27 @@
+-- Party member 0 of the demo, made by tools/demo-art/make_party.py.
+g_ChaInit_Name = "\131\138\131I"
+g_ChaInit_Level = 3
+g_ChaInit_Exp = 40
+g_ChaInit_MaxLife = 120
+g_ChaInit_MaxMP = 20
+g_ChaInit_Power = 12
+g_ChaInit_Defense = 8
+g_ChaInit_Quickness = 6
+g_ChaInit_Speed = 5
+g_ChaInit_Spilit = 7
+g_ChaInit_Exp_Add_Min = 12
+g_ChaInit_Exp_Add_Max = 18
+g_ChaInit_MaxLife_Add_Min = 8
+g_ChaInit_MaxLife_Add_Max = 12
+g_ChaInit_Power_Add_Min = 2
+g_ChaInit_Power_Add_Max = 4
+g_ChaInit_Defense_Add_Min = 1
+g_ChaInit_Defense_Add_Max = 3
+g_ChaInit_Quickness_Add_Min = 0.5
+g_ChaInit_Quickness_Add_Max = 1.5
+g_ChaInit_Speed_Add_Min = 0.5
+g_ChaInit_Speed_Add_Max = 1
+g_ChaInit_Spilit_Add_Min = 1
+g_ChaInit_Spilit_Add_Max = 2
+g_UsableSkillNo = { 0, 1, 1, 3, 1, 1, 5, 0, 6, 7, 0, 12 }
+g_UsableSpecialNo = { 0, 0 }

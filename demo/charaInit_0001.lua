@@ -1,0 +1,27 @@
+-- Party member 1 of the demo, made by tools/demo-art/make_party.py.
+g_ChaInit_Name = "\131~\131i"
+g_ChaInit_Level = 2
+g_ChaInit_Exp = 30
+g_ChaInit_MaxLife = 90
+g_ChaInit_MaxMP = 35
+g_ChaInit_Power = 7
+g_ChaInit_Defense = 6
+g_ChaInit_Quickness = 8
+g_ChaInit_Speed = 6
+g_ChaInit_Spilit = 12
+g_ChaInit_Exp_Add_Min = 10
+g_ChaInit_Exp_Add_Max = 15
+g_ChaInit_MaxLife_Add_Min = 5
+g_ChaInit_MaxLife_Add_Max = 9
+g_ChaInit_Power_Add_Min = 1
+g_ChaInit_Power_Add_Max = 2
+g_ChaInit_Defense_Add_Min = 1
+g_ChaInit_Defense_Add_Max = 2
+g_ChaInit_Quickness_Add_Min = 1
+g_ChaInit_Quickness_Add_Max = 2
+g_ChaInit_Speed_Add_Min = 0.5
+g_ChaInit_Speed_Add_Max = 1
+g_ChaInit_Spilit_Add_Min = 2
+g_ChaInit_Spilit_Add_Max = 4
+g_UsableSkillNo = { 4, 1, 1, 6, 0, 4, 2, 0, 5 }
+g_UsableSpecialNo = { 1, 0 }

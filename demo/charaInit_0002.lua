@@ -1,0 +1,27 @@
+-- Party member 2 of the demo, made by tools/demo-art/make_party.py.
+g_ChaInit_Name = "\131K\131\139\131h"
+g_ChaInit_Level = 4
+g_ChaInit_Exp = 55
+g_ChaInit_MaxLife = 160
+g_ChaInit_MaxMP = 12
+g_ChaInit_Power = 15
+g_ChaInit_Defense = 12
+g_ChaInit_Quickness = 4
+g_ChaInit_Speed = 3
+g_ChaInit_Spilit = 4
+g_ChaInit_Exp_Add_Min = 14
+g_ChaInit_Exp_Add_Max = 20
+g_ChaInit_MaxLife_Add_Min = 10
+g_ChaInit_MaxLife_Add_Max = 14
+g_ChaInit_Power_Add_Min = 2
+g_ChaInit_Power_Add_Max = 5
+g_ChaInit_Defense_Add_Min = 2
+g_ChaInit_Defense_Add_Max = 4
+g_ChaInit_Quickness_Add_Min = 0
+g_ChaInit_Quickness_Add_Max = 1
+g_ChaInit_Speed_Add_Min = 0
+g_ChaInit_Speed_Add_Max = 0.5
+g_ChaInit_Spilit_Add_Min = 0.5
+g_ChaInit_Spilit_Add_Max = 1
+g_UsableSkillNo = { 0, 1, 1, 3, 0, 5 }
+g_UsableSpecialNo = {  }

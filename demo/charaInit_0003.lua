@@ -1,0 +1,27 @@
+-- Party member 3 of the demo, made by tools/demo-art/make_party.py.
+g_ChaInit_Name = "\131Z\131i"
+g_ChaInit_Level = 1
+g_ChaInit_Exp = 20
+g_ChaInit_MaxLife = 80
+g_ChaInit_MaxMP = 25
+g_ChaInit_Power = 8
+g_ChaInit_Defense = 5
+g_ChaInit_Quickness = 9
+g_ChaInit_Speed = 8
+g_ChaInit_Spilit = 9
+g_ChaInit_Exp_Add_Min = 10
+g_ChaInit_Exp_Add_Max = 14
+g_ChaInit_MaxLife_Add_Min = 5
+g_ChaInit_MaxLife_Add_Max = 8
+g_ChaInit_Power_Add_Min = 1
+g_ChaInit_Power_Add_Max = 3
+g_ChaInit_Defense_Add_Min = 1
+g_ChaInit_Defense_Add_Max = 2
+g_ChaInit_Quickness_Add_Min = 1
+g_ChaInit_Quickness_Add_Max = 2
+g_ChaInit_Speed_Add_Min = 1
+g_ChaInit_Speed_Add_Max = 2
+g_ChaInit_Spilit_Add_Min = 1
+g_ChaInit_Spilit_Add_Max = 3
+g_UsableSkillNo = { 1, 1, 1, 2, 0, 3 }
+g_UsableSpecialNo = {  }

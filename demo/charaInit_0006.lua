@@ -1,0 +1,27 @@
+-- Party member 6 of the demo, made by tools/demo-art/make_party.py.
+g_ChaInit_Name = "\141T\130\1663"
+g_ChaInit_Level = 1
+g_ChaInit_Exp = 15
+g_ChaInit_MaxLife = 60
+g_ChaInit_MaxMP = 10
+g_ChaInit_Power = 5
+g_ChaInit_Defense = 4
+g_ChaInit_Quickness = 4
+g_ChaInit_Speed = 4
+g_ChaInit_Spilit = 4
+g_ChaInit_Exp_Add_Min = 8
+g_ChaInit_Exp_Add_Max = 12
+g_ChaInit_MaxLife_Add_Min = 4
+g_ChaInit_MaxLife_Add_Max = 7
+g_ChaInit_Power_Add_Min = 1
+g_ChaInit_Power_Add_Max = 2
+g_ChaInit_Defense_Add_Min = 1
+g_ChaInit_Defense_Add_Max = 2
+g_ChaInit_Quickness_Add_Min = 0
+g_ChaInit_Quickness_Add_Max = 1
+g_ChaInit_Speed_Add_Min = 0
+g_ChaInit_Speed_Add_Max = 1
+g_ChaInit_Spilit_Add_Min = 1
+g_ChaInit_Spilit_Add_Max = 2
+g_UsableSkillNo = { 0, 0, 2 }
+g_UsableSpecialNo = {  }
