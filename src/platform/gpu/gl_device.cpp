@@ -430,14 +430,16 @@ bool GlDevice::Init() {
 bool GlDevice::CreateBackBuffer() {
   SurfaceDesc bd{params_.backBufferFormat, Usage::RenderTarget, Pool::Default, params_.backBufferWidth,
                  params_.backBufferHeight};
-  // The device's own surfaces are not the caller's default-pool resources.
-  backBuffer_ = new GlSurface(Pool::Default, nullptr, bd);
+  direct_ = primary_ && clipControl_ && directAllowed_ && WindowFitsBackBuffer();
+  // The device's own surfaces are not the caller's default-pool resources. While the
+  // window is the back buffer they hold nothing, and get their memory when the device
+  // leaves the window.
+  backBuffer_ = new GlSurface(Pool::Default, nullptr, bd, direct_);
   if (!backBuffer_->ok()) return false;
   target_.Set(backBuffer_);
-  direct_ = primary_ && clipControl_ && directAllowed_ && WindowFitsBackBuffer();
   if (params_.autoDepthStencil) {
     SurfaceDesc dd{params_.autoDepthStencilFormat, Usage::DepthStencil, Pool::Default, bd.width, bd.height};
-    autoDepth_ = new GlSurface(Pool::Default, nullptr, dd);
+    autoDepth_ = new GlSurface(Pool::Default, nullptr, dd, direct_);
     if (!autoDepth_->ok()) return false;
     depth_.Set(autoDepth_);
   }
