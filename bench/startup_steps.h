@@ -45,12 +45,12 @@ inline const Step* Find(const std::vector<Step>& steps, const std::string& name)
 // What each step of the engine's start-up does that the bare program does not.
 inline const char* Work(const std::string& name) {
   if (name == "video and window") return "SDL's video, the window and the GL driver loaded";
-  if (name == "GL device") return "the device's context on a hidden work window, its own back buffer, states, debug font";
-  if (name == "effect files") return "the three effect files' programs linked, so that a broken one stops the start-up";
-  if (name == "sound device") return "OpenAL Soft's context and mixer";
+  if (name == "GL device") return "the device's context on a hidden work window, the window tested as its back buffer, states, debug font";
+  if (name == "effect files") return "the three effect files checked (programs not linked before are linked now), so that a broken one stops the start-up";
+  if (name == "sound device") return "the sound player; OpenAL Soft's context and mixer wait for the first sound";
   if (name == "shared pictures") return "the pictures every scene shares";
   if (name == "title scene") return "the title's scripts, pictures, font and text";
-  if (name == "first frame") return "the title's first frame drawn and presented";
+  if (name == "first frame") return "the title's first frame drawn and presented: the first draws with each fixed-function program, the window's glyph texture";
   if (name == "shut down") return "everything released";
   return "";
 }

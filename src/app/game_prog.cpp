@@ -212,7 +212,7 @@ int C_GameProg::Init() {
   // The sound player (unless a test asked for none) and the movie player.
   if (g_createSoundPlayer) {
     g_SoundPlayer = new C_SoundPlayer();
-    OpenSoundDevice();  // a machine without sound output runs silent
+    PlanSoundDevice();  // opened by the first sound; a machine without output runs silent
     ApplyDefaultVoiceRange();
     StartupStep("sound device");
   }

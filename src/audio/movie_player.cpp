@@ -25,7 +25,7 @@ int MoviePlayer::Open(gpu::Device* d, const std::string& path) {
   Stop();
   if (!d) return kMovieFail;
   movie::StreamOptions options;
-  options.sound = g_DirectSound;
+  options.sound = SoundDevice();  // a movie's sound track opens the output as any sound does
   options.decodeOnCaller = movie::DecodeOnCaller();
   std::unique_ptr<movie::Stream> s = movie::Stream::Open(path, options, &error);
   if (!s) {

@@ -8,6 +8,21 @@ bool SoundCapture::Begin(const std::string& path) {
   Finish();
   failed_ = false;
   error_.clear();
+  if (!g_DirectSound && PendingLoopbackRate() > 0) {
+    // The output opens at the game's first sound; until then the mix is silence.
+    if (!recorder_.OpenPending(PendingLoopbackRate(), path)) {
+      error_ = "cannot create " + path;
+      failed_ = true;
+      return false;
+    }
+    attached_ = true;
+    return true;
+  }
+  if (!g_DirectSound && SoundDevicePending()) {
+    error_ = "the sound output is not a loopback output";
+    failed_ = true;
+    return false;
+  }
   if (!g_DirectSound) {
     if (path.empty()) return true;
     error_ = "no sound output was opened";
@@ -30,6 +45,7 @@ bool SoundCapture::Begin(const std::string& path) {
 
 bool SoundCapture::Advance(uint32_t ms) {
   if (!attached_) return !failed_;
+  if (recorder_.Pending() && g_DirectSound) recorder_.Attach(g_DirectSound);
   if (!recorder_.Advance(ms) && !failed_) {
     failed_ = true;
     error_ = "cannot write the sound file";
@@ -51,7 +67,7 @@ SoundSnapshot TakeSoundSnapshot() {
   SoundSnapshot s;
   C_SoundPlayer* p = g_SoundPlayer;
   s.player = p != nullptr;
-  s.output = g_DirectSound != nullptr;
+  s.output = g_DirectSound != nullptr || SoundDevicePending();  // or opens one at the first sound
   s.bgmPlaying = g_BgmPlaying;
   s.bgmName = g_CurrentBgmName;
   s.bgmSlot = g_CurrentBgmSlot;

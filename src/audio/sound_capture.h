@@ -5,7 +5,7 @@
 // clock, the same run gives the same samples every time.
 //
 //   SoundCapture::UseLoopbackOutput();        // before start-up
-//   StartUp(); capture.Begin("out.wav");      // after the player opened its output
+//   StartUp(); capture.Begin("out.wav");      // after the player chose its output
 //   for (...) { RunOneFrame(); capture.Advance(frameMs); }
 //   capture.Finish(); ShutDown();             // while the output still exists
 #pragma once
@@ -23,7 +23,8 @@ class SoundCapture {
   // Makes the player open a loopback output at the rate rather than the system's output.
   static void UseLoopbackOutput(int rate = kRate);
 
-  // Attaches to the output the player has opened. An empty path renders without keeping
+  // Attaches to the output the player has opened, or to the loopback output it opens at
+  // its first sound (silence until then, the same samples after). An empty path renders without keeping
   // anything; rendering must go on regardless, since effects end and music refills only
   // as sound is rendered. Without a player there is nothing to render and this succeeds
   // when no file is asked for. False, with the reason in Error(), when a file is asked for

@@ -21,6 +21,9 @@ int g_CurrentBgmVolume = 100;
 bool g_BgmPlaying = false;
 int g_SeOpenSlot = 0;
 int g_SoundPlayerInstances = 0;
+namespace {
+bool g_SoundPlanned = false;  // the output is opened by the first sound that needs it
+}
 
 namespace {
 
@@ -201,6 +204,7 @@ C_SoundPlayer::~C_SoundPlayer() {
   }
   delete g_DirectSound;
   g_DirectSound = nullptr;
+  g_SoundPlanned = false;
 }
 
 snd::Buffer* C_SoundPlayer::SeBuffer(int slot) const { return ValidSe(slot) ? m_SeBuffers[slot].get() : nullptr; }
@@ -314,7 +318,7 @@ void C_SoundPlayer::OpenBgm(const char* name, int slot) {
     format.rate = m_BgmStreams[slot]->Rate();
     format.bitsPerSample = 16;
     if (!format.IsPlayable()) why = "its sample format cannot be played";
-    else if (!g_DirectSound) why = "there is no audio device";
+    else if (!SoundDevice()) why = "there is no audio device";
     ok = !why;
   }
   if (ok) {
@@ -475,7 +479,7 @@ void C_SoundPlayer::LoadSe(int slot, const char* path) {
       pcm.insert(pcm.end(), step, step + n);
     }
     m_SeBuffers[slot].reset();
-    if (g_DirectSound) m_SeBuffers[slot] = snd::Buffer::Create(*g_DirectSound, format, pcm.data(), pcm.size());
+    if (snd::Device* d = SoundDevice()) m_SeBuffers[slot] = snd::Buffer::Create(*d, format, pcm.data(), pcm.size());
     stream.Clear();
     return;
   }
@@ -488,7 +492,7 @@ void C_SoundPlayer::LoadSe(int slot, const char* path) {
     return;
   }
   m_SeBuffers[slot].reset();
-  if (g_DirectSound) m_SeBuffers[slot] = snd::Buffer::Create(*g_DirectSound, info.format, info.data, info.dataBytes);
+  if (snd::Device* d = SoundDevice()) m_SeBuffers[slot] = snd::Buffer::Create(*d, info.format, info.data, info.dataBytes);
 }
 
 void C_SoundPlayer::RestartSe(int slot) {
@@ -525,7 +529,21 @@ int g_LoopbackRate = 0;
 
 void UseLoopbackSoundOutput(int rate) { g_LoopbackRate = rate > 0 ? rate : 0; }
 
+void PlanSoundDevice() {
+  if (!g_DirectSound) g_SoundPlanned = true;
+}
+
+bool SoundDevicePending() { return g_SoundPlanned && !g_DirectSound; }
+
+int PendingLoopbackRate() { return SoundDevicePending() ? g_LoopbackRate : 0; }
+
+snd::Device* SoundDevice() {
+  if (SoundDevicePending()) OpenSoundDevice();
+  return g_DirectSound;
+}
+
 bool OpenSoundDevice() {
+  g_SoundPlanned = false;  // tried once: a machine without output stays silent
   if (g_DirectSound) return true;
   std::unique_ptr<snd::Device> d = g_LoopbackRate ? snd::Device::OpenLoopback(g_LoopbackRate) : snd::Device::OpenDefault();
   if (!d) DebugPrintf("no sound output could be opened; the game runs silent\n");

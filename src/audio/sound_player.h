@@ -168,3 +168,14 @@ void UseLoopbackSoundOutput(int rate);
 // Opens the chosen output into g_DirectSound. Without any output the game runs on
 // silent: no buffer can be made, so every slot stays empty. False in that case.
 bool OpenSoundDevice();
+// The game's start-up: the chosen output is opened by the first sound that needs it
+// (SoundDevice), not now. OpenAL Soft's context and mixer cost about 9 MiB and up to
+// tens of milliseconds whether anything sounds or not, and a title without music needs
+// none of it.
+void PlanSoundDevice();
+// The output, opened now when it was planned and not tried yet; null when there is none.
+snd::Device* SoundDevice();
+// Whether a planned output has not been tried yet, and the rate of the loopback output
+// it would be (0 for the system's).
+bool SoundDevicePending();
+int PendingLoopbackRate();

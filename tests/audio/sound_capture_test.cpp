@@ -19,8 +19,9 @@ using soundtest::ToneLevel;
 constexpr int kRate = SoundCapture::kRate;
 constexpr int kFrameMs = 17;
 
-// A fresh player on whatever output OpenSoundDevice chooses, as the game's start-up makes it.
-void StartPlayer(bool loopback) {
+// A fresh player on whatever output OpenSoundDevice chooses; planned, the output opens at
+// the first sound, as the game's start-up makes it.
+void StartPlayer(bool loopback, bool planned = false) {
   delete g_SoundPlayer;
   g_SoundPlayer = nullptr;
   g_SoundPlayerInstances = 0;
@@ -32,14 +33,19 @@ void StartPlayer(bool loopback) {
   g_NowMs = 5000;
   SoundCapture::UseLoopbackOutput(loopback ? kRate : 0);
   g_SoundPlayer = new C_SoundPlayer;
-  OpenSoundDevice();
-  SoundCapture::UseLoopbackOutput(0);
+  if (planned) {
+    PlanSoundDevice();
+  } else {
+    OpenSoundDevice();
+    SoundCapture::UseLoopbackOutput(0);
+  }
   ApplyDefaultVoiceRange();
 }
 
 void StopPlayer() {
   delete g_SoundPlayer;  // also releases the output
   g_SoundPlayer = nullptr;
+  SoundCapture::UseLoopbackOutput(0);
 }
 
 std::vector<int16_t> WaveSamples(const std::string& path) {
@@ -69,9 +75,9 @@ struct LoopRun {
   uint64_t rendered = 0;
   SoundSnapshot during, after;
 };
-LoopRun HarnessLoop(const std::string& path) {
+LoopRun HarnessLoop(const std::string& path, bool planned = false) {
   LoopRun r;
-  StartPlayer(true);
+  StartPlayer(true, planned);
   SoundCapture capture;
   r.begun = capture.Begin(path);
   for (int frame = 0; frame < 90; ++frame) {
@@ -144,6 +150,13 @@ TEST(SoundCapture, MusicAndEffectSoundFromTheFramesThatStartThem) {
   // The same run gives the same samples; without a file the sound runs all the same.
   LoopRun b = HarnessLoop("b.wav");
   EXPECT_EQ(ReadBytes("a.wav"), ReadBytes("b.wav"));
+  // An output the game opens at its first sound (frame 10, 170 ms in, not on a tick of
+  // the sample clock) gives the same file as one open from the start.
+  LoopRun planned = HarnessLoop("c.wav", true);
+  EXPECT_TRUE(planned.begun && planned.finished);
+  EXPECT_TRUE(planned.during.output);
+  EXPECT_EQ(ReadBytes("a.wav"), ReadBytes("c.wav"));
+  EXPECT_EQ(planned.rendered, a.rendered);
   LoopRun quiet = HarnessLoop("");
   EXPECT_TRUE(quiet.begun && quiet.finished);
   EXPECT_EQ(quiet.rendered, a.rendered);
@@ -154,16 +167,21 @@ TEST(SoundCapture, MusicAndEffectSoundFromTheFramesThatStartThem) {
 TEST(SoundCapture, BeginRefusesWhatCannotBeRecorded) {
   soundtest::ScratchFolder dir;
   struct Case { const char* what; int output; std::string path; bool begins; };
-  enum { kNone, kLoopback, kSystem };
+  enum { kNone, kLoopback, kSystem, kPlannedLoopback, kPlannedSystem };
   const Case cases[] = {
       {"no player, no file", kNone, "", true},
       {"no player, a file", kNone, "x.wav", false},
       {"the system's output", kSystem, "x.wav", false},
       {"a folder that does not exist", kLoopback, "missing/x.wav", false},
       {"loopback, a file", kLoopback, "x.wav", true},
+      {"the system's output, not open yet", kPlannedSystem, "x.wav", false},
+      {"loopback not open yet, a folder that does not exist", kPlannedLoopback, "missing/x.wav", false},
+      {"loopback not open yet, a file", kPlannedLoopback, "x.wav", true},
   };
   for (const Case& c : cases) {
-    if (c.output != kNone) StartPlayer(c.output == kLoopback);
+    if (c.output != kNone)
+      StartPlayer(c.output == kLoopback || c.output == kPlannedLoopback,
+                  c.output == kPlannedLoopback || c.output == kPlannedSystem);
     SoundCapture capture;
     EXPECT_EQ(capture.Begin(c.path), c.begins) << c.what;
     EXPECT_EQ(capture.Error().empty(), c.begins) << c.what;

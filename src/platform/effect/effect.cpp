@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/debug_out.h"
+
 namespace fx {
 namespace {
 
@@ -58,24 +60,17 @@ gpu::Result Effect::Create(gpu::Device* device, const void* data, size_t size, E
         Program prog;
         prog.vertex = pass.vertex;
         prog.fragment = pass.fragment;
-        std::string log;
         // Line numbers in compiler messages count from the block's first line.
-        gpu::Result cr = device->CreateProgram(
-            std::string(kVertexPrelude) + decl + common + "#line " + std::to_string(vs->firstLine) + "\n" + vs->code,
-            std::string(kFragmentPrelude) + decl + common + "#line " + std::to_string(fs->firstLine) + "\n" +
-                fs->code,
-            &prog.program, &log);
-        if (gpu::Failed(cr)) {
+        prog.vertexSource =
+            std::string(kVertexPrelude) + decl + common + "#line " + std::to_string(vs->firstLine) + "\n" + vs->code;
+        prog.fragmentSource =
+            std::string(kFragmentPrelude) + decl + common + "#line " + std::to_string(fs->firstLine) + "\n" + fs->code;
+        std::string log;
+        if (!device->ProgramLinkedBefore(prog.vertexSource, prog.fragmentSource) && gpu::Failed(e->Link(prog, &log))) {
           if (message) *message = "programs " + pass.vertex + " / " + pass.fragment + ": " + log;
           e->Release();
           return gpu::kFail;
         }
-        for (size_t i = 0; i < e->params_.size(); ++i)
-          prog.locations.push_back(prog.program->GetUniformLocation(e->params_[i].desc.name.c_str()));
-        for (size_t i = 0; i < e->params_.size(); ++i)
-          if (e->params_[i].desc.type == ParamType::Texture)
-            prog.program->SetSamplerStage(prog.locations[i], e->params_[i].desc.stage);
-        e->Upload(prog);
         e->programs_.push_back(std::move(prog));
         found = static_cast<int>(e->programs_.size() - 1);
       }
@@ -84,6 +79,25 @@ gpu::Result Effect::Create(gpu::Device* device, const void* data, size_t size, E
     e->passProgram_.push_back(std::move(indices));
   }
   *out = e;
+  return gpu::kOk;
+}
+
+// Links the program and hands it the parameters' values and sampler stages.
+gpu::Result Effect::Link(Program& p, std::string* log) {
+  if (p.program || p.failed) return p.program ? gpu::kOk : gpu::kFail;
+  if (gpu::Failed(device_->CreateProgram(p.vertexSource, p.fragmentSource, &p.program, log)) || !p.program) {
+    p.program = nullptr;
+    p.failed = true;
+    return gpu::kFail;
+  }
+  p.vertexSource.clear();
+  p.fragmentSource.clear();
+  p.locations.clear();
+  for (size_t i = 0; i < params_.size(); ++i)
+    p.locations.push_back(p.program->GetUniformLocation(params_[i].desc.name.c_str()));
+  for (size_t i = 0; i < params_.size(); ++i)
+    if (params_[i].desc.type == ParamType::Texture) p.program->SetSamplerStage(p.locations[i], params_[i].desc.stage);
+  Upload(p);
   return gpu::kOk;
 }
 
@@ -160,12 +174,20 @@ gpu::Result Effect::BeginPass(uint32_t pass) {
   pass_ = static_cast<int>(pass);
   for (const auto& s : t.passes[pass].states) Apply(s);
   Program& p = programs_[passProgram_[technique_][pass]];
+  if (!p.program && !p.failed) {
+    // Linked before by this driver, so this cannot fail unless the cache was damaged
+    // and the driver changed its mind; the pass then draws with no program of its own.
+    std::string log;
+    if (gpu::Failed(Link(p, &log)))
+      sys::WriteDebug("effect: programs " + p.vertex + " / " + p.fragment + " did not link on first use: " + log + "\n");
+  }
   device_->SetProgram(p.program);
   Upload(p);
   return gpu::kOk;
 }
 
 void Effect::Upload(Program& p) {
+  if (!p.program) return;
   for (size_t i = 0; i < params_.size(); ++i) {
     Param& q = params_[i];
     int32_t loc = p.locations[i];

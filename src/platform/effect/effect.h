@@ -26,7 +26,10 @@ constexpr uint32_t kDoNotSaveState = 1;
 class Effect {
  public:
   // Compiles every pass. A malformed file gives kInvalidData, GLSL that does not compile
-  // kFail; *message then says why.
+  // kFail; *message then says why. A program the device has linked before (its binary is
+  // in the program cache) is linked when a pass first uses it: the check that it links
+  // is already made, and on a software rasteriser each link costs milliseconds and MiB
+  // at start-up that an effect no scene draws with yet never needs.
   static gpu::Result Create(gpu::Device* device, const void* data, size_t size, Effect** out, std::string* message);
 
   uint32_t AddRef() { return ++refs_; }
@@ -73,6 +76,8 @@ class Effect {
     std::string vertex, fragment;
     gpu::Program* program = nullptr;
     std::vector<int32_t> locations;  // per parameter
+    std::string vertexSource, fragmentSource;  // kept until the program is linked
+    bool failed = false;                       // a deferred link that failed after all
   };
   struct SavedState {
     StateSetting::Kind kind;
@@ -82,6 +87,7 @@ class Effect {
   int Find(const char* name, uint32_t* element) const;
   gpu::Result Store(const char* name, const float* v, uint32_t n, bool wholeArrayAllowed);
   gpu::Result StoreInts(const char* name, const int32_t* v, uint32_t n);
+  gpu::Result Link(Program& p, std::string* log);
   void Upload(Program& p);
   void Apply(const StateSetting& s);
 

@@ -466,6 +466,14 @@ class Device {
   // Links a program; on failure *log gets the compiler's words.
   virtual Result CreateProgram(const std::string& vertexSource, const std::string& fragmentSource,
                                Program** out, std::string* log) = 0;
+  // Whether these sources were linked by this driver before (their program is in the
+  // cache), so that linking them again cannot fail; a caller may then link them when they
+  // are first used instead of now. False where the device keeps no such record.
+  virtual bool ProgramLinkedBefore(const std::string& vertexSource, const std::string& fragmentSource) {
+    (void)vertexSource;
+    (void)fragmentSource;
+    return false;
+  }
 
   // --- binding
   virtual Result SetTexture(uint32_t stage, Texture* texture) = 0;  // not owned

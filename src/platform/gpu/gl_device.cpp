@@ -125,6 +125,7 @@ class GlDevice : public StatefulDevice {
   Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, Pool pool, VertexBuffer** out) override;
   Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format, Pool pool, IndexBuffer** out) override;
   Result CreateProgram(const std::string& vs, const std::string& fs, Program** out, std::string* log) override;
+  bool ProgramLinkedBefore(const std::string& vs, const std::string& fs) override;
 
   Result SetTexture(uint32_t stage, Texture* texture) override;
   Texture* GetTexture(uint32_t stage) const override;
@@ -429,14 +430,16 @@ bool GlDevice::Init() {
 bool GlDevice::CreateBackBuffer() {
   SurfaceDesc bd{params_.backBufferFormat, Usage::RenderTarget, Pool::Default, params_.backBufferWidth,
                  params_.backBufferHeight};
-  // The device's own surfaces are not the caller's default-pool resources.
-  backBuffer_ = new GlSurface(Pool::Default, nullptr, bd);
+  direct_ = primary_ && clipControl_ && directAllowed_ && WindowFitsBackBuffer();
+  // The device's own surfaces are not the caller's default-pool resources. While the
+  // window is the back buffer they hold nothing, and get their memory when the device
+  // leaves the window.
+  backBuffer_ = new GlSurface(Pool::Default, nullptr, bd, direct_);
   if (!backBuffer_->ok()) return false;
   target_.Set(backBuffer_);
-  direct_ = primary_ && clipControl_ && directAllowed_ && WindowFitsBackBuffer();
   if (params_.autoDepthStencil) {
     SurfaceDesc dd{params_.autoDepthStencilFormat, Usage::DepthStencil, Pool::Default, bd.width, bd.height};
-    autoDepth_ = new GlSurface(Pool::Default, nullptr, dd);
+    autoDepth_ = new GlSurface(Pool::Default, nullptr, dd, direct_);
     if (!autoDepth_->ok()) return false;
     depth_.Set(autoDepth_);
   }
@@ -828,15 +831,25 @@ static std::string WithoutVersion(const std::string& src) {
   return src.substr(0, p) + (e == std::string::npos ? "" : src.substr(e));
 }
 
+// The author's main runs first; its clip position is then adapted to the target.
+static std::string DeviceVertexSource(const std::string& vs) {
+  return std::string("#version 330 core\n") + kClipFixGlsl + "void orv_UserMain();\n#define main orv_UserMain\n#line 1\n" +
+         WithoutVersion(vs) + "\n#undef main\nvoid main() { orv_UserMain(); gl_Position = orv_FixClip(gl_Position); }\n";
+}
+static std::string DeviceFragmentSource(const std::string& fs) {
+  return std::string("#version 330 core\n#line 1\n") + WithoutVersion(fs);
+}
+
+bool GlDevice::ProgramLinkedBefore(const std::string& vs, const std::string& fs) {
+  Build();
+  return ProgramInCache(DeviceVertexSource(vs), DeviceFragmentSource(fs));
+}
+
 Result GlDevice::CreateProgram(const std::string& vs, const std::string& fs, Program** out, std::string* log) {
   if (!out) return kInvalidCall;
   *out = nullptr;
   Build();
-  // The author's main runs first; its clip position is then adapted to the target.
-  std::string vsrc = std::string("#version 330 core\n") + kClipFixGlsl +
-                     "void orv_UserMain();\n#define main orv_UserMain\n#line 1\n" + WithoutVersion(vs) +
-                     "\n#undef main\nvoid main() { orv_UserMain(); gl_Position = orv_FixClip(gl_Position); }\n";
-  std::string fsrc = std::string("#version 330 core\n#line 1\n") + WithoutVersion(fs);
+  std::string vsrc = DeviceVertexSource(vs), fsrc = DeviceFragmentSource(fs);
   std::string err;
   GLuint p = LinkProgram(vsrc, fsrc, &err);
   if (!p) {

@@ -434,6 +434,13 @@ void StoreCachedProgram(GLuint p, const std::string& path) {
 
 }  // namespace
 
+bool ProgramInCache(const std::string& vsSrc, const std::string& fsSrc) {
+  if (!ProgramBinariesSupported()) return false;
+  const std::string path = ProgramCachePath(vsSrc, fsSrc);
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > sizeof(GLenum);
+}
+
 GLuint LinkProgram(const std::string& vsSrc, const std::string& fsSrc, std::string* log) {
   const bool binaries = ProgramBinariesSupported();
   const std::string cachePath = binaries ? ProgramCachePath(vsSrc, fsSrc) : "";

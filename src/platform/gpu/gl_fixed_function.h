@@ -41,6 +41,8 @@ bool BuildFixedProgram(const DeviceStateBlock& s, uint32_t textured, FixedProgra
 
 // Compiles and links a vertex and fragment shader with the fixed attribute locations.
 GLuint LinkProgram(const std::string& vs, const std::string& fs, std::string* log);
+// Whether LinkProgram would take these sources from the program cache.
+bool ProgramInCache(const std::string& vs, const std::string& fs);
 
 // Converts clip positions from the engine's convention (depth 0..1, y up, pixel centres on
 // integers) to the target's; appended to every vertex shader. orv_PixelFix = (1/w, 1/h).

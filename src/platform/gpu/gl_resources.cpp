@@ -224,14 +224,24 @@ GlSurface::GlSurface(GlTexture* owner, uint32_t level)
   pool_ = owner_->GetPool();
 }
 
-GlSurface::GlSurface(Pool pool, std::shared_ptr<LiveCounts> counts, const SurfaceDesc& desc)
+namespace {
+GLenum RenderbufferFormat(Format f) {
+  if (f == Format::D24S8) return GL_DEPTH24_STENCIL8;
+  if (f == Format::D16) return GL_DEPTH_COMPONENT16;
+  return GL_RGBA8;
+}
+}  // namespace
+
+GlSurface::GlSurface(Pool pool, std::shared_ptr<LiveCounts> counts, const SurfaceDesc& desc, bool deferStorage)
     : RefCounted(pool, std::move(counts)), desc_(desc) {
-  GLenum internal = GL_RGBA8;
-  if (desc.format == Format::D24S8) internal = GL_DEPTH24_STENCIL8;
-  else if (desc.format == Format::D16) internal = GL_DEPTH_COMPONENT16;
   glGenRenderbuffers(1, &rb_);
+  if (deferStorage) {
+    storageDue_ = true;
+    return;
+  }
   glBindRenderbuffer(GL_RENDERBUFFER, rb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+  glRenderbufferStorage(GL_RENDERBUFFER, RenderbufferFormat(desc.format), static_cast<GLsizei>(desc.width),
+                        static_cast<GLsizei>(desc.height));
   if (glGetError() != GL_NO_ERROR) {
     glDeleteRenderbuffers(1, &rb_);
     rb_ = 0;
@@ -256,6 +266,12 @@ Texture* GlSurface::GetContainer() {
 
 void GlSurface::Attach(GLenum target, GLenum attachment) const {
   if (owner_) owner_->BuildPendingMips();  // drawn into or read: the chain is due first
+  if (!owner_ && storageDue_) {
+    storageDue_ = false;
+    glBindRenderbuffer(GL_RENDERBUFFER, rb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, RenderbufferFormat(desc_.format), static_cast<GLsizei>(desc_.width),
+                          static_cast<GLsizei>(desc_.height));
+  }
   if (owner_)
     glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, owner_->name(), static_cast<GLint>(level_));
   else

@@ -80,7 +80,10 @@ class GlTexture : public RefCounted<Texture> {
 class GlSurface : public RefCounted<Surface> {
  public:
   GlSurface(GlTexture* owner, uint32_t level);
-  GlSurface(Pool pool, std::shared_ptr<LiveCounts> counts, const SurfaceDesc& desc);
+  // A renderbuffer. Deferred, its storage is made when it is first attached: the device's
+  // own back buffer and depth surface are only drawn into once the device leaves the
+  // window, and on a software rasteriser each holds its size in zeroed memory.
+  GlSurface(Pool pool, std::shared_ptr<LiveCounts> counts, const SurfaceDesc& desc, bool deferStorage = false);
   ~GlSurface() override;
   bool ok() const { return owner_ || rb_ != 0; }
 
@@ -107,6 +110,7 @@ class GlSurface : public RefCounted<Surface> {
   GlTexture* owner_ = nullptr;
   uint32_t level_ = 0;
   GLuint rb_ = 0;
+  mutable bool storageDue_ = false;
   SurfaceDesc desc_{};
   Known known_{};
 };

@@ -1,13 +1,8 @@
 #include "platform/movie/movie_stream.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -21,6 +16,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/movie/ffmpeg_library.h"
 #include "platform/movie/movie_pixels.h"
 #include "platform/open_log.h"
 #include "platform/sound/sound_device.h"
@@ -29,6 +25,9 @@ namespace movie {
 namespace {
 
 std::atomic<bool> g_decodeOnCaller{false};
+
+// The FFmpeg functions; only called once Stream::Open has loaded them.
+const FfmpegLibrary& Av() { return *Ffmpeg(nullptr); }
 
 // Sound is decoded this far ahead of the clock, so the output never runs dry between
 // two frames of the game.
@@ -45,7 +44,7 @@ constexpr int kSoundBlockFrames = 2048;
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  Av().av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -192,18 +191,18 @@ struct Stream::Impl {
       }
       convWake.notify_all();
       converter.join();
-      for (AVFrame* f : toConvert) av_frame_free(&f);
+      for (AVFrame* f : toConvert) Av().av_frame_free(&f);
     }
     sound.reset();
-    for (AVFrame* f : waiting) av_frame_free(&f);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    for (AVFrame* f : waiting) Av().av_frame_free(&f);
+    Av().av_frame_free(&frame);
+    Av().av_packet_free(&packet);
     pool.reset();
-    for (SwsContext* c : scalers) sws_freeContext(c);
-    swr_free(&resampler);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    avformat_close_input(&format);
+    for (SwsContext* c : scalers) Av().sws_freeContext(c);
+    Av().swr_free(&resampler);
+    Av().avcodec_free_context(&video);
+    Av().avcodec_free_context(&audio);
+    Av().avformat_close_input(&format);
   }
 
   double Elapsed() const { return double(uint32_t(clock() - startMs)) / 1000.0; }
@@ -244,20 +243,20 @@ struct Stream::Impl {
 
   void Resample(const AVFrame* in) {
     if (!resampler) return;
-    int room = swr_get_out_samples(resampler, in ? in->nb_samples : 0);
+    int room = Av().swr_get_out_samples(resampler, in ? in->nb_samples : 0);
     if (room <= 0) return;
     size_t had = pcm.size();
     pcm.resize(had + size_t(room) * 2);
     uint8_t* out = reinterpret_cast<uint8_t*>(pcm.data() + had);
-    int got = swr_convert(resampler, &out, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
+    int got = Av().swr_convert(resampler, &out, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
                           in ? in->nb_samples : 0);
     pcm.resize(had + size_t(std::max(got, 0)) * 2);
   }
 
   void DrainVideo() {
-    while (avcodec_receive_frame(video, frame) == 0) {
-      AVFrame* kept = av_frame_clone(frame);
-      av_frame_unref(frame);
+    while (Av().avcodec_receive_frame(video, frame) == 0) {
+      AVFrame* kept = Av().av_frame_clone(frame);
+      Av().av_frame_unref(frame);
       if (!kept) continue;
       StampPicture(kept);
       double t = PictureTime(kept);
@@ -267,21 +266,21 @@ struct Stream::Impl {
   }
 
   void DrainAudio() {
-    while (avcodec_receive_frame(audio, frame) == 0) {
+    while (Av().avcodec_receive_frame(audio, frame) == 0) {
       Resample(frame);
-      av_frame_unref(frame);
+      Av().av_frame_unref(frame);
     }
     FlushSound(false);
   }
 
   // Reads one packet into its decoder; at the end of the file drains both decoders.
   void ReadOne() {
-    int r = av_read_frame(format, packet);
+    int r = Av().av_read_frame(format, packet);
     if (r < 0) {
-      avcodec_send_packet(video, nullptr);
+      Av().avcodec_send_packet(video, nullptr);
       DrainVideo();
       if (audio) {
-        avcodec_send_packet(audio, nullptr);
+        Av().avcodec_send_packet(audio, nullptr);
         DrainAudio();
         Resample(nullptr);
       }
@@ -292,13 +291,13 @@ struct Stream::Impl {
     // Each decoder is drained after every packet, so it always takes the next one; a
     // packet it refuses (damaged) is passed over.
     if (packet->stream_index == videoIndex) {
-      avcodec_send_packet(video, packet);
+      Av().avcodec_send_packet(video, packet);
       DrainVideo();
     } else if (audio && packet->stream_index == audioIndex) {
-      avcodec_send_packet(audio, packet);
+      Av().avcodec_send_packet(audio, packet);
       DrainAudio();
     }
-    av_packet_unref(packet);
+    Av().av_packet_unref(packet);
   }
 
   double SoundDecoded() const { return double(soundFrames + int64_t(pcm.size() / 2)) / soundRate; }
@@ -310,7 +309,7 @@ struct Stream::Impl {
   // on too, so the colour conversion does not take the decoder's time alone.
   bool Convert(const AVFrame* f) {
     const int w = f->width, h = f->height;
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    const AVPixFmtDescriptor* desc = Av().av_pix_fmt_desc_get(AVPixelFormat(f->format));
     if (w <= 0 || h <= 0 || !desc) return false;
     const int pitch = Bgr24Pitch(w);
     bgr.resize(size_t(pitch) * h);
@@ -324,7 +323,7 @@ struct Stream::Impl {
       const int y0 = k * step, y1 = k == bands - 1 ? h : y0 + step;
       if (y1 <= y0) return;
       SwsContext*& c = scalers[k];
-      c = sws_getCachedContext(c, w, y1 - y0, AVPixelFormat(f->format), w, y1 - y0, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
+      c = Av().sws_getCachedContext(c, w, y1 - y0, AVPixelFormat(f->format), w, y1 - y0, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
                                nullptr, nullptr);
       if (!c) {
         ok = false;
@@ -338,7 +337,7 @@ struct Stream::Impl {
       // Written upward from the band's top row, so the picture's top lands in the last row.
       uint8_t* dst[4] = {bgr.data() + size_t(pitch) * (h - 1 - y0), nullptr, nullptr, nullptr};
       int dstPitch[4] = {-pitch, 0, 0, 0};
-      sws_scale(c, src, f->linesize, 0, y1 - y0, dst, dstPitch);
+      Av().sws_scale(c, src, f->linesize, 0, y1 - y0, dst, dstPitch);
       const int first = h - y1;  // the band's rows in the bottom-up order
       Bgr24RowsToXrgb(bgr.data() + size_t(pitch) * first, pitch, w, y1 - y0, scratch.data() + size_t(w) * first, w * 4);
     };
@@ -366,13 +365,13 @@ struct Stream::Impl {
       ReadOne();
     AVFrame* show = nullptr;
     while (!waiting.empty() && PictureTime(waiting.front()) <= t + 1e-6) {
-      if (show) av_frame_free(&show);
+      if (show) Av().av_frame_free(&show);
       show = waiting.front();
       waiting.pop_front();
     }
     if (show) {
       if (Convert(show)) Publish();
-      av_frame_free(&show);
+      Av().av_frame_free(&show);
     }
     if (readAll && waiting.empty()) {
       std::lock_guard<std::mutex> g(lock);
@@ -400,7 +399,7 @@ struct Stream::Impl {
       }
       const double t = PictureTime(f);
       const bool ok = Convert(f);
-      av_frame_free(&f);
+      Av().av_frame_free(&f);
       {
         std::lock_guard<std::mutex> g(convLock);
         if (ok) {
@@ -487,42 +486,44 @@ std::unique_ptr<Stream> Stream::Open(const std::string& path, const StreamOption
     if (error) *error = why;
     return nullptr;
   };
-  av_log_set_level(AV_LOG_QUIET);
+  std::string why;
+  if (!Ffmpeg(&why)) return fail("cannot play " + path + ": " + why);
+  Av().av_log_set_level(AV_LOG_QUIET);
   auto impl = std::make_unique<Impl>();
   Impl& m = *impl;
   m.clock = options.clock ? options.clock : std::function<uint32_t()>(sys::NowMs);
   m.onCaller = options.decodeOnCaller;
   sys::NoteOpen(path, sys::OpenUse::Read);
-  int r = avformat_open_input(&m.format, path.c_str(), nullptr, nullptr);
+  int r = Av().avformat_open_input(&m.format, path.c_str(), nullptr, nullptr);
   if (r < 0) return fail("cannot open " + path + ": " + AvError(r));
-  if ((r = avformat_find_stream_info(m.format, nullptr)) < 0) return fail("cannot read " + path + ": " + AvError(r));
+  if ((r = Av().avformat_find_stream_info(m.format, nullptr)) < 0) return fail("cannot read " + path + ": " + AvError(r));
   const AVCodec* videoCodec = nullptr;
-  m.videoIndex = av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
+  m.videoIndex = Av().av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
   if (m.videoIndex < 0 || !videoCodec) return fail(path + " holds no picture a decoder knows");
   AVStream* vs = m.format->streams[m.videoIndex];
-  m.video = avcodec_alloc_context3(videoCodec);
-  if (!m.video || avcodec_parameters_to_context(m.video, vs->codecpar) < 0) return fail("no decoder for " + path);
+  m.video = Av().avcodec_alloc_context3(videoCodec);
+  if (!m.video || Av().avcodec_parameters_to_context(m.video, vs->codecpar) < 0) return fail("no decoder for " + path);
   m.video->thread_count = 0;  // as many as the machine has
-  if ((r = avcodec_open2(m.video, videoCodec, nullptr)) < 0) return fail("cannot decode " + path + ": " + AvError(r));
+  if ((r = Av().avcodec_open2(m.video, videoCodec, nullptr)) < 0) return fail("cannot decode " + path + ": " + AvError(r));
   m.width = m.video->width;
   m.height = m.video->height;
   if (m.width <= 0 || m.height <= 0) return fail(path + " has no picture size");
   if (BandsFor(m.height) > 1) m.pool = std::make_unique<BandPool>(BandsFor(m.height));
-  AVRational rate = av_guess_frame_rate(m.format, vs, nullptr);
+  AVRational rate = Av().av_guess_frame_rate(m.format, vs, nullptr);
   if (rate.num > 0 && rate.den > 0) m.frameSeconds = av_q2d(av_inv_q(rate));
 
   if (options.sound) {
     const AVCodec* audioCodec = nullptr;
-    int a = av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, m.videoIndex, &audioCodec, 0);
+    int a = Av().av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, m.videoIndex, &audioCodec, 0);
     if (a >= 0 && audioCodec) {
-      AVCodecContext* ac = avcodec_alloc_context3(audioCodec);
-      if (ac && avcodec_parameters_to_context(ac, m.format->streams[a]->codecpar) >= 0 &&
-          avcodec_open2(ac, audioCodec, nullptr) >= 0) {
+      AVCodecContext* ac = Av().avcodec_alloc_context3(audioCodec);
+      if (ac && Av().avcodec_parameters_to_context(ac, m.format->streams[a]->codecpar) >= 0 &&
+          Av().avcodec_open2(ac, audioCodec, nullptr) >= 0) {
         m.soundRate = options.sound->Rate();
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&m.resampler, &stereo, AV_SAMPLE_FMT_S16, m.soundRate, &ac->ch_layout, ac->sample_fmt,
+        if (Av().swr_alloc_set_opts2(&m.resampler, &stereo, AV_SAMPLE_FMT_S16, m.soundRate, &ac->ch_layout, ac->sample_fmt,
                                 ac->sample_rate, 0, nullptr) >= 0 &&
-            swr_init(m.resampler) >= 0)
+            Av().swr_init(m.resampler) >= 0)
           m.sound = snd::QueuedStream::Create(*options.sound, m.soundRate);
         if (m.sound) {
           m.audio = ac;
@@ -530,11 +531,11 @@ std::unique_ptr<Stream> Stream::Open(const std::string& path, const StreamOption
           m.sound->SetVolume(snd::kVolumeFull);
         } else {
           // A sound track that cannot be played leaves the pictures to play alone.
-          avcodec_free_context(&ac);
-          swr_free(&m.resampler);
+          Av().avcodec_free_context(&ac);
+          Av().swr_free(&m.resampler);
         }
       } else {
-        avcodec_free_context(&ac);
+        Av().avcodec_free_context(&ac);
       }
     }
   }
@@ -546,8 +547,8 @@ std::unique_ptr<Stream> Stream::Open(const std::string& path, const StreamOption
   else if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0)
     m.statedStop = Seconds(vs->duration, vs->time_base);
 
-  m.packet = av_packet_alloc();
-  m.frame = av_frame_alloc();
+  m.packet = Av().av_packet_alloc();
+  m.frame = Av().av_frame_alloc();
   if (!m.packet || !m.frame) return fail("out of memory opening " + path);
 
   // The first picture and the first of the sound, before the clock starts.

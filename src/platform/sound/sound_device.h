@@ -47,6 +47,12 @@ class Device {
   int Rate() const { return rate_; }
   // Frames rendered so far (loopback only).
   uint64_t RenderedFrames() const { return rendered_; }
+  // Loopback only, before anything is rendered: counts frames of silence as rendered
+  // already, so a device opened part-way through a recording keeps the tick beat (and
+  // so the samples) of one that was open from its start.
+  void StartClockAt(uint64_t frames) {
+    if (loopback_ && rendered_ == 0) rendered_ = frames;
+  }
 
   // Loopback only: renders frames of interleaved stereo output, running the tickers at
   // every tick boundary of the sample clock. 16-bit output is rounded and clamped.
