@@ -12,6 +12,7 @@
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
 #include "audio/movie_player_standin.h"
+#include "chara3d/anime_chara_factory.h"
 #include "chara3d/chara_standins.h"
 #include "save/save_standins.h"
 #include "core/globals.h"
@@ -172,7 +173,7 @@ C_BaseScene* CreateSceneOfKind(int kind) {
 
 C_GameProg::C_GameProg() {
   for (auto& f : g_DebugFonts) f = nullptr;
-  g_AnimeCharaFactory = new C_AnimeCharaFactoryStandIn();
+  g_AnimeCharaFactory = new C_AnimeCharaFactory();
 }
 
 int C_GameProg::Init() {

@@ -1,10 +1,5 @@
-// Stand-ins for the model cache and the 3D objects the application object makes before
-// they exist.
+// Stand-ins for the 3D objects the application object makes before they exist.
 #pragma once
-
-// Stand-in until the model cache exists.
-struct C_AnimeCharaFactoryStandIn {};
-extern C_AnimeCharaFactoryStandIn* g_AnimeCharaFactory;
 
 // Stand-in until the 3D objects exist: the ball prop is made as kind 1.
 struct C_OtherCharaStandIn {

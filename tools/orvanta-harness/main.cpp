@@ -46,6 +46,7 @@
 #include "app/screen_size_dialog.h"
 #include "app/startup.h"
 #include "audio/sound_capture.h"
+#include "chara3d/anime_chara_factory.h"
 #include "platform/clock.h"
 #include "platform/image/png_write.h"
 #include "platform/library_pin.h"
@@ -178,6 +179,17 @@ Json SceneState() {
 // text}]` in list order (MES, SEL, PLN, BTN, CHECK, SELBTN, SLIDE, then the history
 // window), `text` being what the typewriter has put on screen so far, and `"history":
 // [{text, voice}]`, oldest first.
+// The model cache: `"models": [{name, kind, references, frames, sets, loaded}]`, the
+// built-in props first, then the static meshes and the skinned models by name.
+void AddModelState(Json& out) {
+  Json models = Json::array();
+  if (g_AnimeCharaFactory)
+    for (const ModelCacheEntryInfo& e : g_AnimeCharaFactory->Describe())
+      models.push_back({{"name", EngineText(e.name)}, {"kind", e.kind}, {"references", e.references},
+                        {"frames", e.frames}, {"sets", e.sets}, {"loaded", e.loaded}});
+  out["models"] = models;
+}
+
 void AddWindowState(Json& out) {
   Json windows = Json::array();
   auto one = [&](const SceneWindow* w) {
@@ -339,6 +351,7 @@ Json StateDump(const RunRecord& r) {
   AddScriptState(out);
   out["scene_state"] = SceneState();
   AddWindowState(out);
+  AddModelState(out);
   out["save_folder"] = EngineText(g_SaveFolder);
   out["sound"] = SoundState(*r.sound);
   return out;
