@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chara3d/my_hierarchy.h"
-#include "core/base_object.h"
+#include "chara3d/base_chara.h"
 
 // One static mesh as the cache holds it.
 struct MeshRecord {
@@ -66,7 +66,8 @@ struct ModelCacheEntryInfo {
   bool loaded = false;
 };
 
-class C_AnimeCharaFactory : public C_BaseObject {
+// Never drawn or updated: it is a 3D object only so the battle can hold it like the others.
+class C_AnimeCharaFactory : public C_BaseChara {
  public:
   C_AnimeCharaFactory() = default;
   ~C_AnimeCharaFactory() override;
