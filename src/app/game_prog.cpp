@@ -13,7 +13,7 @@
 #include "gfx2d/fade.h"
 #include "audio/movie_player_standin.h"
 #include "chara3d/anime_chara_factory.h"
-#include "chara3d/chara_standins.h"
+#include "chara3d/other_chara.h"
 #include "save/save_standins.h"
 #include "core/globals.h"
 #include "core/input_state.h"
@@ -230,7 +230,7 @@ int C_GameProg::Init() {
   HandOverLoadingDevice();
 
   // The ball prop the 3D scenes share.
-  g_BallProp = new C_OtherCharaStandIn();
+  g_BallProp = new C_OtherChara();
   g_BallProp->InitKind(1, 0);
 
   // The full-screen fade layer: a white picture the fade tints and fades.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chara3d/other_chara.h"
 #include "core/geometry_2d.h"
 #include "core/geometry_3d.h"
 #include "core/globals.h"
@@ -129,7 +130,12 @@ void C_BaseChara::DrawHighlight() {
 }
 
 void C_BaseChara::DrawCollisionSpheres() {
-  if (!g_ShowCollisionSpheres) return;
+  if (!g_ShowCollisionSpheres || !g_BallProp) return;
+  for (const HitSphere& s : hitSpheres) {
+    const float d = 2 * s.radius;
+    g_BallProp->world = m3d::Scaling(d, d, d) * m3d::Translation(position + s.offset);
+    g_BallProp->Draw(1);
+  }
 }
 
 int32_t C_BaseChara::Move() {
