@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the demo's title buttons btn_start.png and btn_exit.png, the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
-names) and the history's voice button soundBtn00.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
+names) and the history's voice button soundBtn00.png and the debug menu's way into the 3D scene
+btn_3d.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
 state. The names hold no "_sep" digit, so the engine takes them as five frames.
 
@@ -27,6 +28,8 @@ GLYPHS = {
     "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
     "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
     "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
     # A loudspeaker, for the voice button.
     ">": ["00010", "00110", "11110", "11110", "11110", "00110", "00010"],
 }
@@ -92,6 +95,7 @@ def strip(label, fw=FW, fh=FH, scale=5):
 PICTURES = (
     ("btn_start.png", "START", FW, FH, 5),
     ("btn_exit.png", "EXIT", FW, FH, 5),
+    ("btn_3d.png", "3D", FW, FH, 5),
     ("winBtnSkip.png", "SKIP", 96, 32, 3),
     ("winBtnAuto.png", "AUTO", 96, 32, 3),
     ("soundBtn00.png", ">", 32, 30, 3),

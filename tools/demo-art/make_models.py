@@ -3,7 +3,8 @@
 the 3D objects draw with:
 
   ball.x        a sphere of diameter 1, translucent: the prop that shows hit spheres
-  sword1.x      the sword the units hold in the right hand (blade along +y)
+  sword1.x      the sword the units hold in the right hand (blade along +y, 1 long at
+                the units' scale)
   tree01.x      a trunk and a crown, two materials
   backGround.x  a wide floor disc
   unit01.x      a low-poly skinned figure (about 650 triangles, 18 frames, 17 bones, the
@@ -127,9 +128,10 @@ def ball():
 
 
 def sword():
-    blade_v, blade_f = box((-0.03, 0.12, -0.008), (0.03, 0.9, 0.008))
-    guard_v, guard_f = box((-0.12, 0.09, -0.025), (0.12, 0.12, 0.025))
-    grip_v, grip_f = box((-0.02, -0.1, -0.02), (0.02, 0.09, 0.02))
+    # In the units' measure (they are drawn at 0.01): the sword hangs in their hand.
+    blade_v, blade_f = box((-3, 12, -0.8), (3, 90, 0.8))
+    guard_v, guard_f = box((-12, 9, -2.5), (12, 12, 2.5))
+    grip_v, grip_f = box((-2, -10, -2), (2, 9, 2))
     verts, faces, mats = [], [], []
     for part, (v, f) in enumerate([(blade_v, blade_f), (guard_v, guard_f), (grip_v, grip_f)]):
         base = len(verts)
@@ -322,7 +324,13 @@ def animations():
     }
     out = ""
     for name, tracks in sets.items():
-        out += "AnimationSet %s {\n%s}\n" % (name, "".join(tracks))
+        # Every set keys every frame, as exporters write them: units share one skeleton,
+        # and a frame a set left alone would keep the pose another unit gave it.
+        keyed = {t.split("{ ")[1].split(" }")[0] for t in tracks}
+        end = max(int(line.strip().split(";")[0]) for t in tracks for line in t.splitlines()
+                  if line.strip() and line.strip()[0].isdigit() and ";4;" in line)
+        rest = [pose(n, X, [(0, 0), (end, 0)]) for n, _, _ in FRAMES if n not in keyed]
+        out += "AnimationSet %s {\n%s}\n" % (name, "".join(tracks + rest))
     return out
 
 
