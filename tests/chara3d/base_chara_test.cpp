@@ -297,9 +297,8 @@ TEST_F(BaseCharaTest, ScreenTestNeedsOneBoxCornerInsideTheView) {
 }
 
 TEST_F(BaseCharaTest, TargetLineFadesWithDistance) {
-  charatest::VertexKeepingDevice* device = new charatest::VertexKeepingDevice();
-  gpu::Device* saved = g_Device;
-  g_Device = device;
+  VertexKeepingScope scope;
+  VertexKeepingDevice* device = scope.device;
   struct Case {
     float distance;
     uint32_t alpha;
@@ -323,14 +322,11 @@ TEST_F(BaseCharaTest, TargetLineFadesWithDistance) {
     EXPECT_FLOAT_EQ(top.u, 1);
     EXPECT_FLOAT_EQ(top.v, 0);
   }
-  g_Device = saved;
-  device->Release();
 }
 
 TEST_F(BaseCharaTest, HighlightIsASquareUnderTheScreenPositionOfKindedVisibleObjects) {
-  charatest::VertexKeepingDevice* device = new charatest::VertexKeepingDevice();
-  gpu::Device* saved = g_Device;
-  g_Device = device;
+  VertexKeepingScope scope;
+  VertexKeepingDevice* device = scope.device;
   struct Case {
     int32_t kind;
     uint8_t visible;
@@ -355,8 +351,6 @@ TEST_F(BaseCharaTest, HighlightIsASquareUnderTheScreenPositionOfKindedVisibleObj
     EXPECT_EQ(device->GetRenderState(gpu::RenderState::FogEnable), 1u);
     EXPECT_EQ(device->GetRenderState(gpu::RenderState::AlphaBlendEnable), 0u);
   }
-  g_Device = saved;
-  device->Release();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chara3d/base_chara.h"
+#include "core/render_device.h"
 #include "platform/gpu/null_device.h"
 
 namespace charatest {
@@ -54,6 +55,20 @@ class VertexKeepingDevice : public gpu::NullDevice {
     return v;
   }
   std::vector<std::vector<uint8_t>> drawn;
+};
+
+// A VertexKeepingDevice as the engine's device for one test.
+class VertexKeepingScope {
+ public:
+  VertexKeepingScope() : saved_(g_Device) { g_Device = device; }
+  ~VertexKeepingScope() {
+    g_Device = saved_;
+    device->Release();
+  }
+  VertexKeepingDevice* const device = new VertexKeepingDevice();
+
+ private:
+  gpu::Device* saved_;
 };
 
 }  // namespace charatest
