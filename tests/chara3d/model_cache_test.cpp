@@ -208,6 +208,46 @@ TEST_F(ModelCacheTest, BoneWithoutFrameFollowsTheIdentity) {
   cache_->ReleaseAnimeModel("ghost.x");
 }
 
+TEST_F(ModelCacheTest, DebianModelWithFramelessBonesIsSetUpWholeAndDraws) {
+  // anim_test.x names two bones (joint3, joint4) its tree has no frames for.
+  std::filesystem::copy_file("/usr/share/assimp/models/X/anim_test.x", "anim_test.x");
+  int32_t frames = 0;
+  AnimeState st;
+  ASSERT_EQ(cache_->LoadAnimeModel("anim_test.x", &frames, nullptr, &st, nullptr), gpu::kOk);
+  int containers = 0, identities = 0;
+  std::vector<mesh::Frame*> stack{st.frameRoot};
+  while (!stack.empty()) {
+    mesh::Frame* f = stack.back();
+    stack.pop_back();
+    if (!f) continue;
+    for (auto* c = static_cast<HierarchyMeshContainer*>(f->meshContainer); c;
+         c = static_cast<HierarchyMeshContainer*>(c->next)) {
+      if (!c->skinInfo) continue;
+      ++containers;
+      ASSERT_EQ(c->boneMatrices.size(), c->skinInfo->GetNumBones());
+      for (uint32_t b = 0; b < c->skinInfo->GetNumBones(); ++b) {
+        ASSERT_NE(c->boneMatrices[b], nullptr);
+        if (!mesh::FrameFind(st.frameRoot, c->skinInfo->GetBoneName(b))) {
+          ++identities;
+          EXPECT_FLOAT_EQ(c->boneMatrices[b]->m[3][0], 0.0f);
+          EXPECT_FLOAT_EQ(c->boneMatrices[b]->m[0][0], 1.0f);
+        }
+      }
+    }
+    stack.push_back(f->sibling);
+    stack.push_back(f->firstChild);
+  }
+  EXPECT_GT(containers, 0);
+  EXPECT_EQ(identities, 2);
+  MY_HIERARCHY::UpdateFrameMatrices(st.frameRoot, nullptr);
+  const int before = Null()->DrawCount();
+  MY_HIERARCHY::DrawFrameFixed(g_Device, st.frameRoot, true);
+  EXPECT_GT(Null()->DrawCount(), before);
+  EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::VertexBlend), 0u);  // put back after each container
+  delete st.controller;
+  cache_->ReleaseAnimeModel("anim_test.x");
+}
+
 TEST_F(ModelCacheTest, SkinnedModelSharesItsTreeAndClonesTheControllerPerLoad) {
   textest::WriteBytes("two.x", kTwoBoneX);
   AnimeState a, b;
