@@ -245,6 +245,8 @@ int C_ButtonLayer::Update(int) {
   } else {
     shownState = state;
   }
+  drawnChanged = DrawnState() != drawnAfterUpdate;
+  drawnAfterUpdate = DrawnState();
   FollowParent();
   MoveChildren();
   stateFlags = 0;
@@ -255,7 +257,8 @@ int C_ButtonLayer::Update(int) {
 bool C_ButtonLayer::AtRest() const {
   // A flash still to end, or a state the next update will show, changes the picture; the
   // clicked frame gives way to the hover frame at the next mouse step, moved or not.
-  return flashMs <= 0 && shownState == state && shownState != kButtonClicked && C_WindowLayer::AtRest();
+  return flashMs <= 0 && shownState == state && shownState != kButtonClicked && !drawnChanged &&
+         C_WindowLayer::AtRest();
 }
 
 void C_ButtonLayer::Draw() {

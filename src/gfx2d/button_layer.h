@@ -94,6 +94,11 @@ class C_ButtonLayer : public C_WindowLayer {
 
   int32_t state = kButtonNormal;
   int32_t shownState = 0;
+  // The state shown after the last update, and whether that update changed it: a frame
+  // that changes it (the scene enabling its buttons when the script starts to wait) must
+  // be drawn, not kept.
+  int32_t drawnAfterUpdate = -1;
+  bool drawnChanged = true;
   int32_t flashMs = 0;  // while positive the clicked frame shows
   int32_t frameWidth = 0;
   int32_t frameCount = 5;

@@ -360,3 +360,22 @@ TEST_F(ButtonTest, ACheckButtonDrawsItsBoxByStateAndTheMarkOverIt) {
 }
 
 }  // namespace
+
+TEST_F(ButtonTest, AFrameThatChangesTheShownStateIsNotAtRest) {
+  // The scene sets the state between updates (enabled when its script starts to wait);
+  // the frame of that update draws a new picture, so it cannot be kept from the last one.
+  WritePicture("plain.png", 100, 20, 0xFFFFFFFF);
+  C_ButtonLayer* b = MakeButton("plain.png");
+  struct Step {
+    int32_t state;  // set before the frame
+    bool atRest;    // after it
+  };
+  const std::vector<Step> steps = {{kButtonDisabled, false}, {kButtonDisabled, true}, {kButtonNormal, false},
+                                   {kButtonNormal, true}, {kButtonDisabled, false}};
+  Frame(b, 200, 0);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    b->state = steps[i].state;
+    Frame(b, 200, 0);
+    EXPECT_EQ(b->AtRest(), steps[i].atRest) << i;
+  }
+}

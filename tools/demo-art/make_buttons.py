@@ -2,7 +2,8 @@
 """Writes the demo's title buttons btn_start.png and btn_exit.png, the debug menu's
 btn_pictures.png (it opens the picture page), the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
-names) and the history's voice button soundBtn00.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
+names) and the history's voice button soundBtn00.png and the debug menu's way into the 3D scene
+btn_3d.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
 state. The names hold no "_sep" digit, so the engine takes them as five frames.
 
@@ -29,6 +30,8 @@ GLYPHS = {
     "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
     "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
     "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
     # A loudspeaker, for the voice button.
     ">": ["00010", "00110", "11110", "11110", "11110", "00110", "00010"],
 }
@@ -95,6 +98,7 @@ PICTURES = (
     ("btn_start.png", "START", FW, FH, 5),
     ("btn_exit.png", "EXIT", FW, FH, 5),
     ("btn_pictures.png", "PICTURES", FW, FH, 4),
+    ("btn_3d.png", "3D", FW, FH, 5),
     ("winBtnSkip.png", "SKIP", 96, 32, 3),
     ("winBtnAuto.png", "AUTO", 96, 32, 3),
     ("soundBtn00.png", ">", 32, 30, 3),
