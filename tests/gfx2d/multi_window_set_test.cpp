@@ -102,10 +102,13 @@ class MultiWindowSetTest : public layertest::LayerTest {
     Frame(x, y, kLeftDownBit, true);
     Frame(x, y, kLeftUpBit, false);
   }
-  // Lets the fades of the screen run out.
+  // Lets the fades of the screen run out: the first tick starts them, the second ends
+  // them.
   void Settle() {
-    g_NowMs += 500;
-    panel_->Tick();
+    for (int i = 0; i < 2; ++i) {
+      g_NowMs += 500;
+      panel_->Tick();
+    }
   }
   void OpenConfig() {
     panel_->SetupConfig();
