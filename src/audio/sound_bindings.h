@@ -50,7 +50,7 @@ int PlaySeFile(int channel, const char* file);
 // Stops every effect slot.
 int StopAllSoundEffects();
 
-// Stand-in until the script-settings loader exists: gives the player the voice range that
-// a settings file without the two sound-channel keys yields (first 0, end 0: no voice
-// channel, every effect slot ordinary). The loader sets the real range when it lands.
+// The voice range of a settings file without the two sound-channel keys (first 0, end 0:
+// no voice channel, every effect slot ordinary), which the player has from its start
+// until the script settings set theirs.
 void ApplyDefaultVoiceRange();

@@ -58,9 +58,13 @@ SoundSnapshot TakeSoundSnapshot() {
   if (!p) return s;
   for (int i = 0; i < kBgmSlotCount; ++i) {
     s.bgmVolumes[i] = p->BgmVolume(i).effective;
+    s.bgmMasters[i] = p->BgmVolume(i).master;
     snd::StreamBuffer* b = p->BgmBuffer(i);
     s.bgmSounding[i] = b && b->IsPlaying();
   }
+  s.voiceFirst = p->m_VoiceFirst;
+  s.voiceEnd = p->m_VoiceEnd;
+  for (int i = 0; i < kSeSlotCount; ++i) s.seMasters.push_back(p->SeVolume(i).master);
   for (int i = 0; i < kSeSlotCount; ++i) {
     snd::Buffer* b = p->SeBuffer(i);
     if (!b || !b->IsPlaying()) continue;

@@ -55,6 +55,9 @@ struct SoundSnapshot {
   std::string bgmName;          // the current piece (engine text)
   int bgmSlot = 0;              // the current music slot
   int bgmVolumes[kBgmSlotCount] = {};  // effective percentages of the music slots
+  int bgmMasters[kBgmSlotCount] = {};  // the user's master volumes of the music slots
+  std::vector<int> seMasters;          // the user's master volumes of the 30 effect slots
+  int voiceFirst = -1, voiceEnd = -1;  // the voice range
   bool bgmSounding[kBgmSlotCount] = {};  // the slot's stream buffer is playing
   std::vector<int> sePlaying;   // effect slots whose buffer is playing
   std::vector<int> seVolumes;   // their effective percentages, in the same order

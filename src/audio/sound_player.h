@@ -99,13 +99,12 @@ class C_SoundPlayer {
   void StopSeRange();
   bool IsAnySePlaying() const;
 
-  // Set by the script settings: voice channel c is effect slot first + c.
-  // Stand-in until the script-settings loader exists: nothing calls this yet, so the
-  // range stays unset (-1, -1), no slot counts as a voice, and every master stays at
-  // 100 until the user settings ("S_Volume_...") are copied into the volume records.
+  // Set by the script settings: the voices use the effect slots [first, end), and the
+  // ordinary effects the slots from first + end on. Both are kept within 0..30, so a
+  // wild value from a settings file can never make a slot loop run outside the slots.
   void SetVoiceRange(int first, int end) {
-    m_VoiceFirst = first;
-    m_VoiceEnd = end;
+    m_VoiceFirst = first < 0 ? 0 : first > kSeSlotCount ? kSeSlotCount : first;
+    m_VoiceEnd = end < 0 ? 0 : end > kSeSlotCount ? kSeSlotCount : end;
   }
 
   // Access for the settings, panels and commands that touch slots directly.

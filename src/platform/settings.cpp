@@ -33,4 +33,9 @@ static uint32_t KeyFromEnv(const char* name, uint32_t fallback) {
 uint32_t PackageKey() { return KeyFromEnv("ORVANTA_PACKAGE_KEY", kDefaultPackageKey); }
 uint32_t SaveKey() { return KeyFromEnv("ORVANTA_SAVE_KEY", kDefaultSaveKey); }
 
+std::string SaveId() {
+  const char* v = std::getenv("ORVANTA_SAVE_ID");
+  return v && *v ? std::string(v) : std::string(kDefaultSaveId);
+}
+
 }  // namespace sys

@@ -3,9 +3,8 @@
 
 class C_BaseScene;
 
-// Stand-in until the save files exist: the save of a game slot (slot 0 and up) and of
-// the system data that SaveGameData writes. Nothing is written; the call is reported to
-// the debug output so a confirmed save is not silently lost.
+// Stand-in until the game slots exist: the system data is written; the slot (0 and up)
+// is not, and the debug output says so, so a confirmed save is not silently lost.
 void SaveGameData(C_BaseScene* scene, int slot, bool systemOnly);
 
 // Stand-in until the party tables exist: nothing to free.

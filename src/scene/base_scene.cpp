@@ -1,5 +1,4 @@
 #include "scene/base_scene.h"
-#include "scene/base_scene_standins.h"
 
 #include <algorithm>
 
@@ -156,10 +155,6 @@ void C_BaseScene::ClearRightClickEvent() {
   rclickSet = 0;
   rclickFile.clear();
   rclickLabel.clear();
-}
-
-void C_BaseScene::LeaveFullScreen() {
-  if (g_WindowMode == 0) SetWindowScreenStandIn(*this, 1);
 }
 
 void C_BaseScene::PlayVoice(const std::string& tag) { ::PlayVoice(tag); }

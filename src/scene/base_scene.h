@@ -58,8 +58,9 @@ class C_BaseScene : public C_BaseObject,
   gpu::Result RestoreDeviceObjects() override;
   void SetRenderStates() override;
   virtual void Init();
-  // Stand-in until the save code exists: the base writes no system save.
-  virtual void Finish() {}
+  // The end of every scene (the base destructor runs the base version): the window mode
+  // becomes the setting and the system data is written.
+  virtual void Finish();
   // The kind to switch to, or -1 to stay.
   virtual int Update(const PadInput& input);
   // A slot nothing calls and no scene overrides.
@@ -275,17 +276,33 @@ class C_BaseScene : public C_BaseObject,
   // ---- The player's settings and the skip-one-draw flag (title and adventure) ----
   // The settings live in the system variables ("S_..."); each load copies one into the
   // scene or the sound player and returns it, each set stores, applies and writes it.
-  // Bodies in base_scene_settings.cpp.
+  // LoadScriptSettings in base_scene_settings.cpp, the rest in base_scene_user_settings.cpp.
   void LoadScriptSettings();
+  // The settings part of the first scene start: the system data read (once a run), the
+  // settings a first start lacks created from the scene's defaults, then every setting
+  // loaded and set once, so the game runs with what the player chose.
+  void ApplyUserSettings();
   uint8_t LoadSkipOnlyAlready();
   uint8_t LoadSkipEffect();
   uint8_t LoadSkipVoice();
   uint8_t LoadShake();
+  // Windowed unless the setting is exactly "f".
   uint8_t LoadWindowScreen();
+  float LoadMessageSpeed();
+  float LoadMessageAutoSpeed();
   int LoadBgmVolume();
   int LoadSeVolume();
   int LoadVoiceVolume(int channel);
+  void SetSkipOnlyAlready(uint8_t on);
+  void SetSkipEffect(uint8_t on);
+  void SetSkipVoice(uint8_t on);
+  void SetShake(uint8_t on);
+  void SetWindowScreen(uint8_t windowedMode);
+  void SetMessageSpeed(float speed);
+  void SetMessageAutoSpeed(float speed);
+  // The volumes change only when they differ from the stored master.
   void SetBgmVolume(int volume);
+  void SetSeVolume(int volume);
   void SetVoiceVolume(int channel, int volume);
   // Set by a game load: the next adventure draw leaves the layers out once, so the
   // rebuilt scene never shows half-built.
@@ -304,8 +321,9 @@ class C_BaseScene : public C_BaseObject,
 
  private:
   void DrawWindow(SceneWindow* w);
-  // An on/off setting into its field (base_scene_settings.cpp).
+  // An on/off setting into its field, and back (base_scene_user_settings.cpp).
   uint8_t LoadOnOff(const char* name, uint8_t& field);
+  void SetOnOff(const char* name, uint8_t& field, uint8_t on);
   // Steps of UpdateUI, in the order it runs them (base_scene_input.cpp). Each layer group
   // is offered the mouse only while no layer before it took it, and is ticked either way.
   // What the steps of one frame share.

@@ -49,11 +49,19 @@ class PictureGallery {
   // Finds a picture from a file name: at most its last 32 bytes, without a folder part,
   // cut at the first ".".
   bool FindPicture(const std::string& fileName, int& group, int& index) const;
-  // The seen-variant lists are never filled: every code reads -1.
-  int GetAlreadyPicture(int list, int n) const { return -1; }
+  // The seen-variant lists: kSeenListCount lists of packed picture codes, kept in the
+  // system data. The n-th code of a list; -1 outside the lists or past a list's end.
+  int GetAlreadyPicture(int list, int n) const {
+    if (list < 0 || list >= kSeenListCount || n < 0) return -1;
+    const std::vector<uint32_t>& l = seenLists_[static_cast<size_t>(list)];
+    return n < static_cast<int>(l.size()) ? static_cast<int>(l[static_cast<size_t>(n)]) : -1;
+  }
+  std::vector<std::vector<uint32_t>>& SeenLists() { return seenLists_; }
+  const std::vector<std::vector<uint32_t>>& SeenLists() const { return seenLists_; }
 
  private:
   std::vector<CgGroup> groups_;
+  std::vector<std::vector<uint32_t>> seenLists_ = std::vector<std::vector<uint32_t>>(kSeenListCount);
 };
 
 // The gallery the script functions read: the engine object's, once it sets it; until then

@@ -329,13 +329,16 @@ bool FinishSound(SoundCapture& capture, const std::string& path) {
 // The dump's "sound" key: the music and the effects sounding at the time of the dump.
 Json SoundState(const SoundCapture& capture) {
   SoundSnapshot s = TakeSoundSnapshot();
-  Json volumes = Json::array(), sounding = Json::array();
+  Json volumes = Json::array(), sounding = Json::array(), masters = Json::array();
   for (int i = 0; i < kBgmSlotCount; ++i) {
     volumes.push_back(s.bgmVolumes[i]);
     sounding.push_back(s.bgmSounding[i]);
+    masters.push_back(s.bgmMasters[i]);
   }
   return {{"output", s.output},     {"bgm_playing", s.bgmPlaying}, {"bgm_name", EngineText(s.bgmName)},
           {"bgm_slot", s.bgmSlot},  {"bgm_volumes", volumes},      {"bgm_sounding", sounding},
+          {"bgm_masters", masters}, {"se_masters", s.seMasters},
+          {"voice_range", {{"first", s.voiceFirst}, {"end", s.voiceEnd}}},
           {"se_playing", s.sePlaying}, {"se_volumes", s.seVolumes}, {"rendered_frames", capture.RenderedFrames()}};
 }
 
