@@ -363,9 +363,9 @@ void C_MultiWindowSet::SetupConfig() {
     CheckAt(1)->SetEnabled(0);
   }
   if (settings) {
-    SliderAt(kMessageSpeedSlider)->SetValue(static_cast<int32_t>(settings->TakeMessageSpeed()));
-    SliderAt(kAutoSpeedSlider)->SetValue(static_cast<int32_t>(settings->TakeMessageAutoSpeed()));
-    SliderAt(kBgmSlider)->SetValue(settings->TakeBgmVolume());
+    SliderAt(kMessageSpeedSlider)->SetValue(static_cast<int32_t>(settings->LoadMessageSpeed()));
+    SliderAt(kAutoSpeedSlider)->SetValue(static_cast<int32_t>(settings->LoadMessageAutoSpeed()));
+    SliderAt(kBgmSlider)->SetValue(settings->LoadBgmVolume());
     SliderAt(kSeSlider)->SetValue(settings->LoadSeVolume());
     for (int k = 0; k < kVoiceSliderCount; ++k)
       SliderAt(kFirstVoiceSlider + k)->SetValue(settings->LoadVoiceVolume(VoiceChannelOfSlider(k)));

@@ -43,9 +43,9 @@ class ConfigSettingsHooks {
   // The message speeds and the music volume as their variables hold them; each is also
   // stored as the scene's working copy (the music volume as the master of both music
   // slots, not applied).
-  virtual float TakeMessageSpeed() = 0;
-  virtual float TakeMessageAutoSpeed() = 0;
-  virtual int TakeBgmVolume() = 0;
+  virtual float LoadMessageSpeed() = 0;
+  virtual float LoadMessageAutoSpeed() = 0;
+  virtual int LoadBgmVolume() = 0;
   virtual void WriteSystemData() = 0;
   virtual void ApplyMessageSpeed() = 0;
 };

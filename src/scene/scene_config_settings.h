@@ -27,9 +27,9 @@ class SceneConfigSettings : public ConfigSettingsHooks {
   uint8_t LoadShake() override;
   int LoadSeVolume() override;
   int LoadVoiceVolume(int channel) override;
-  float TakeMessageSpeed() override;
-  float TakeMessageAutoSpeed() override;
-  int TakeBgmVolume() override;
+  float LoadMessageSpeed() override;
+  float LoadMessageAutoSpeed() override;
+  int LoadBgmVolume() override;
   void WriteSystemData() override;
   void ApplyMessageSpeed() override;
 

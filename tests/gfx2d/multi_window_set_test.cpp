@@ -48,9 +48,9 @@ struct FakeSettings : ConfigSettingsHooks {
   uint8_t LoadShake() override { return shake; }
   int LoadSeVolume() override { return se; }
   int LoadVoiceVolume(int c) override { return voices[c]; }
-  float TakeMessageSpeed() override { return messageSpeed; }
-  float TakeMessageAutoSpeed() override { return autoSpeed; }
-  int TakeBgmVolume() override { return bgm; }
+  float LoadMessageSpeed() override { return messageSpeed; }
+  float LoadMessageAutoSpeed() override { return autoSpeed; }
+  int LoadBgmVolume() override { return bgm; }
   void WriteSystemData() override { ++writes; }
   void ApplyMessageSpeed() override { ++applies; }
 

@@ -1,9 +1,11 @@
 // The configuration screen in a scene, opened and closed by its commands and played by
 // the scene's input step: a dragged slider is in its "S_" variable in the same frame,
-// the check pairs and voice sliders reach the scene's settings, and the message window's
-// speed follows only when the screen closes.
+// the check pairs and voice sliders reach the scene's settings, the message window's
+// speed follows only when the screen closes, and only the configuration screen's close
+// writes the system data.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "gfx2d/check_button_layer.h"
 #include "gfx2d/layer_fixture.h"
 #include "gfx2d/slide_layer.h"
+#include "save/system_data.h"
 #include "platform/window.h"
 #include "scene/base_scene.h"
 #include "script/event_main.h"
@@ -149,6 +152,34 @@ TEST_F(ConfigScreenTest, PairsAndVoiceSlidersReachTheScenesSettings) {
   EXPECT_EQ(Panel()->CheckAt(6)->checked, 0);
   EXPECT_EQ(Panel()->CheckAt(7)->checked, 1);
   EXPECT_EQ(Panel()->CheckAt(2)->checked, 1);
+}
+
+TEST_F(ConfigScreenTest, ClosingWritesTheSystemDataOnceAndTheKeyHelpNever) {
+  std::filesystem::create_directory(g_SaveFolder);
+  const std::filesystem::path file = SystemDataPath();
+  ASSERT_TRUE(Run("@[DispConfig]"));
+  Settle();
+  EXPECT_FALSE(std::filesystem::exists(file));  // opening writes nothing, nor do the frames
+  const auto [x, y] = std::make_pair(static_cast<int>(Panel()->CheckAt(7)->Front()->x),
+                                     static_cast<int>(Panel()->CheckAt(7)->Front()->y));
+  Frame(kLeftDownBit, x, y, true);
+  Frame(kLeftUpBit, x, y, false);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_TRUE(Run("@[HideConfig]"));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  // Read back, the file holds the setting as the screen left it.
+  engine.flags.SetSystemFlagStr("S_IsShake", "t");
+  ASSERT_TRUE(ReadSystemData());
+  EXPECT_EQ(engine.GetFlagStr("S_IsShake"), "f");
+  // Closing again while it fades, the fade's frames and the key help write nothing more.
+  std::filesystem::remove(file);
+  ASSERT_TRUE(Run("@[HideConfig]"));
+  Settle();
+  ASSERT_TRUE(Run("@[DispHelp]"));
+  Settle();
+  ASSERT_TRUE(Run("@[HideConfig]"));
+  Settle();
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(ConfigScreenTest, TheKeyHelpOpensOverNothingElseAndHideConfigClosesIt) {
