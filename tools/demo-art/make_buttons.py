@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the demo's title buttons btn_start.png and btn_exit.png, the message window's
+"""Writes the demo's title buttons btn_start.png, btn_exit.png, btn_config.png and
+btn_help.png, the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
 names) and the history's voice button soundBtn00.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
@@ -27,6 +28,16 @@ GLYPHS = {
     "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
     "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
     "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "G": ["01111", "10000", "10000", "10011", "10001", "10001", "01111"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "<": ["00010", "00100", "01000", "10000", "01000", "00100", "00010"],
+    # The right arrow (">" is the loudspeaker below).
+    "}": ["01000", "00100", "00010", "00001", "00010", "00100", "01000"],
     # A loudspeaker, for the voice button.
     ">": ["00010", "00110", "11110", "11110", "11110", "00110", "00010"],
 }
@@ -92,6 +103,8 @@ def strip(label, fw=FW, fh=FH, scale=5):
 PICTURES = (
     ("btn_start.png", "START", FW, FH, 5),
     ("btn_exit.png", "EXIT", FW, FH, 5),
+    ("btn_config.png", "CONFIG", FW, FH, 5),
+    ("btn_help.png", "HELP", FW, FH, 5),
     ("winBtnSkip.png", "SKIP", 96, 32, 3),
     ("winBtnAuto.png", "AUTO", 96, 32, 3),
     ("soundBtn00.png", ">", 32, 30, 3),
