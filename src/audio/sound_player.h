@@ -100,11 +100,12 @@ class C_SoundPlayer {
   bool IsAnySePlaying() const;
 
   // Set by the script settings: the voices use the effect slots [first, end), and the
-  // ordinary effects the slots from first + end on. Both are kept within 0..30, so a
-  // wild value from a settings file can never make a slot loop run outside the slots.
+  // ordinary effects the slots from first + end on. A negative value leaves the range
+  // unset (-1); a value above 30 is held at 30, so a wild number from a settings file
+  // can never carry a slot index, or first + end, out of range.
   void SetVoiceRange(int first, int end) {
-    m_VoiceFirst = first < 0 ? 0 : first > kSeSlotCount ? kSeSlotCount : first;
-    m_VoiceEnd = end < 0 ? 0 : end > kSeSlotCount ? kSeSlotCount : end;
+    m_VoiceFirst = first < 0 ? -1 : first > kSeSlotCount ? kSeSlotCount : first;
+    m_VoiceEnd = end < 0 ? -1 : end > kSeSlotCount ? kSeSlotCount : end;
   }
 
   // Access for the settings, panels and commands that touch slots directly.
