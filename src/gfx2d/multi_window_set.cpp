@@ -124,13 +124,25 @@ void C_MultiWindowSet::FinishAnimations() {
   ForEachChild([](C_WindowLayer* w) { w->FinishAnimations(); });
 }
 
+bool C_MultiWindowSet::ChildDrawn(C_WindowLayer* w) {
+  return InUse(w) && w->shown && w->Front()->enabled && w->Front()->Alpha() != 0;
+}
+
+void C_MultiWindowSet::TypePendingTexts() {
+  if (opened != 1) return;
+  RenderPendingText();
+  for (auto* list : {&plainChildren, &buttonChildren, &sliderChildren, &checkChildren})
+    for (C_WindowLayer* w : *list)
+      if (ChildDrawn(w)) w->RenderPendingText();
+}
+
 void C_MultiWindowSet::DrawPages(float) {
   if (opened != 1) return;
   RenderPendingText();
   Draw();
   for (auto* list : {&plainChildren, &buttonChildren, &sliderChildren, &checkChildren})
     for (C_WindowLayer* w : *list) {
-      if (!InUse(w) || !w->shown || !w->Front()->enabled || w->Front()->Alpha() == 0) continue;
+      if (!ChildDrawn(w)) continue;
       w->RenderPendingText();
       w->Draw();
     }

@@ -82,6 +82,10 @@ class C_MultiWindowSet : public C_WindowLayer {
   void FinishAnimations() override;
   // The panel and its children in use, only while it is open.
   void DrawPages(float z) override;
+  // The due glyphs of the panel and of the children DrawPages draws, only while it is
+  // open: the scene types every window before it clears the frame (see
+  // C_BaseScene::TypeWindowTexts), and DrawPages then finds nothing left to type.
+  void TypePendingTexts();
   void ReleaseDeviceObjects() override;
   void RestoreDeviceObjects() override;
   // Marks every child as not in use (the registry sets up those a script names again).
@@ -121,6 +125,8 @@ class C_MultiWindowSet : public C_WindowLayer {
       for (C_WindowLayer* w : *list)
         if (w) f(w);
   }
+  // In use, shown, enabled and not fully transparent: drawn with the panel.
+  static bool ChildDrawn(C_WindowLayer* w);
   // Appended to the panel's children unless listed already.
   void Adopt(C_WindowLayer* child);
   // A child of the system's own screens, set up the way the screens need it.

@@ -303,6 +303,8 @@ void C_BaseScene::TypeWindowTexts() {
   for (SceneWindow* w : windows.btnList) type(w);
   for (SceneWindow* w : windows.checkList) type(w);
   type(windows.history);
+  if (windows.secondPanel) windows.secondPanel->TypePendingTexts();
+  if (windows.firstPanel) windows.firstPanel->TypePendingTexts();
   if (picturePopupFrame && popupTarget) {
     type(picturePopupFrame);
     type(picturePopup);
