@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/open_log.h"
 
@@ -71,6 +72,21 @@ bool ReplaceFile(const std::string& path, const void* data, size_t size, std::st
     ::close(dir);
   }
   return true;
+}
+
+int RemoveLeftoverTemporaries(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  std::error_code ec;
+  int removed = 0;
+  for (const auto& e : std::filesystem::directory_iterator(FolderOf(path), ec)) {
+    const std::string name = e.path().filename().string();
+    // mkstemp's six characters after the prefix, on a plain file.
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+    if (std::filesystem::remove(e.path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {

@@ -17,6 +17,11 @@ namespace sys {
 // the reason.
 bool ReplaceFile(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
+// Removes the temporary files a replacement of path left when the process was killed in
+// the middle of it (they are never the file itself, and no other run writes them while
+// this one holds the game's lock). The number removed.
+int RemoveLeftoverTemporaries(const std::string& path);
+
 // The whole file into out; false (out emptied) when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 

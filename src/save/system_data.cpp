@@ -5,7 +5,10 @@
 
 #include "audio/sound_player.h"
 #include "core/globals.h"
+#include "core/debug_output.h"
 #include "core/text_helpers.h"
+#include "platform/dir_walk.h"
+#include "platform/file_replace.h"
 #include "platform/settings.h"
 #include "save/keyed_text_file.h"
 #include "script/event_main.h"
@@ -163,6 +166,27 @@ class SystemDataReader {
 
 std::string SystemDataPath() { return std::string(g_SaveFolder) + "/sysdata.d"; }
 
+namespace {
+
+// The save folder, and the file when it exists, must lie inside the game folder: a link
+// planted there must not make the game read, or write beside, a file elsewhere.
+bool SystemDataPathAllowed() {
+  const std::string root = sys::RealPath(".");
+  const std::string folder = sys::RealPath(g_SaveFolder);
+  const std::string file = sys::RealPath(SystemDataPath());
+  const bool inside = !root.empty() && (folder.empty() || sys::IsInsideFolder(folder, root)) &&
+                      (file.empty() || sys::IsInsideFolder(file, root));
+  if (!inside) DebugPrintf("%s: refused, a link leads out of the game folder\n", SystemDataPath().c_str());
+  return inside;
+}
+
+bool ReadSystemLines(std::vector<std::string>& lines) {
+  lines.clear();
+  return SystemDataPathAllowed() && ReadKeyedTextFile(SystemDataPath(), lines);
+}
+
+}  // namespace
+
 std::string BuildSystemDataText() {
   KeyedTextBuilder b;
   b.Open("saveID", 1);
@@ -215,7 +239,7 @@ std::string BuildSystemDataText() {
   return b.Text();
 }
 
-bool WriteSystemData() { return WriteKeyedTextFile(SystemDataPath(), BuildSystemDataText()); }
+bool WriteSystemData() { return SystemDataPathAllowed() && WriteKeyedTextFile(SystemDataPath(), BuildSystemDataText()); }
 
 namespace {
 
@@ -238,7 +262,7 @@ bool FindValue(const std::vector<std::string>& lines, const std::string& key, st
 
 bool ReadSystemValue(const std::string& key, std::string& out) {
   std::vector<std::string> lines;
-  if (!ReadKeyedTextFile(SystemDataPath(), lines) || lines.empty()) return false;
+  if (!ReadSystemLines(lines) || lines.empty()) return false;
   FindValue(lines, key, out);
   return true;
 }
@@ -247,14 +271,16 @@ void ApplySystemDataLines(const std::vector<std::string>& lines) { SystemDataRea
 
 bool ReadSystemData() {
   std::vector<std::string> lines;
-  if (!ReadKeyedTextFile(SystemDataPath(), lines)) return false;
+  if (!ReadSystemLines(lines)) return false;
   ApplySystemDataLines(lines);
   return true;
 }
 
 bool LoadSystemData() {
+  // What a write killed in the middle of it left behind goes once a run.
+  if (SystemDataPathAllowed()) sys::RemoveLeftoverTemporaries(SystemDataPath());
   std::vector<std::string> lines;
-  if (!ReadKeyedTextFile(SystemDataPath(), lines) || lines.empty()) return false;
+  if (!ReadSystemLines(lines) || lines.empty()) return false;
   std::string id;
   if (!FindValue(lines, "@saveID", id) || id != g_SaveId) return false;
   ApplySystemDataLines(lines);

@@ -30,4 +30,5 @@ bool ReadSystemData();
 void ApplySystemDataLines(const std::vector<std::string>& lines);
 // The gate of the one read a run makes: reads the file only when its identifier is
 // g_SaveId; a missing, empty or foreign file changes nothing. True when it was read.
+// The temporary files of a write that was killed are removed first.
 bool LoadSystemData();

@@ -15,33 +15,18 @@
 #include "platform/open_log.h"
 #include "save/keyed_text_file.h"
 #include "save/system_data.h"
-#include "support/event_main_fixture.h"
+#include "support/system_data_fixture.h"
 
 namespace {
 
-class SystemDataTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    std::filesystem::create_directory(g_SaveFolder);
-    g_SoundPlayerInstances = 0;
-    g_SoundPlayer = new C_SoundPlayer;
-    savedId_ = g_SaveId;
-  }
-  void TearDown() override {
-    delete g_SoundPlayer;
-    g_SoundPlayer = nullptr;
-    g_SoundPlayerInstances = 0;
-    g_SaveId = savedId_;
-    EngineTest::TearDown();
-  }
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
 
-  // A system data file of these lines (each ends in CR LF), scrambled as the game does.
-  void WriteFile(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& l : lines) text += l + "\r\n";
-    ASSERT_TRUE(WriteKeyedTextFile(SystemDataPath(), text));
-  }
+class SystemDataTest : public SystemDataFixture {
+ protected:
   std::vector<std::string> FileLines() {
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadKeyedTextFile(SystemDataPath(), lines));
@@ -63,10 +48,6 @@ class SystemDataTest : public EngineTest {
       }
     return {};
   }
-  FlagStore& S() { return engine->flags.SystemFlags(); }
-
- private:
-  std::string savedId_;
 };
 
 TEST_F(SystemDataTest, TheWriterPutsEverySectionInOrder) {
@@ -243,6 +224,29 @@ TEST_F(SystemDataTest, OneValueIsReadByItsKey) {
   EXPECT_FALSE(ReadSystemValue("@pair", out)) << "a file without a line";
 }
 
+// A link planted in the save folder, or in its place, must not take the game's reads or
+// writes out of the game folder.
+TEST_F(SystemDataTest, LinksOutOfTheGameFolderAreRefused) {
+  testsupport::TempDir outside("orvanta-outside");
+  const std::string text = "@saveID\r\n1\r\n{\r\n\t" + g_SaveId + "\r\n}\r\n@sysflag_string\r\n1\r\n{\r\n\tS_Secret=x\r\n}\r\n";
+  ASSERT_TRUE(WriteKeyedTextFile(outside / "sysdata.d", text));
+  // The file a link: not read, not written.
+  std::filesystem::create_symlink(outside / "sysdata.d", SystemDataPath());
+  EXPECT_FALSE(LoadSystemData());
+  EXPECT_FALSE(ReadSystemData());
+  std::string out;
+  EXPECT_FALSE(ReadSystemValue("@saveID", out));
+  EXPECT_FALSE(S().HasStr("S_Secret"));
+  EXPECT_FALSE(WriteSystemData());
+  // The folder a link: nothing is written there.
+  std::filesystem::remove(SystemDataPath());
+  std::filesystem::remove(g_SaveFolder);
+  std::filesystem::remove(outside / "sysdata.d");
+  std::filesystem::create_directory_symlink(outside.path(), g_SaveFolder);
+  EXPECT_FALSE(WriteSystemData());
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+}
+
 // The writer killed in the middle of its write leaves a file that is either the old one
 // or the new one, whole, never torn. The child tells the parent when a write of it
 // begins (the file layer's open record), and the parent kills it at once: the file is
@@ -277,6 +281,7 @@ TEST_F(SystemDataTest, AWriterKilledWhileWritingLeavesTheFileReadable) {
 
   S() = FlagStore{};
   ASSERT_TRUE(LoadSystemData()) << "the file is still this game's system data";
+  EXPECT_EQ(FilesIn(g_SaveFolder), std::vector<std::string>{"sysdata.d"}) << "the killed write's temporary file went";
   const std::string gen = S().GetStr("S_Gen");
   if (gen == "previous") EXPECT_EQ(S().strs.size(), 1u);
   else EXPECT_EQ(S().strs.size(), 20001u) << "the new file is whole";

@@ -10,17 +10,14 @@
 #include "save/keyed_text_file.h"
 #include "save/system_data.h"
 #include "scene/base_scene.h"
-#include "support/event_main_fixture.h"
+#include "support/system_data_fixture.h"
 
 namespace {
 
-class UserSettingsTest : public EngineTest {
+class UserSettingsTest : public SystemDataFixture {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    std::filesystem::create_directory(g_SaveFolder);
-    g_SoundPlayerInstances = 0;
-    g_SoundPlayer = new C_SoundPlayer;
+    SystemDataFixture::SetUp();
     saved_[0] = g_WindowMode;
     saved_[1] = g_WindowModeRequest;
     saved_[2] = g_FullScreenAllowed;
@@ -31,23 +28,19 @@ class UserSettingsTest : public EngineTest {
   }
   void TearDown() override {
     scene.reset();
-    delete g_SoundPlayer;
-    g_SoundPlayer = nullptr;
-    g_SoundPlayerInstances = 0;
     g_WindowMode = saved_[0];
     g_WindowModeRequest = saved_[1];
     g_FullScreenAllowed = saved_[2];
-    EngineTest::TearDown();
+    SystemDataFixture::TearDown();
   }
-  FlagStore& S() { return engine->flags.SystemFlags(); }
+  // A system data file of this game with these "S_" entries.
   void WriteSystemFile(const std::vector<std::string>& sysflagStrings, const std::vector<std::string>& sysflagNumbers) {
-    std::string t = "@saveID\r\n1\r\n{\r\n\t" + g_SaveId + "\r\n}\r\n";
-    t += "@sysflag_number\r\n" + std::to_string(sysflagNumbers.size()) + "\r\n{\r\n";
-    for (const auto& l : sysflagNumbers) t += "\t" + l + "\r\n";
-    t += "}\r\n@sysflag_string\r\n" + std::to_string(sysflagStrings.size()) + "\r\n{\r\n";
-    for (const auto& l : sysflagStrings) t += "\t" + l + "\r\n";
-    t += "}\r\n";
-    ASSERT_TRUE(WriteKeyedTextFile(SystemDataPath(), t));
+    std::vector<std::string> l = {"@saveID", "1", "{", g_SaveId, "}", "@sysflag_number", std::to_string(sysflagNumbers.size()), "{"};
+    l.insert(l.end(), sysflagNumbers.begin(), sysflagNumbers.end());
+    l.insert(l.end(), {"}", "@sysflag_string", std::to_string(sysflagStrings.size()), "{"});
+    l.insert(l.end(), sysflagStrings.begin(), sysflagStrings.end());
+    l.push_back("}");
+    WriteFile(l);
   }
 
   std::unique_ptr<C_BaseScene> scene;
