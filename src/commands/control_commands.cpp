@@ -10,6 +10,8 @@
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 #include "script/window_registry.h"
+#include "gfx2d/multi_window_set.h"
+#include "gfx2d/scene_window_set.h"
 #include "gfx2d/sel_buttons_layer.h"
 #include "gfx2d/window_layer.h"
 
@@ -184,6 +186,21 @@ bool SetPopupTextSelButton(const CommandTokens& t, const CommandContext& c) {
   PopupArgs a;
   if (!ReadArgs(t, *c.vars, kPopupFields, a)) return false;
   if (C_SelButtonsLayer* g = GridOf(c, a.page)) g->SetItemPopupText(a.number, a.text.c_str());
+  return true;
+}
+
+// DispConfig, DispHelp, HideConfig: the scene's first panel builds the configuration
+// screen or the key help, or closes either.
+enum class PanelAction { kConfig, kHelp, kClose };
+template <PanelAction action>
+bool PanelCommand(const CommandTokens&, const CommandContext& c) {
+  EventSceneHooks* scene = SceneOf(*c.engine);
+  C_MultiWindowSet* panel = scene ? scene->Windows().firstPanel : nullptr;
+  if (!panel) return true;
+  if (action == PanelAction::kConfig) panel->SetupConfig();
+  if (action == PanelAction::kHelp) panel->SetupHelp();
+  // The screens' own closing fade.
+  if (action == PanelAction::kClose) panel->CloseConfig(10);
   return true;
 }
 
@@ -400,6 +417,9 @@ C_SelButtonsLayer* GridOf(const CommandContext& c, int page) {
 using G = CommandGroup;
 constexpr CommandRow kControlCommands[] = {
     {"WaitChara", G::kInterpreter, WaitChara},
+    {"DispHelp", G::kControl, PanelCommand<PanelAction::kHelp>},
+    {"DispConfig", G::kControl, PanelCommand<PanelAction::kConfig>},
+    {"HideConfig", G::kControl, PanelCommand<PanelAction::kClose>},
     {"SetPopupText", G::kControl, SetPopupText},
     {"SetPopupTextSelButton", G::kControl, SetPopupTextSelButton},
     {"SelectClear", G::kControl, SelectClear},

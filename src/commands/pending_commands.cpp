@@ -6,10 +6,6 @@ using G = CommandGroup;
 
 // No handler: CommandTable() lists them and the engine binds each to its debug line.
 constexpr CommandRow kPendingCommands[] = {
-    {"DispHelp", G::kControl},
-    {"DispConfig", G::kControl},
-    {"HideConfig", G::kControl},
-
     {"ESc_TEST", G::kSoundAndState},
     {"SP_ScreenMostTop", G::kSoundAndState},
     {"SP_GetScreenMostTop", G::kSoundAndState},

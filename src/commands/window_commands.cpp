@@ -152,7 +152,9 @@ bool ShowRange(const CommandTokens& t, const CommandContext& c, bool show) {
     if (show) w->Show(ms);
     else w->Hide(ms);
   };
-  // Stand-ins until the panel and the dialog exist: they show and hide as one window.
+  // The panel shows and hides with its children; its hiding is its close, so a
+  // configuration screen closed this way saves the settings too. The dialog is one
+  // window with its buttons.
   if (a.type == "MULTI") {
     showOrHide(scene->Windows().firstPanel);
     return true;

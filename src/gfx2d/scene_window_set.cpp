@@ -20,21 +20,6 @@ C_WindowLayer* NewSceneWindow(const std::string& type, int page) {
   return new ScenePlainWindow(type, page);
 }
 
-PanelChildrenStandIn::~PanelChildrenStandIn() {
-  for (auto* v : {&pln, &btn, &slide, &check})
-    for (C_WindowLayer* w : *v) delete w;
-}
-
-int MultiWindowSetStandIn::HandleConfigInput() {
-  backRequested = 0;
-  int result = 0;
-  if (children && !children->btn.empty() && children->btn[0]) {
-    result = children->btn[0]->HandleMouse(0);
-    if (result & kMouseReleased) backRequested = 1;
-  }
-  return result != 0 ? result : 1;
-}
-
 SceneWindowList* SceneWindowSet::WindowList(const std::string& type) {
   if (type == "BTN") return &btnList;
   if (type == "CHECK") return &checkList;

@@ -13,6 +13,7 @@
 #include "gfx2d/history_window_layer.h"
 #include "gfx2d/layer_scene_hooks.h"
 #include "gfx2d/layer_standins.h"
+#include "gfx2d/multi_window_set.h"
 #include "gfx2d/sel_buttons_layer.h"
 #include "gfx2d/sel_window_layer.h"
 #include "gfx2d/slide_layer.h"
@@ -72,25 +73,14 @@ inline C_SlideLayer* AsSlider(C_WindowLayer* w) { return dynamic_cast<C_SlideLay
 inline C_SelWindowLayer* AsSelWindow(C_WindowLayer* w) { return dynamic_cast<C_SelWindowLayer*>(w); }
 inline C_SelButtonsLayer* AsSelButtons(C_WindowLayer* w) { return dynamic_cast<C_SelButtonsLayer*>(w); }
 
-// Stand-in until the multi-window panel exists: its four child vectors, addressed by
-// index; an entry may be empty. The panel owns what they hold.
-struct PanelChildrenStandIn {
-  std::vector<C_WindowLayer*> pln, btn, slide, check;
-  ~PanelChildrenStandIn();
-};
-
-// Stand-in until the multi-window panel exists: the open panel takes the mouse, and a
-// release on its first button (the configuration screen's back button) is its request
-// to close, which lasts until the next input of the panel. Its draw of its pages draws
-// nothing.
-class MultiWindowSetStandIn : public ScenePlainWindow {
+// A panel of the scene: the panel reports its draw of its pages to the draw trace too.
+class ScenePanel : public SceneTraced<C_MultiWindowSet> {
  public:
-  MultiWindowSetStandIn(std::string type, PanelChildrenStandIn* children)
-      : ScenePlainWindow(std::move(type), 0), children(children) {}
-  void DrawPages(float) override { TraceSceneDraw(Name() + " pages"); }
-  int HandleConfigInput();
-  uint8_t backRequested = 0;
-  PanelChildrenStandIn* children;  // the scene's, not owned
+  using SceneTraced<C_MultiWindowSet>::SceneTraced;
+  void DrawPages(float z) override {
+    TraceSceneDraw(Name() + " pages");
+    C_MultiWindowSet::DrawPages(z);
+  }
 };
 
 struct SceneWindowSet {
@@ -112,9 +102,7 @@ struct SceneWindowSet {
   // dialog->buttons[i].
   C_DialogSet* dialog = nullptr;
   C_ButtonLayer* dialogButtons[2] = {nullptr, nullptr};
-  MultiWindowSetStandIn* firstPanel = nullptr;   // "MULTI", the configuration screen
-  MultiWindowSetStandIn* secondPanel = nullptr;  // "STATUS"
-  // Stand-ins until the panels exist: the panels' child vectors ("MULTI_PLN",
-  // "STATUS_BTN", ...).
-  PanelChildrenStandIn firstPanelChildren, secondPanelChildren;
+  // The panels own their children ("MULTI_PLN", "STATUS_BTN", ...).
+  C_MultiWindowSet* firstPanel = nullptr;   // "MULTI", also the configuration screen and the key help
+  C_MultiWindowSet* secondPanel = nullptr;  // "STATUS"
 };

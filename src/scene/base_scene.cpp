@@ -46,8 +46,12 @@ C_BaseScene::C_BaseScene(int kind) : kind_(kind) {
   textPopup = new ScenePlainWindow("POPUP", 0);
   windows.dialog = new SceneDialog("DIALOG", 0);
   windows.dialog->host = &dialogHost_;
-  windows.firstPanel = new MultiWindowSetStandIn("MULTI", &windows.firstPanelChildren);
-  windows.secondPanel = new MultiWindowSetStandIn("STATUS", &windows.secondPanelChildren);
+  windows.firstPanel = new ScenePanel("MULTI", 0);
+  windows.secondPanel = new ScenePanel("STATUS", 0);
+  windows.firstPanel->AttachScene(this);
+  windows.secondPanel->AttachScene(this);
+  // Only the first panel builds the configuration screen.
+  windows.firstPanel->settings = &configSettings_;
   // The dialog owns its buttons; the set names them "D_BTN" pages 0 and 1.
   for (int i = 0; i < 2; ++i) {
     windows.dialogButtons[i] = windows.dialog->buttons[i];
@@ -300,6 +304,8 @@ void C_BaseScene::TypeWindowTexts() {
   for (SceneWindow* w : windows.btnList) type(w);
   for (SceneWindow* w : windows.checkList) type(w);
   type(windows.history);
+  if (windows.secondPanel) windows.secondPanel->TypePendingTexts();
+  if (windows.firstPanel) windows.firstPanel->TypePendingTexts();
   if (picturePopupFrame && popupTarget) {
     type(picturePopupFrame);
     type(picturePopup);

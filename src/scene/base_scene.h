@@ -21,6 +21,7 @@
 #include "platform/gpu/device.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
+#include "scene/scene_config_settings.h"
 
 class C_BaseCharaLayer;
 
@@ -241,6 +242,8 @@ class C_BaseScene : public C_BaseObject,
     C_BaseScene& scene;
   };
   SceneDialogHost dialogHost_{*this};
+  // What the configuration screen changes the player's settings through.
+  SceneConfigSettings configSettings_{*this};
   std::vector<ButtonKeyEntry> keyOperations;
   int keyOperationPos = 0;
   int activeControl = -1;  // the active selection (EventSceneHooks::ActiveControl)

@@ -42,24 +42,22 @@ struct PanelSlot {
 PanelSlot PanelOf(SceneWindowSet& scene, const std::string& type) {
   PanelSlot s;
   std::string suffix;
-  PanelChildrenStandIn* kids = nullptr;
+  C_MultiWindowSet* kids = nullptr;
   if (type.rfind("MULTI", 0) == 0) {
-    s.panel = scene.firstPanel;
-    kids = &scene.firstPanelChildren;
+    s.panel = kids = scene.firstPanel;
     suffix = type.substr(5);
   } else if (type.rfind("STATUS", 0) == 0) {
-    s.panel = scene.secondPanel;
-    kids = &scene.secondPanelChildren;
+    s.panel = kids = scene.secondPanel;
     suffix = type.substr(6);
     s.growsWhole = false;
   } else {
     return s;
   }
-  if (suffix.empty()) return s;
-  if (suffix == "_PLN") s.children = &kids->pln;
-  else if (suffix == "_BTN") s.children = &kids->btn;
-  else if (suffix == "_SLIDE") s.children = &kids->slide;
-  else if (suffix == "_CHECK") s.children = &kids->check;
+  if (suffix.empty() || !kids) return s;
+  if (suffix == "_PLN") s.children = &kids->plainChildren;
+  else if (suffix == "_BTN") s.children = &kids->buttonChildren;
+  else if (suffix == "_SLIDE") s.children = &kids->sliderChildren;
+  else if (suffix == "_CHECK") s.children = &kids->checkChildren;
   else s.panel = nullptr;  // "MULTI_X" and the like are no type
   return s;
 }

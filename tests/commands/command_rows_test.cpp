@@ -50,13 +50,12 @@ TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyUnbuiltGroupsLackHandlers) {
   EXPECT_TRUE(MissingCommands(g_CommandMap).empty());
   EXPECT_TRUE(UnlistedCommands(g_CommandMap).empty());
   // Of the sound-and-state group only the music and effect commands and the mode toggles
-  // are built, of the control group all but the configuration and help screens; the
+  // are built, of the control group all of them; the
   // interpreter's, line runner's, flow, message-window, stand-character and plain-picture
   // groups are built whole, the others not yet.
   const std::set<std::string> builtSound = {"PlayBGM", "StopBGM", "PropBGM", "PlaySE",
                                             "StopSE",  "PropSE",  "StopAllSE", "ToggleSkip",
                                             "ToggleAuto"};
-  const std::set<std::string> unbuiltControl = {"DispConfig", "DispHelp", "HideConfig"};
   // Of the pictures group, the movie.
   for (const CommandRow& row : CommandTable()) {
     bool built = false;
@@ -68,7 +67,7 @@ TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyUnbuiltGroupsLackHandlers) {
       case CommandGroup::kStandChara: built = true; break;
       case CommandGroup::kPlainPicture: built = true; break;
       case CommandGroup::kSoundAndState: built = builtSound.count(row.name) != 0; break;
-      case CommandGroup::kControl: built = unbuiltControl.count(row.name) == 0; break;
+      case CommandGroup::kControl: built = true; break;
       default: break;
     }
     EXPECT_EQ(row.run != nullptr, built) << row.name << " in " << CommandGroupName(row.group);

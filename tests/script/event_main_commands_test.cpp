@@ -58,10 +58,10 @@ TEST_F(CommandsThroughTheEngine, LoopsRepeatTheirBodyAndNest) {
 }
 
 TEST_F(CommandsThroughTheEngine, UnbuiltCommandsSayNotAvailableAndTheScriptRunsOn) {
-  WriteLines("later.evt", {"*start", "@[DispHelp]", "ScSetFlag(\"T_done\", 1)"});
+  WriteLines("later.evt", {"*start", "@[SP_DispClock]", "ScSetFlag(\"T_done\", 1)"});
   Start("later.evt", "*start");
   EXPECT_EQ(engine->GetFlagNum("T_done"), 1.0);
-  EXPECT_NE(debug.find("DispHelp"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("SP_DispClock"), std::string::npos) << debug;
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ std::string Shape(const std::vector<SceneWindow*>& v) {
 std::string Shape(const SceneWindowList& l) { return Shape(std::vector<SceneWindow*>(l.begin(), l.end())); }
 
 std::string ShapeOf(C_BaseScene& s, const std::string& type) {
-  if (type == "MULTI_PLN") return Shape(s.windows.firstPanelChildren.pln);
-  if (type == "MULTI_BTN") return Shape(s.windows.firstPanelChildren.btn);
-  if (type == "STATUS_PLN") return Shape(s.windows.secondPanelChildren.pln);
-  if (type == "STATUS_CHECK") return Shape(s.windows.secondPanelChildren.check);
+  if (type == "MULTI_PLN") return Shape(s.windows.firstPanel->plainChildren);
+  if (type == "MULTI_BTN") return Shape(s.windows.firstPanel->buttonChildren);
+  if (type == "STATUS_PLN") return Shape(s.windows.secondPanel->plainChildren);
+  if (type == "STATUS_CHECK") return Shape(s.windows.secondPanel->checkChildren);
   return Shape(*s.windows.WindowList(type));
 }
 
@@ -107,11 +107,11 @@ TEST(WindowRegistry, FindByTypeAndPage) {
       {"STATUS_MULTI", 0, nullptr},
       {"MULTI", 7, s.windows.firstPanel},
       {"STATUS", -3, s.windows.secondPanel},
-      {"MULTI_PLN", 1, s.windows.firstPanelChildren.pln[1]},
+      {"MULTI_PLN", 1, s.windows.firstPanel->plainChildren[1]},
       {"MULTI_PLN", -1, nullptr},
       {"MULTI_PLN", 2, nullptr},
       {"STATUS_BTN", 0, nullptr},  // an empty entry
-      {"STATUS_BTN", 1, s.windows.secondPanelChildren.btn[1]},
+      {"STATUS_BTN", 1, s.windows.secondPanel->buttonChildren[1]},
       {"DIALOG", 4, s.windows.dialog},
       {"D_BTN", 1, s.windows.dialogButtons[1]},
       {"D_BTN", 2, nullptr},

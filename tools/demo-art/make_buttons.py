@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the demo's title buttons btn_start.png and btn_exit.png, the debug menu's
-btn_pictures.png (it opens the picture page), the message window's
+"""Writes the demo's title buttons btn_start.png, btn_exit.png, btn_config.png and
+btn_help.png, the debug menu's btn_pictures.png (it opens the picture page), the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
 names) and the history's voice button soundBtn00.png and the debug menu's way into the 3D scene
 btn_3d.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
@@ -29,9 +29,18 @@ GLYPHS = {
     "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
     "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
     "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
-    "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
     "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
     "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "G": ["01111", "10000", "10000", "10011", "10001", "10001", "01111"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "<": ["00010", "00100", "01000", "10000", "01000", "00100", "00010"],
+    # The right arrow (">" is the loudspeaker below).
+    "}": ["01000", "00100", "00010", "00001", "00010", "00100", "01000"],
     # A loudspeaker, for the voice button.
     ">": ["00010", "00110", "11110", "11110", "11110", "00110", "00010"],
 }
@@ -99,6 +108,8 @@ PICTURES = (
     ("btn_exit.png", "EXIT", FW, FH, 5),
     ("btn_pictures.png", "PICTURES", FW, FH, 4),
     ("btn_3d.png", "3D", FW, FH, 5),
+    ("btn_config.png", "CONFIG", FW, FH, 5),
+    ("btn_help.png", "HELP", FW, FH, 5),
     ("winBtnSkip.png", "SKIP", 96, 32, 3),
     ("winBtnAuto.png", "AUTO", 96, 32, 3),
     ("soundBtn00.png", ">", 32, 30, 3),

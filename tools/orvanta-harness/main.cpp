@@ -238,13 +238,13 @@ void AddWindowState(Json& out) {
       entry["items"] = items;
       entry["clicked"] = g->clickedIndex;
     }
-    windows.push_back(entry);
+    return entry;
   };
   if (C_BaseScene* s = g_CurrentScene) {
     for (const SceneWindowList* l : {&s->windows.mesList, &s->windows.selList, &s->windows.plnList, &s->windows.btnList, &s->windows.checkList,
                                      &s->windows.selBtnList, &s->windows.slideList})
-      for (const SceneWindow* w : *l) one(w);
-    if (s->windows.history) one(s->windows.history);
+      for (const SceneWindow* w : *l) windows.push_back(one(w));
+    if (s->windows.history) windows.push_back(one(s->windows.history));
   }
   out["windows"] = windows;
   // The dialog: whether it shows, which question it asks and the last answer (-1 none,
@@ -260,6 +260,21 @@ void AddWindowState(Json& out) {
   }
   out["dialog"] = dialog;
   out["history_view"] = historyView;
+  // The "MULTI" panel: whether it is open, which screen it shows ("config", "help", or
+  // null for a panel of the scripts) and its children in use, list by list (plain,
+  // buttons, sliders, check buttons) as "windows" gives them.
+  Json panel = nullptr;
+  if (C_BaseScene* s = g_CurrentScene)
+    if (C_MultiWindowSet* p = s->windows.firstPanel) {
+      const char* screen = p->panelId == kPanelConfig ? "config" : p->panelId == kPanelHelp ? "help" : nullptr;
+      Json kids = Json::array();
+      for (const auto* list : {&p->plainChildren, &p->buttonChildren, &p->sliderChildren, &p->checkChildren})
+        for (const C_WindowLayer* w : *list)
+          if (w && w->exists) kids.push_back(one(w));
+      panel = {{"opened", bool(p->opened)}, {"shown", p->IsShown()}, {"screen", screen ? Json(screen) : Json(nullptr)},
+               {"children", kids}};
+    }
+  out["panel"] = panel;
   Json history = Json::array();
   if (const C_EventMain* e = g_EventMain) {
     const MessageHistory& h = e->history;
