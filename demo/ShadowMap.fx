@@ -25,6 +25,8 @@ param texture DepthTex stage 1
 
 glsl common
 #ifdef VERTEX_STAGE
+// blendNum matrices of the palette, chosen by the vertex's blend indices (all 0 for a
+// static mesh); the last weight makes the sum one.
 vec4 SkinnedPosition(vec4 p, vec3 n, out vec3 worldNormal) {
   vec4 pos = vec4(0.0);
   vec3 nor = vec3(0.0);
@@ -34,8 +36,9 @@ vec4 SkinnedPosition(vec4 p, vec3 n, out vec3 worldNormal) {
     if (i >= count) break;
     float w = (i == count - 1) ? rest : in_BlendWeights[i];
     rest -= w;
-    pos += w * (matW[i] * vec4(p.xyz, 1.0));
-    nor += w * mat3(matW[i]) * n;
+    int m = clamp(int(in_BlendIndices[i] + 0.5), 0, 47);
+    pos += w * (matW[m] * vec4(p.xyz, 1.0));
+    nor += w * mat3(matW[m]) * n;
   }
   worldNormal = nor;
   return pos;

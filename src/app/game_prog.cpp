@@ -13,7 +13,8 @@
 #include "core/startup_trace.h"
 #include "gfx2d/fade.h"
 #include "audio/movie_player.h"
-#include "chara3d/chara_standins.h"
+#include "chara3d/anime_chara_factory.h"
+#include "chara3d/other_chara.h"
 #include "save/save_standins.h"
 #include "core/globals.h"
 #include "core/input_state.h"
@@ -182,7 +183,7 @@ C_BaseScene* CreateSceneOfKind(int kind) {
 
 C_GameProg::C_GameProg() {
   for (auto& f : g_DebugFonts) f = nullptr;
-  g_AnimeCharaFactory = new C_AnimeCharaFactoryStandIn();
+  g_AnimeCharaFactory = new C_AnimeCharaFactory();
 }
 
 int C_GameProg::Init() {
@@ -241,7 +242,7 @@ int C_GameProg::Init() {
   CheckPictureFromPackage("NowLoad.png");
 
   // The ball prop the 3D scenes share.
-  g_BallProp = new C_OtherCharaStandIn();
+  g_BallProp = new C_OtherChara();
   g_BallProp->InitKind(1, 0);
 
   // The full-screen fade layer: a white picture the fade tints and fades.

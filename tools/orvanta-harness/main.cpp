@@ -50,6 +50,7 @@
 #include "app/startup.h"
 #include "audio/movie_player.h"
 #include "audio/sound_capture.h"
+#include "chara3d/anime_chara_factory.h"
 #include "platform/clock.h"
 #include "platform/image/png_write.h"
 #include "platform/library_pin.h"
@@ -187,6 +188,17 @@ Json SceneState() {
 // window), `shown` whether it is drawn (not faded out), `text` what the typewriter has put
 // on screen so far, and `"history":
 // [{text, voice}]`, oldest first.
+// The model cache: `"models": [{name, kind, references, frames, sets, loaded}]`, the
+// built-in props first, then the static meshes and the skinned models by name.
+void AddModelState(Json& out) {
+  Json models = Json::array();
+  if (g_AnimeCharaFactory)
+    for (const ModelCacheEntryInfo& e : g_AnimeCharaFactory->Describe())
+      models.push_back({{"name", EngineText(e.name)}, {"kind", e.kind}, {"references", e.references},
+                        {"frames", e.frames}, {"sets", e.sets}, {"loaded", e.loaded}});
+  out["models"] = models;
+}
+
 void AddWindowState(Json& out) {
   Json windows = Json::array();
   auto one = [&](const SceneWindow* w) {
@@ -430,6 +442,7 @@ Json StateDump(const RunRecord& r) {
   out["scene_state"] = SceneState();
   AddWindowState(out);
   out["pictures"] = PictureState();
+  AddModelState(out);
   out["save_folder"] = EngineText(g_SaveFolder);
   out["sound"] = SoundState(*r.sound);
   out["movie"] = MovieState();
