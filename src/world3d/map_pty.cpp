@@ -1,5 +1,6 @@
 #include "world3d/map_pty.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -260,25 +261,26 @@ int32_t C_MapPty::LoadModelsAndCells(int32_t number, const char* mapModel, const
   cellCount[2] = TruncToCell(size.z / 2.0f) + 1;
   cellTotal = cellCount[0] * cellCount[1] * cellCount[2];
   cells.assign(static_cast<size_t>(cellTotal), CollisionCell{});
+  // Each face goes into every cell its box reaches. Listing it only where one of its
+  // corners, its centroid or an edge midpoint falls would leave the middle of a large wall
+  // out of the cells there, and a unit would walk through it.
   for (size_t f = 0; f < collisionFaces.size(); ++f) {
     const CollisionFace& face = collisionFaces[f];
-    const m3d::Vec3 a = face.p - minimum, b = face.q - minimum, c = face.r - minimum;
-    const m3d::Vec3 samples[7] = {a, b, c, (a + b + c) * 0.3333333f, (a + b) * 0.5f, (a + c) * 0.5f, (b + c) * 0.5f};
-    int32_t seen[7];
-    for (int s = 0; s < 7; ++s) {
-      const int32_t col = TruncToCell(samples[s].x / 2.0f), layer = TruncToCell(samples[s].y / 2.0f),
-                    depth = TruncToCell(samples[s].z / 2.0f);
-      int32_t index = -1;
-      if (col >= 0 && col < cellCount[0] && layer >= 0 && layer < cellCount[1] && depth >= 0 && depth < cellCount[2])
-        index = col + (layer * cellCount[2] + depth) * cellCount[0];
-      seen[s] = index;
-      if (index < 0) continue;
-      bool earlier = false;
-      for (int k = 0; k < s; ++k) earlier = earlier || seen[k] == index;
-      if (earlier) continue;
-      cells[index].faces.push_back(static_cast<int32_t>(f));
-      ++cells[index].count;
+    const m3d::Vec3 lo = m3d::Minimize(m3d::Minimize(face.p, face.q), face.r) - minimum;
+    const m3d::Vec3 hi = m3d::Maximize(m3d::Maximize(face.p, face.q), face.r) - minimum;
+    const float los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+    int32_t from[3], to[3];
+    for (int a = 0; a < 3; ++a) {
+      from[a] = std::clamp(TruncToCell(los[a] / cellSize), 0, cellCount[a] - 1);
+      to[a] = std::clamp(TruncToCell(his[a] / cellSize), 0, cellCount[a] - 1);
     }
+    for (int32_t layer = from[1]; layer <= to[1]; ++layer)
+      for (int32_t depth = from[2]; depth <= to[2]; ++depth)
+        for (int32_t col = from[0]; col <= to[0]; ++col) {
+          CollisionCell& cell = cells[col + (layer * cellCount[2] + depth) * cellCount[0]];
+          cell.faces.push_back(static_cast<int32_t>(f));
+          ++cell.count;
+        }
   }
   exploredCellSize = 2.0f;
   exploredWidth = TruncToCell(size.x * 0.5f);
