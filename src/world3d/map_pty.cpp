@@ -125,6 +125,7 @@ int32_t C_MapPty::ReleaseModel() {
   FreeRecord(&collisionRecord);
   model = nullptr;
   mapFaces_.clear();
+  mapBuckets_.clear();
   mapFacesMade_ = false;
   return 0;
 }

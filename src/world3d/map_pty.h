@@ -144,14 +144,21 @@ class C_MapPty : public C_FixChara, public MapQueries {
   // The nearest face a ray crosses (both sides), among the wall subset's faces or all;
   // *within counts the crossings at most maxDistance away.
   bool RayFaces(bool allFaces, const m3d::Vec3& origin, const m3d::Vec3& direction, float maxDistance, float* nearest,
-                int32_t* within) const;
+                int32_t* within);
   // The grid maps' rays see every face of the collision model, the hand-made map's the
   // wall subset only.
   virtual bool RaysSeeAllFaces() const { return false; }
   void FreeRecord(std::unique_ptr<MeshRecord>* record);
   void ClearCollision();
-  // The map model's triangles for segment tests against the map itself, made on first use.
+  // The map model's triangles for segment tests against the map itself, made on first use,
+  // and bucketed by 2.0-unit squares seen from above so that a unit's short move segment
+  // looks at the faces near it only.
+  void MakeMapFaces();
   std::vector<CollisionFace> mapFaces_;
   bool mapFacesMade_ = false;
+  m3d::Vec3 mapFacesLow_;
+  int32_t mapBucketsX_ = 0, mapBucketsZ_ = 0;
+  std::vector<std::vector<int32_t>> mapBuckets_;
+  std::vector<uint8_t> mapVisited_;
   std::vector<uint8_t> visited_;       // one flag a collision face, per sphere query
 };

@@ -1,6 +1,7 @@
 // The hand-made map's geometric queries against its collision triangles: which cell holds
 // a point, pushing spheres out of walls (units, the camera) and reporting event faces,
 // segments and rays (ground snapping, line of sight, picking).
+#include <algorithm>
 #include <cmath>
 
 #include "world3d/map_pty.h"
@@ -191,54 +192,112 @@ bool C_MapPty::SphereVsObject(m3d::Vec3* push, C_BaseChara* other, const m3d::Ve
   return SphereVsFaces(list, push, c, r);
 }
 
+void C_MapPty::MakeMapFaces() {
+  mapFacesMade_ = true;
+  FacesOf(model, world, &mapFaces_);
+  mapBuckets_.clear();
+  mapBucketsX_ = mapBucketsZ_ = 0;
+  if (mapFaces_.empty()) return;
+  m3d::Vec3 lo = mapFaces_[0].p, hi = lo;
+  for (const CollisionFace& f : mapFaces_)
+    for (const m3d::Vec3& v : {f.p, f.q, f.r}) {
+      lo = m3d::Minimize(lo, v);
+      hi = m3d::Maximize(hi, v);
+    }
+  mapFacesLow_ = lo;
+  // At most 256 x 256 squares, however large the model.
+  mapBucketsX_ = std::clamp(TruncToCell((hi.x - lo.x) / cellSize) + 1, 1, 256);
+  mapBucketsZ_ = std::clamp(TruncToCell((hi.z - lo.z) / cellSize) + 1, 1, 256);
+  mapBuckets_.assign(size_t(mapBucketsX_) * mapBucketsZ_, {});
+  mapVisited_.assign(mapFaces_.size(), 0);
+  for (size_t i = 0; i < mapFaces_.size(); ++i) {
+    const CollisionFace& f = mapFaces_[i];
+    const m3d::Vec3 a = m3d::Minimize(m3d::Minimize(f.p, f.q), f.r) - lo;
+    const m3d::Vec3 b = m3d::Maximize(m3d::Maximize(f.p, f.q), f.r) - lo;
+    const int32_t x0 = std::clamp(TruncToCell(a.x / cellSize), 0, mapBucketsX_ - 1);
+    const int32_t x1 = std::clamp(TruncToCell(b.x / cellSize), 0, mapBucketsX_ - 1);
+    const int32_t z0 = std::clamp(TruncToCell(a.z / cellSize), 0, mapBucketsZ_ - 1);
+    const int32_t z1 = std::clamp(TruncToCell(b.z / cellSize), 0, mapBucketsZ_ - 1);
+    for (int32_t z = z0; z <= z1; ++z)
+      for (int32_t x = x0; x <= x1; ++x) mapBuckets_[size_t(z) * mapBucketsX_ + x].push_back(static_cast<int32_t>(i));
+  }
+}
+
 bool C_MapPty::SegmentHit(m3d::Vec3* point, C_BaseChara* object, const m3d::Vec3& start, const m3d::Vec3& end,
                           float offset) {
-  std::vector<CollisionFace> own;
-  const std::vector<CollisionFace>* list = &own;
-  if (object == this) {
-    // Units test their moves against the map every frame: its triangles are made once.
-    if (!mapFacesMade_) {
-      FacesOf(model, world, &mapFaces_);
-      mapFacesMade_ = true;
-    }
-    list = &mapFaces_;
-  } else {
-    auto* fix = dynamic_cast<C_FixChara*>(object);
-    if (!fix || !fix->model) return false;
-    FacesOf(fix->model, fix->world, &own);
-  }
   // The nearest crossing along the segment: taking the last face in index order would let a
   // fast unit pass through the near wall when a far one comes later in the model.
   float bestT = 2.0f;
-  for (const CollisionFace& f : *list) {
-    if (f.n.x == 0 && f.n.y == 0 && f.n.z == 0) continue;
+  auto test = [&](const CollisionFace& f) {
+    if (f.n.x == 0 && f.n.y == 0 && f.n.z == 0) return;
     const float ps = m3d::Dot(f.n, start) + f.d, pe = m3d::Dot(f.n, end) + f.d;
-    if (ps == pe) continue;
+    if (ps == pe) return;
     const float t = -pe / (ps - pe);  // 1 at the start, 0 at the end
-    if (!(t >= 0 && t <= 1)) continue;
+    if (!(t >= 0 && t <= 1)) return;
     const m3d::Vec3 x = end + (start - end) * t;
-    if (!OnFace(f, x)) continue;
+    if (!OnFace(f, x)) return;
     const float along = 1.0f - t;
     if (along < bestT) {
       bestT = along;
       *point = x + f.n * offset;
     }
+  };
+  if (object == this) {
+    // Units test their moves against the map every frame: its triangles are made once.
+    if (!mapFacesMade_) MakeMapFaces();
+    if (mapBuckets_.empty()) return false;
+    const m3d::Vec3 a = m3d::Minimize(start, end) - mapFacesLow_, b = m3d::Maximize(start, end) - mapFacesLow_;
+    const int32_t x0 = TruncToCell(a.x / cellSize), x1 = TruncToCell(b.x / cellSize);
+    const int32_t z0 = TruncToCell(a.z / cellSize), z1 = TruncToCell(b.z / cellSize);
+    // A segment beside the model, seen from above, crosses none of its faces.
+    if (x1 < 0 || z1 < 0 || x0 >= mapBucketsX_ || z0 >= mapBucketsZ_) return false;
+    std::fill(mapVisited_.begin(), mapVisited_.end(), 0);
+    for (int32_t z = std::max(z0, 0); z <= std::min(z1, mapBucketsZ_ - 1); ++z)
+      for (int32_t x = std::max(x0, 0); x <= std::min(x1, mapBucketsX_ - 1); ++x)
+        for (int32_t i : mapBuckets_[size_t(z) * mapBucketsX_ + x]) {
+          if (mapVisited_[i]) continue;
+          mapVisited_[i] = 1;
+          test(mapFaces_[i]);
+        }
+    return bestT <= 1.0f;
   }
+  auto* fix = dynamic_cast<C_FixChara*>(object);
+  if (!fix || !fix->model) return false;
+  std::vector<CollisionFace> faces;
+  FacesOf(fix->model, fix->world, &faces);
+  for (const CollisionFace& f : faces) test(f);
   return bestT <= 1.0f;
 }
 
 bool C_MapPty::RayFaces(bool allFaces, const m3d::Vec3& origin, const m3d::Vec3& direction, float maxDistance,
-                        float* nearest, int32_t* within) const {
+                        float* nearest, int32_t* within) {
   bool any = false;
   float best = 0;
   int32_t n = 0;
-  for (const CollisionFace& f : collisionFaces) {
-    if (!allFaces && f.material != wallSubset) continue;
+  auto test = [&](const CollisionFace& f) {
+    if (!allFaces && f.material != wallSubset) return;
     float u, v, d;
-    if (!m3d::IntersectTriangle(f.p, f.q, f.r, origin, direction, &u, &v, &d)) continue;
+    if (!m3d::IntersectTriangle(f.p, f.q, f.r, origin, direction, &u, &v, &d)) return;
     if (!any || d < best) best = d;
     any = true;
     n += d <= maxDistance;
+  };
+  // A ray straight up or down meets only faces listed in the column of cells it runs
+  // through (a face is in every cell its box reaches): every unit asks for its ground
+  // each frame, and the column holds a few faces of the thousands of a map.
+  const int32_t column = TruncToCell((origin.x - minimum.x) / cellSize);
+  const int32_t depth = TruncToCell((origin.z - minimum.z) / cellSize);
+  if (direction.x == 0 && direction.z == 0 && !cells.empty()) {
+    if (column < 0 || column >= cellCount[0] || depth < 0 || depth >= cellCount[2]) return false;
+    std::fill(visited_.begin(), visited_.end(), 0);
+    for (int32_t layer = 0; layer < cellCount[1]; ++layer)
+      for (int32_t fi : cells[column + (layer * cellCount[2] + depth) * cellCount[0]].faces) {
+        if (visited_[fi]) continue;
+        visited_[fi] = 1;
+        test(collisionFaces[fi]);
+      }
+  } else {
+    for (const CollisionFace& f : collisionFaces) test(f);
   }
   if (any) *nearest = best;
   if (within) *within = n;
