@@ -340,15 +340,30 @@ int32_t C_MapPty::WorldZToRow(float z) {
   return layoutSize[1] - 1 - TruncToCell((z + extent * 0.5f) / extent * height);
 }
 
+void C_MapPty::DrawMapSubsets(bool dim) {
+  if (!model || !model->mesh) return;
+  for (uint32_t i = 0; i < model->subsetCount; ++i) {
+    // The record's material is kept for the next frame: dimming works on a copy.
+    gpu::Material m = model->materials[i];
+    if (dim) {
+      m.diffuse.r *= 0.3f;
+      m.diffuse.g *= 0.3f;
+      m.diffuse.b *= 0.3f;
+      m.ambient.r = m.diffuse.r;
+      m.ambient.g = m.diffuse.g;
+      m.ambient.b = m.diffuse.b;
+    }
+    g_Device->SetMaterial(m);
+    g_Device->SetTexture(0, model->textures[i]);
+    model->mesh->DrawSubset(i);
+  }
+}
+
 void C_MapPty::Draw(uint8_t) {
   if (!visible || !model || !model->mesh || !g_Device) return;
   world = m3d::Mat4{};
   g_Device->SetTransform(gpu::TransformKind::World, ToGpuMatrix(world));
-  for (uint32_t i = 0; i < model->subsetCount; ++i) {
-    g_Device->SetMaterial(model->materials[i]);
-    g_Device->SetTexture(0, model->textures[i]);
-    model->mesh->DrawSubset(i);
-  }
+  DrawMapSubsets(false);
   g_Device->SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
 }
 
@@ -363,11 +378,7 @@ void C_MapPty::DrawShadowDepth(fx::Effect* effect, const ShadowPassParams& param
   effect->SetMatrix("matCamProj", ToGpuMatrix(params.lightProjection));
   effect->SetInt("blendNum", 1);
   effect->CommitChanges();
-  for (uint32_t i = 0; i < model->subsetCount; ++i) {
-    g_Device->SetMaterial(model->materials[i]);
-    g_Device->SetTexture(0, model->textures[i]);
-    model->mesh->DrawSubset(i);
-  }
+  DrawMapSubsets(false);
   effect->EndPass();
 }
 

@@ -148,6 +148,9 @@ class C_MapPty : public C_FixChara, public MapQueries {
   // The grid maps' rays see every face of the collision model, the hand-made map's the
   // wall subset only.
   virtual bool RaysSeeAllFaces() const { return false; }
+  // The map model's subsets in material order, each with its material (darkened on a copy
+  // when dim) and texture.
+  void DrawMapSubsets(bool dim);
   void FreeRecord(std::unique_ptr<MeshRecord>* record);
   void ClearCollision();
   // The map model's triangles for segment tests against the map itself, made on first use,

@@ -249,25 +249,6 @@ void C_MapSimplePty::ForEachPlacedObject(F draw) {
       if (PlaceObjectFor(c, r)) draw(PlacementAt(c, r));
 }
 
-void C_MapSimplePty::DrawMapSubsets(bool dim) {
-  if (!model || !model->mesh) return;
-  for (uint32_t i = 0; i < model->subsetCount; ++i) {
-    // The record's material is kept for the next frame: dimming works on a copy.
-    gpu::Material m = model->materials[i];
-    if (dim) {
-      m.diffuse.r *= 0.3f;
-      m.diffuse.g *= 0.3f;
-      m.diffuse.b *= 0.3f;
-      m.ambient.r = m.diffuse.r;
-      m.ambient.g = m.diffuse.g;
-      m.ambient.b = m.diffuse.b;
-    }
-    g_Device->SetMaterial(m);
-    g_Device->SetTexture(0, model->textures[i]);
-    model->mesh->DrawSubset(i);
-  }
-}
-
 void C_MapSimplePty::Draw(uint8_t) {
   if (!visible || !g_Device) return;
   g_Device->SetSamplerState(0, gpu::SamplerState::AddressU, gpu::TextureAddress::Wrap);
@@ -297,23 +278,28 @@ void C_MapSimplePty::DrawFixed() {
   g_Device->SetRenderState(gpu::RenderState::AlphaTestEnable, false);
 }
 
+void C_MapSimplePty::DrawEffectPass(fx::Effect* effect, uint32_t pass, const m3d::Mat4* textureSpace) {
+  world = m3d::Mat4{};
+  if (!model || !model->mesh) return;
+  effect->BeginPass(pass);
+  const gpu::Matrix w = ToGpuMatrix(world);
+  effect->SetMatrixArray("matW", &w, 1);
+  if (textureSpace) effect->SetMatrix("matTexSpace", ToGpuMatrix(*textureSpace));
+  effect->SetInt("blendNum", 1);
+  // Textured subsets take their colour from the texture, lit or dimmed.
+  const gpu::Color4 lit = g_DimWorld ? gpu::Color4{0.3f, 0.3f, 0.3f, 1} : gpu::Color4{1, 1, 1, 1};
+  for (uint32_t i = 0; i < model->subsetCount; ++i) {
+    effect->SetVector("Diffuse", model->textures[i] ? lit : model->materials[i].diffuse);
+    effect->SetTexture("DecalTexture", model->textures[i]);
+    effect->CommitChanges();
+    model->mesh->DrawSubset(i);
+  }
+  effect->EndPass();
+}
+
 void C_MapSimplePty::DrawWithEffect(fx::Effect* effect, uint8_t cull) {
   if (!visible || !g_Device || !effect) return;
-  world = m3d::Mat4{};
-  if (model && model->mesh) {
-    effect->BeginPass(2);
-    const gpu::Matrix w = ToGpuMatrix(world);
-    effect->SetMatrixArray("matW", &w, 1);
-    effect->SetInt("blendNum", 1);
-    const gpu::Color4 lit = g_DimWorld ? gpu::Color4{0.3f, 0.3f, 0.3f, 1} : gpu::Color4{1, 1, 1, 1};
-    for (uint32_t i = 0; i < model->subsetCount; ++i) {
-      effect->SetVector("Diffuse", model->textures[i] ? lit : model->materials[i].diffuse);
-      effect->SetTexture("DecalTexture", model->textures[i]);
-      effect->CommitChanges();
-      model->mesh->DrawSubset(i);
-    }
-    effect->EndPass();
-  }
+  DrawEffectPass(effect, 2, nullptr);
   ForEachPlacedObject([&](C_OtherChara* o) { o->DrawWithEffect(effect, cull); });
   SetFog(true);
 }
@@ -322,22 +308,7 @@ void C_MapSimplePty::DrawShadowed(fx::Effect* effect, const ShadowPassParams& pa
   if (!visible || !g_Device || !effect) return;
   FogOn fogAfter;
   SetFog(false);
-  world = m3d::Mat4{};
-  if (model && model->mesh) {
-    effect->BeginPass(3);
-    const gpu::Matrix w = ToGpuMatrix(world);
-    effect->SetMatrixArray("matW", &w, 1);
-    effect->SetMatrix("matTexSpace", ToGpuMatrix(params.textureSpace));
-    effect->SetInt("blendNum", 1);
-    const gpu::Color4 lit = g_DimWorld ? gpu::Color4{0.3f, 0.3f, 0.3f, 1} : gpu::Color4{1, 1, 1, 1};
-    for (uint32_t i = 0; i < model->subsetCount; ++i) {
-      effect->SetVector("Diffuse", model->textures[i] ? lit : model->materials[i].diffuse);
-      effect->SetTexture("DecalTexture", model->textures[i]);
-      effect->CommitChanges();
-      model->mesh->DrawSubset(i);
-    }
-    effect->EndPass();
-  }
+  DrawEffectPass(effect, 3, &params.textureSpace);
   ForEachPlacedObject([&](C_OtherChara* o) { o->DrawShadowed(effect, params); });
 }
 
@@ -351,11 +322,7 @@ void C_MapSimplePty::DrawShadowDepth(fx::Effect* effect, const ShadowPassParams&
     effect->SetMatrixArray("matW", &w, 1);
     effect->SetInt("blendNum", 1);
     effect->CommitChanges();
-    for (uint32_t i = 0; i < model->subsetCount; ++i) {
-      g_Device->SetMaterial(model->materials[i]);
-      g_Device->SetTexture(0, model->textures[i]);
-      model->mesh->DrawSubset(i);
-    }
+    DrawMapSubsets(false);
     effect->EndPass();
   }
   ForEachPlacedObject([&](C_OtherChara* o) { o->DrawShadowDepth(effect, params); });

@@ -79,7 +79,8 @@ class C_MapSimplePty : public C_MapPty {
   void SizeGrids(int32_t width, int32_t height);
   void ClearPlacements();
   C_OtherChara* NewPlacement(const std::string& name);
-  void DrawMapSubsets(bool dim);
+  // One pass of the effect over the map's subsets (with the texture-space matrix when given).
+  void DrawEffectPass(fx::Effect* effect, uint32_t pass, const m3d::Mat4* textureSpace);
   template <typename F>
   void ForEachPlacedObject(F draw);
   double GridX(float x) const { return gridWidth * double(cellWidth) * 0.5 + x; }
