@@ -1,6 +1,6 @@
 // The battle maps' per-frame queries on a tiled room of about 4,500 collision faces (a
 // 40 x 40 floor of unit tiles, 4-high walls of unit tiles, an event strip and a ramp) and
-// on the 20 x 20 built-in grid floor; and loading a grid map with both models.
+// on the 20 x 20 built-in grid floor; and loading the demo's battle map.
 // Goals: mesh SphereVsMap under 5 us a query, grid SphereVsMap under 1 us, SegmentHit
 // under 20 us, a ground ray under 10 us, the load under 20 ms, and 62 units plus the
 // camera (cell, push-out, ground ray and move segment each) well under 1 ms a frame.
@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "../tests/world3d/room_files.h"
+#include "chara3d/anime_chara_factory.h"
 #include "core/mesh_loading.h"
 #include "core/render_device.h"
 #include "goal_report.h"
@@ -52,6 +53,8 @@ class Fixture {
     old_ = getcwd(buf, sizeof buf) ? buf : "/";
     if (chdir(path_.c_str()) != 0) std::abort();
     std::ofstream("room.x") << maptest::QuadsX(TiledRoom(), {"atb_kabe.bmp", "atb_event03.bmp"});
+    for (const char* name : {"map_floor.x", "map_atari.x", "map_wall01.x", "map_0000.lua"})
+      std::filesystem::copy_file(std::string(ORVANTA_DEMO_DIR) + "/" + name, name);
     device_ = gpu::CreateNullDevice(gpu::PresentParams{});
     g_Device = device_;
   }
@@ -140,14 +143,19 @@ void BM_GroundRay(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundRay);
 
+// The demo's battle map as the battle loads it: both models, the cells, the Lua map data
+// with its grids and the wall block it places.
 void BM_LoadMap(benchmark::State& state) {
   Folder();
+  g_AnimeCharaFactory = new C_AnimeCharaFactory();
   for (auto _ : state) {
     C_MapSimplePty m;
-    m.Create(0, "room.x", "room.x", "");
-    m.BuildLayoutGrid(0);
+    m.Create(0, "map_floor.x", "map_atari.x", "map_0000.lua");
+    m.LoadLayoutLua();
     benchmark::DoNotOptimize(m.cellTotal);
   }
+  delete g_AnimeCharaFactory;
+  g_AnimeCharaFactory = nullptr;
 }
 BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
 
@@ -157,7 +165,7 @@ void BM_ReadOneModel(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<mesh::MeshMaterial> materials;
     mesh::Mesh* m = nullptr;
-    LoadMeshFromPackage("room.x", g_Device, &materials, &m);
+    LoadMeshFromPackage("map_atari.x", g_Device, &materials, &m);
     if (m) m->Release();
   }
 }
@@ -190,14 +198,14 @@ const bool kGoals[] = {
     goal::AtMost("map: 62 units and the camera a frame", {"BM_UnitsFrame", "", 1e3, "ms"}, 0.5, "<= 0.5 ms (well under 1)"),
 };
 
-// The load reads two models, each imported in a child process; how much of the load that
-// is, measured in the same run.
+// The load reads three models (map, collision, wall block), each imported in a child
+// process; how much of the load that is, measured in the same run.
 const bool kWhy = [] {
   goal::Goals().push_back([](const goal::Results& r) {
     auto load = r.find("BM_LoadMap"), one = r.find("BM_ReadOneModel");
     if (load == r.end() || one == r.end() || load->second.realSeconds <= 20e-3) return;
     goal::Why("map: load both models, cells and grids",
-              "the two model reads alone take " + goal::Figure(2 * one->second.realSeconds * 1e3, "ms") +
+              "its three model reads alone take about " + goal::Figure(3 * one->second.realSeconds * 1e3, "ms") +
                   " (each model is imported in a child process that guards against the importer, and the "
                   "read waits for it); the map's own cells and grids add little");
   });
