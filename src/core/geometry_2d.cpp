@@ -1,5 +1,6 @@
 #include "core/geometry_2d.h"
 
+#include <algorithm>
 #include <cmath>
 
 float GetAngle2D(float x1, float y1, float x2, float y2) {
@@ -77,6 +78,23 @@ bool FootOfPerpendicular(double x1, double y1, double x2, double y2, double* foo
   bool inX = (x1 <= x2) ? (x1 <= fx && fx <= x2) : (x2 <= fx && fx <= x1);
   bool inY = (y1 <= y2) ? (y1 <= fy && fy <= y2) : (y2 <= fy && fy <= y1);
   return inX && inY;
+}
+
+bool SegmentIntersect(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                      double by2, double* x, double* y) {
+  const double adx = ax2 - ax1, ady = ay2 - ay1, bdx = bx2 - bx1, bdy = by2 - by1;
+  const double denom = adx * bdy - ady * bdx;
+  if (denom == 0.0) return false;
+  const double t = ((bx1 - ax1) * bdy - (by1 - ay1) * bdx) / denom;
+  const double cx = ax1 + t * adx, cy = ay1 + t * ady;
+  constexpr double kSlack = 0.0001;
+  auto within = [](double v, double e1, double e2) {
+    return std::min(e1, e2) - kSlack <= v && v <= std::max(e1, e2) + kSlack;
+  };
+  if (!(within(cx, ax1, ax2) && within(cy, ay1, ay2) && within(cx, bx1, bx2) && within(cy, by1, by2))) return false;
+  *x = cx;
+  *y = cy;
+  return true;
 }
 
 void SetQuadUV(gpu::ScreenVertex* v, float left, float top, float right, float bottom) {

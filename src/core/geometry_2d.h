@@ -28,6 +28,13 @@ bool SweptSphereHit(const Vec3f& end1, const Vec3f& start1, const Vec3f& start2,
 bool FootOfPerpendicular(double x1, double y1, double x2, double y2, double* footX, double* footY,
                          double px, double py);
 
+// Crossing point of the lines through segments a (ax1, ay1)-(ax2, ay2) and b; true when
+// it lies within both segments' extents widened by 0.0001 on each axis, so that a line
+// of sight grazing a wall's corner still counts as crossing it. Parallel lines (and
+// zero-length segments) never cross: *x and *y are then left alone.
+bool SegmentIntersect(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                      double by2, double* x, double* y);
+
 // Fill the texture coordinates, or the positions (minus half a pixel), of a screen quad
 // of two triangles in the vertex order (l,t) (r,t) (l,b) (l,b) (r,t) (r,b).
 void SetQuadUV(gpu::ScreenVertex* v, float left, float top, float right, float bottom);

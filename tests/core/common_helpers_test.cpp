@@ -207,6 +207,33 @@ TEST(CommonHelpersGeometry, FootOfPerpendicularCases) {
   }
 }
 
+TEST(CommonHelpersGeometry, SegmentIntersectCases) {
+  struct Case {
+    const char* what;
+    double a[4], b[4];
+    bool crosses;
+    double x, y;
+  };
+  const std::vector<Case> cases = {
+      {"cross in the middle", {0, 0, 4, 4}, {0, 4, 4, 0}, true, 2, 2},
+      {"wall edge crossed", {0.5, -1, 0.5, 3}, {0, 1, 2, 1}, true, 0.5, 1},
+      {"touching an end", {0, 0, 2, 0}, {2, -1, 2, 1}, true, 2, 0},
+      {"within the slack beyond an end", {0, 0, 2.00005, 0}, {2.0001, -1, 2.0001, 1}, true, 2.0001, 0},
+      {"beyond the slack", {0, 0, 2, 0}, {2.001, -1, 2.001, 1}, false, 0, 0},
+      {"lines cross outside both", {0, 0, 1, 1}, {3, 0, 4, -1}, false, 0, 0},
+      {"parallel", {0, 0, 2, 0}, {0, 1, 2, 1}, false, 0, 0},
+      {"collinear", {0, 0, 2, 0}, {1, 0, 3, 0}, false, 0, 0},
+      {"a point", {1, 1, 1, 1}, {0, 1, 2, 1}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double x = 0, y = 0;
+    EXPECT_EQ(SegmentIntersect(c.a[0], c.a[1], c.a[2], c.a[3], c.b[0], c.b[1], c.b[2], c.b[3], &x, &y), c.crosses)
+        << c.what;
+    EXPECT_NEAR(x, c.x, 1e-9) << c.what;
+    EXPECT_NEAR(y, c.y, 1e-9) << c.what;
+  }
+}
+
 TEST(CommonHelpersGeometry, QuadVertexOrder) {
   gpu::ScreenVertex v[6] = {};
   SetQuadPos(v, 10, 20, 110, 70);

@@ -1,0 +1,24 @@
+-- The demo battle map's set: its models, map data and program, light, ambient and fog.
+mapModelFileName = "map_floor.x"
+mapAtariModelFileName = "map_atari.x"
+mapAtbFilename = "map_0000.lua"
+mapProgFilename = "map_0000prog.lua"
+lightType = 2
+lightDiffuseR = 0.9
+lightDiffuseG = 0.88
+lightDiffuseB = 0.8
+lightSpecularR = 0.3
+lightSpecularG = 0.3
+lightSpecularB = 0.3
+lightDirVecX = 0.6
+lightDirVecY = -1.0
+lightDirVecZ = 0.4
+lightRange = 1000.0
+AmbientColorR = 120
+AmbientColorG = 120
+AmbientColorB = 130
+FogStartRange = 12.0
+FogEndRange = 30.0
+FogColorR = 180
+FogColorG = 190
+FogColorB = 210
