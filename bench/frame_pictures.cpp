@@ -352,6 +352,16 @@ struct Bare {
     return complete && glGetError() == GL_NO_ERROR;
   }
 
+  // The program, the streamed buffer and alpha blending, culling off: for the quads.
+  void QuadStates() {
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+  }
+
   // A picture on a quad of its own size (the background, the offscreen target).
   void DrawQuad(GLuint texture, float x, float y, float w, float h, float alpha, bool flipV) {
     const float v0 = flipV ? 1.0f : 0.0f, v1 = 1.0f - v0;
@@ -429,12 +439,7 @@ struct Bare {
     }
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glUseProgram(program);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
+    QuadStates();
     for (const PageDraw& d : f.background) {
       auto tex = textures.find(d.picture);
       if (tex != textures.end()) DrawQuad(tex->second, d.x, d.y, d.width * d.scaleX, d.height * d.scaleY, d.alpha, false);
@@ -463,12 +468,7 @@ struct Bare {
     auto tex = textures.find("bg02_park.png");
     if (tex == textures.end() || frames <= 0) return 0;
     SDL_GL_MakeCurrent(window, ctx);
-    glUseProgram(program);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
+    QuadStates();
     const auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) {
       glClearColor(0, 0, 0, 1);
@@ -624,11 +624,7 @@ constexpr const char* kGoalName = "pictures frame vs bare";
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);  // the scene plays no sound; no device is needed
-  benchmark::Initialize(&argc, argv);
-  goal::Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-  const goal::Results& r = collector.results;
+  const goal::Results r = goal::Run(argc, argv);
   const double ratio = goal::CounterOf(r, "BM_RatioEngineToBare", "ratio");
   if (ratio <= 0) {
     goal::Line(kGoalName, "not measured", "<= 1.3 x", false);

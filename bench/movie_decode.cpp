@@ -174,7 +174,7 @@ void BM_MovieAgainstFfmpeg(benchmark::State& state) {
   char why[400];
   std::snprintf(why, sizeof why,
                 "the path does more than ffmpeg's decode: %.2f ms of processor time a picture against ffmpeg's %.2f "
-                "(the decode as ffmpeg's, the colour conversion into the texture's words and the upload, %.2f ms of "
+                "(the decode, the colour conversion into the texture's words and the upload, the upload %.2f ms of "
                 "the main thread); spread over its threads that is %.2f ms of wall time a picture, %.1f cores of the "
                 "loaded machine (runs: ours %.2f-%.2f ms a picture, ffmpeg %.2f-%.2f)",
                 oc * 1e3, fc * 1e3, up * 1e3, o * 1e3, oc / o, *std::min_element(ours.begin(), ours.end()) * 1e3,
@@ -189,11 +189,7 @@ const char* const kMovieGoal = "movie decode+upload vs ffmpeg decode";
 }  // namespace
 
 int main(int argc, char** argv) {
-  goal::Collector collector;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-  const goal::Results& r = collector.results;
+  const goal::Results r = goal::Run(argc, argv);
   const double ratio = goal::CounterOf(r, "BM_MovieAgainstFfmpeg", "ratio");
   if (ratio <= 0) {
     goal::Line(kMovieGoal, "not measured", "<= 1.3 x", false);

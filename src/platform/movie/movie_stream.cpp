@@ -15,6 +15,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -37,8 +38,8 @@ constexpr double kSoundLead = 0.3;
 constexpr size_t kMaxWaitingPictures = 32;
 // On its own threads a movie keeps this many pictures decoded ahead of the clock, and
 // at most this many converted and waiting for their time.
-constexpr size_t kPicturesAhead = 6;
-constexpr size_t kConvertedAhead = 4;
+constexpr size_t kPicturesAhead = 3;
+constexpr size_t kConvertedAhead = 2;
 // Sound is handed to the output in blocks of at least this many frames.
 constexpr int kSoundBlockFrames = 2048;
 
@@ -107,6 +108,21 @@ class BandPool {
   int pending_ = 0;
   bool quit_ = false;
 };
+
+// Sets the alpha byte of n words, four at a time (a plain loop is left a word at a time
+// by the compiler, and then costs a third of the colour conversion itself).
+void MakeOpaque(uint32_t* words, size_t n) {
+  typedef uint32_t Quad __attribute__((vector_size(16)));
+  const Quad alpha = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad q;
+    std::memcpy(&q, words + i, sizeof q);
+    q |= alpha;
+    std::memcpy(words + i, &q, sizeof q);
+  }
+  for (; i < n; ++i) words[i] |= 0xFF000000u;
+}
 
 // Bands for a picture of that height: up to four, none smaller than 64 rows.
 int BandsFor(int height) {
@@ -346,9 +362,9 @@ struct Stream::Impl {
       uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(top), nullptr, nullptr, nullptr};
       int dstPitch[4] = {-w * 4, 0, 0, 0};
       sws_scale(c, src, f->linesize, 0, y1 - y0, dst, dstPitch);
-      // The texture's words are opaque, whatever a source with alpha of its own holds.
-      uint32_t* first = scratch.data() + size_t(w) * (h - y1);
-      for (uint32_t *p = first, *end = first + size_t(w) * (y1 - y0); p != end; ++p) *p |= 0xFF000000u;
+      // The texture's words are opaque, whatever a source with alpha of its own holds (and
+      // some of the scaler's paths leave the fourth byte of a row's last pixels unset).
+      MakeOpaque(scratch.data() + size_t(w) * (h - y1), size_t(w) * (y1 - y0));
     };
     if (bands > 1) pool->Run(band);
     else band(0);
@@ -429,27 +445,32 @@ struct Stream::Impl {
     }
   }
 
+  // Under convLock: moves the newest converted picture due at t into `into`, passing
+  // over the older ones due; their words and the vector `into` held go back as spares.
+  // False when none is due.
+  bool TakeDue(double t, std::vector<uint32_t>& into) {
+    int pick = -1;
+    for (size_t k = 0; k < done.size() && done[k].time <= t + 1e-6; ++k) pick = int(k);
+    if (pick < 0) return false;
+    for (int k = 0; k < pick; ++k) spare.push_back(std::move(done[size_t(k)].words));
+    into.swap(done[size_t(pick)].words);
+    spare.push_back(std::move(done[size_t(pick)].words));
+    done.erase(done.begin(), done.begin() + pick + 1);
+    return true;
+  }
+
   // The owner takes the newest converted picture due straight from the converted ones,
   // so a picture whose time has come does not wait for the decoding thread to wake and
   // hand it over (on a loaded machine a wake-up can take longer than a picture's time).
-  // The caller's old vector goes back to the converter as a spare.
   bool TakeConverted(std::vector<uint32_t>& xrgb) {
     const double t = Elapsed();
     {
       std::lock_guard<std::mutex> g(convLock);
-      int pick = -1;
-      for (size_t k = 0; k < done.size() && done[k].time <= t + 1e-6; ++k) pick = int(k);
-      if (pick < 0) return false;
-      for (int k = 0; k < pick; ++k) spare.push_back(std::move(done[size_t(k)].words));
-      {
-        std::lock_guard<std::mutex> r(lock);
-        xrgb.swap(done[size_t(pick)].words);
-        // A picture handed over before is older than this one: it is passed over.
-        fresh = false;
-        ++handed;
-      }
-      spare.push_back(std::move(done[size_t(pick)].words));
-      done.erase(done.begin(), done.begin() + pick + 1);
+      if (!TakeDue(t, xrgb)) return false;
+      std::lock_guard<std::mutex> r(lock);
+      // A picture handed over before is older than this one: it is passed over.
+      fresh = false;
+      ++handed;
     }
     convWake.notify_all();
     WakeDecoder();  // to read ahead again
@@ -478,8 +499,7 @@ struct Stream::Impl {
              (waiting.size() + queued < kPicturesAhead || (audio && SoundDecoded() < t + kSoundLead)))
         ReadOne();
       double next = -1.0;
-      bool idle;
-      int pick;
+      bool idle, handedNow;
       {
         std::lock_guard<std::mutex> g(convLock);
         while (!waiting.empty() && toConvert.size() < kPicturesAhead) {
@@ -487,18 +507,13 @@ struct Stream::Impl {
           waiting.pop_front();
         }
         // The newest converted picture due is handed over; older ones are passed over.
-        pick = -1;
-        for (size_t k = 0; k < done.size() && done[k].time <= t + 1e-6; ++k) pick = int(k);
-        if (pick >= 0) {
-          for (int k = 0; k < pick; ++k) spare.push_back(std::move(done[size_t(k)].words));
-          {
-            std::lock_guard<std::mutex> r(lock);
-            ready.swap(done[size_t(pick)].words);
+        {
+          std::lock_guard<std::mutex> r(lock);
+          handedNow = TakeDue(t, ready);
+          if (handedNow) {
             fresh = true;
             ++handed;
           }
-          spare.push_back(std::move(done[size_t(pick)].words));
-          done.erase(done.begin(), done.begin() + pick + 1);
         }
         if (!done.empty()) next = done.front().time;
         idle = readAll && waiting.empty() && toConvert.empty() && !converting && done.empty();
@@ -513,7 +528,7 @@ struct Stream::Impl {
         pictureDue.notify_all();
         return;
       }
-      if (pick >= 0) pictureDue.notify_all();
+      if (handedNow) pictureDue.notify_all();
       // Wake for the next picture, when a conversion ends, or after at most 5 ms to keep
       // the sound ahead.
       const double wait = next < 0 ? 0.005 : std::clamp(next - Elapsed(), 0.0, 0.005);
