@@ -133,14 +133,21 @@ class Collector : public benchmark::ConsoleReporter {
   Results results;
 };
 
-// Runs the benchmarks the command line selects and prints every declared goal.
-inline void RunAndReport(int argc, char** argv) {
+// Runs the benchmarks the command line selects; their results, for goals a program
+// judges itself.
+inline Results Run(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   std::fflush(stdout);
-  for (const auto& g : Goals()) g(collector.results);
+  return collector.results;
+}
+
+// Runs the benchmarks the command line selects and prints every declared goal.
+inline void RunAndReport(int argc, char** argv) {
+  const Results results = Run(argc, argv);
+  for (const auto& g : Goals()) g(results);
 }
 
 }  // namespace goal

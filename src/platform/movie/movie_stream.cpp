@@ -10,6 +10,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -108,6 +109,21 @@ class BandPool {
   bool quit_ = false;
 };
 
+// Sets the alpha byte of n words, four at a time (a plain loop is left a word at a time
+// by the compiler, and then costs a third of the colour conversion itself).
+void MakeOpaque(uint32_t* words, size_t n) {
+  typedef uint32_t Quad __attribute__((vector_size(16)));
+  const Quad alpha = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Quad q;
+    std::memcpy(&q, words + i, sizeof q);
+    q |= alpha;
+    std::memcpy(words + i, &q, sizeof q);
+  }
+  for (; i < n; ++i) words[i] |= 0xFF000000u;
+}
+
 // Bands for a picture of that height: up to four, none smaller than 64 rows.
 int BandsFor(int height) {
   int cores = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -115,6 +131,11 @@ int BandsFor(int height) {
 }
 
 }  // namespace
+
+int DecoderThreads() {
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(cores / 4, 1, 4);
+}
 
 void SetDecodeOnCaller(bool on) { g_decodeOnCaller = on; }
 bool DecodeOnCaller() { return g_decodeOnCaller; }
@@ -146,7 +167,6 @@ struct Stream::Impl {
   bool havePicture = false;
   int width = 0, height = 0;
   bool readAll = false;          // the file is read and the decoders drained
-  std::vector<uint8_t> bgr;      // one picture as blue-green-red rows
   std::vector<uint32_t> scratch; // the same as the texture's words, being made
 
   // Shared with the owner's thread.
@@ -174,6 +194,7 @@ struct Stream::Impl {
   bool converting = false, convQuit = false;
   std::mutex wakeLock;
   std::condition_variable wake;
+  std::condition_variable pictureDue;  // with convLock: a picture converted or handed over
 
   ~Impl() {
     if (thread.joinable()) {
@@ -302,17 +323,19 @@ struct Stream::Impl {
 
   double SoundDecoded() const { return double(soundFrames + int64_t(pcm.size() / 2)) / soundRate; }
 
-  // The picture as the texture's words, in two steps: first the sample a video renderer
-  // of the system's is handed (rows of blue, green, red bytes at the padded pitch,
-  // bottom row first), then the renderer's copy of those rows, in their stored order,
-  // into words. Both run in bands, each band starting on a row the chroma planes start
-  // on too, so the colour conversion does not take the decoder's time alone.
+  // The picture as the texture's words: what a video renderer of the system's makes of
+  // it, the sample of blue, green, red rows at the padded pitch, bottom row first, each
+  // row then copied in its stored order into words (movie_pixels.h). The scaler makes
+  // those words in one step: its blue-green-red-alpha output is the same conversion as
+  // its blue-green-red one with a fourth byte, made opaque here, so the rows in between
+  // need not be written and read again (the same words, byte for byte, on mpeg1, mpeg4,
+  // wmv2 and theora clips of odd and even sizes). It runs in bands,
+  // each starting on a row the chroma planes start on too, so the colour conversion
+  // does not take the decoder's time alone.
   bool Convert(const AVFrame* f) {
     const int w = f->width, h = f->height;
     const AVPixFmtDescriptor* desc = Av().av_pix_fmt_desc_get(AVPixelFormat(f->format));
     if (w <= 0 || h <= 0 || !desc) return false;
-    const int pitch = Bgr24Pitch(w);
-    bgr.resize(size_t(pitch) * h);
     scratch.resize(size_t(w) * h);
     // A palette is no plane of rows, so such a picture is converted whole.
     const int bands = (desc->flags & AV_PIX_FMT_FLAG_PAL) ? 1 : std::min(pool ? pool->Bands() : 1, BandsFor(h));
@@ -323,7 +346,7 @@ struct Stream::Impl {
       const int y0 = k * step, y1 = k == bands - 1 ? h : y0 + step;
       if (y1 <= y0) return;
       SwsContext*& c = scalers[k];
-      c = Av().sws_getCachedContext(c, w, y1 - y0, AVPixelFormat(f->format), w, y1 - y0, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
+      c = Av().sws_getCachedContext(c, w, y1 - y0, AVPixelFormat(f->format), w, y1 - y0, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
                                nullptr, nullptr);
       if (!c) {
         ok = false;
@@ -335,11 +358,13 @@ struct Stream::Impl {
         src[p] = f->data[p] + std::ptrdiff_t(rows) * f->linesize[p];
       }
       // Written upward from the band's top row, so the picture's top lands in the last row.
-      uint8_t* dst[4] = {bgr.data() + size_t(pitch) * (h - 1 - y0), nullptr, nullptr, nullptr};
-      int dstPitch[4] = {-pitch, 0, 0, 0};
+      uint32_t* top = scratch.data() + size_t(w) * (h - 1 - y0);
+      uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(top), nullptr, nullptr, nullptr};
+      int dstPitch[4] = {-w * 4, 0, 0, 0};
       Av().sws_scale(c, src, f->linesize, 0, y1 - y0, dst, dstPitch);
-      const int first = h - y1;  // the band's rows in the bottom-up order
-      Bgr24RowsToXrgb(bgr.data() + size_t(pitch) * first, pitch, w, y1 - y0, scratch.data() + size_t(w) * first, w * 4);
+      // The texture's words are opaque, whatever a source with alpha of its own holds (and
+      // some of the scaler's paths leave the fourth byte of a row's last pixels unset).
+      MakeOpaque(scratch.data() + size_t(w) * (h - y1), size_t(w) * (y1 - y0));
     };
     if (bands > 1) pool->Run(band);
     else band(0);
@@ -414,9 +439,42 @@ struct Stream::Impl {
         }
         converting = false;
       }
+      pictureDue.notify_all();
       // The decoding thread hands it over as soon as its time has come.
       WakeDecoder();
     }
+  }
+
+  // Under convLock: moves the newest converted picture due at t into `into`, passing
+  // over the older ones due; their words and the vector `into` held go back as spares.
+  // False when none is due.
+  bool TakeDue(double t, std::vector<uint32_t>& into) {
+    int pick = -1;
+    for (size_t k = 0; k < done.size() && done[k].time <= t + 1e-6; ++k) pick = int(k);
+    if (pick < 0) return false;
+    for (int k = 0; k < pick; ++k) spare.push_back(std::move(done[size_t(k)].words));
+    into.swap(done[size_t(pick)].words);
+    spare.push_back(std::move(done[size_t(pick)].words));
+    done.erase(done.begin(), done.begin() + pick + 1);
+    return true;
+  }
+
+  // The owner takes the newest converted picture due straight from the converted ones,
+  // so a picture whose time has come does not wait for the decoding thread to wake and
+  // hand it over (on a loaded machine a wake-up can take longer than a picture's time).
+  bool TakeConverted(std::vector<uint32_t>& xrgb) {
+    const double t = Elapsed();
+    {
+      std::lock_guard<std::mutex> g(convLock);
+      if (!TakeDue(t, xrgb)) return false;
+      std::lock_guard<std::mutex> r(lock);
+      // A picture handed over before is older than this one: it is passed over.
+      fresh = false;
+      ++handed;
+    }
+    convWake.notify_all();
+    WakeDecoder();  // to read ahead again
+    return true;
   }
 
   void WakeDecoder() {
@@ -441,7 +499,7 @@ struct Stream::Impl {
              (waiting.size() + queued < kPicturesAhead || (audio && SoundDecoded() < t + kSoundLead)))
         ReadOne();
       double next = -1.0;
-      bool idle;
+      bool idle, handedNow;
       {
         std::lock_guard<std::mutex> g(convLock);
         while (!waiting.empty() && toConvert.size() < kPicturesAhead) {
@@ -449,28 +507,28 @@ struct Stream::Impl {
           waiting.pop_front();
         }
         // The newest converted picture due is handed over; older ones are passed over.
-        int pick = -1;
-        for (size_t k = 0; k < done.size() && done[k].time <= t + 1e-6; ++k) pick = int(k);
-        if (pick >= 0) {
-          for (int k = 0; k < pick; ++k) spare.push_back(std::move(done[size_t(k)].words));
-          {
-            std::lock_guard<std::mutex> r(lock);
-            ready.swap(done[size_t(pick)].words);
+        {
+          std::lock_guard<std::mutex> r(lock);
+          handedNow = TakeDue(t, ready);
+          if (handedNow) {
             fresh = true;
             ++handed;
           }
-          spare.push_back(std::move(done[size_t(pick)].words));
-          done.erase(done.begin(), done.begin() + pick + 1);
         }
         if (!done.empty()) next = done.front().time;
         idle = readAll && waiting.empty() && toConvert.empty() && !converting && done.empty();
         convWake.notify_all();
       }
       if (idle) {
-        std::lock_guard<std::mutex> g(lock);
-        finished = true;
+        {
+          std::lock_guard<std::mutex> c(convLock);
+          std::lock_guard<std::mutex> g(lock);
+          finished = true;
+        }
+        pictureDue.notify_all();
         return;
       }
+      if (handedNow) pictureDue.notify_all();
       // Wake for the next picture, when a conversion ends, or after at most 5 ms to keep
       // the sound ahead.
       const double wait = next < 0 ? 0.005 : std::clamp(next - Elapsed(), 0.0, 0.005);
@@ -503,7 +561,7 @@ std::unique_ptr<Stream> Stream::Open(const std::string& path, const StreamOption
   AVStream* vs = m.format->streams[m.videoIndex];
   m.video = Av().avcodec_alloc_context3(videoCodec);
   if (!m.video || Av().avcodec_parameters_to_context(m.video, vs->codecpar) < 0) return fail("no decoder for " + path);
-  m.video->thread_count = 0;  // as many as the machine has
+  m.video->thread_count = DecoderThreads();
   if ((r = Av().avcodec_open2(m.video, videoCodec, nullptr)) < 0) return fail("cannot decode " + path + ": " + AvError(r));
   m.width = m.video->width;
   m.height = m.video->height;
@@ -604,14 +662,27 @@ void Stream::Pump() {
 }
 
 bool Stream::TakeFrame(std::vector<uint32_t>& xrgb) {
-  std::lock_guard<std::mutex> g(impl_->lock);
-  if (!impl_->fresh) return false;
-  xrgb.swap(impl_->ready);
-  impl_->fresh = false;
+  Impl& m = *impl_;
+  if (!m.onCaller && m.TakeConverted(xrgb)) return true;
+  std::lock_guard<std::mutex> g(m.lock);
+  if (!m.fresh) return false;
+  xrgb.swap(m.ready);
+  m.fresh = false;
   return true;
 }
 
 void Stream::Nudge() { impl_->WakeDecoder(); }
+
+void Stream::WaitForPicture(int maxMs) {
+  Impl& m = *impl_;
+  if (m.onCaller) return;
+  std::unique_lock<std::mutex> g(m.convLock);
+  m.pictureDue.wait_for(g, std::chrono::milliseconds(maxMs), [&m] {
+    if (!m.done.empty() && m.done.front().time <= m.Elapsed() + 1e-6) return true;
+    std::lock_guard<std::mutex> r(m.lock);
+    return m.fresh || m.finished;
+  });
+}
 
 uint64_t Stream::FramesHanded() const {
   std::lock_guard<std::mutex> g(impl_->lock);

@@ -62,6 +62,10 @@ class Stream {
   // ahead of the wall clock (a benchmark taking pictures as fast as they come), which
   // the decoder's waits, measured against the wall clock, would otherwise lag behind.
   void Nudge();
+  // Decoding on threads of its own: waits until a picture is due to be taken (or none
+  // will come), at most maxMs; for an owner that takes pictures as they come rather than
+  // once a frame. Returns at once when decoding on the caller's thread.
+  void WaitForPicture(int maxMs);
 
   struct Impl;
 
@@ -69,6 +73,12 @@ class Stream {
   Stream() = default;
   std::unique_ptr<Impl> impl_;
 };
+
+// Threads a movie's decoder is given: a quarter of the cores, from one to four. A
+// picture of a game's movie decodes in a few milliseconds on one; more slice threads
+// gain little and each adds a hand-over a picture, which on a busy machine (the game's
+// own drawing, sound and the colour conversion run beside it) costs more than it saves.
+int DecoderThreads();
 
 // The process's choice for new movies: true makes them decode on the caller's thread.
 void SetDecodeOnCaller(bool on);
