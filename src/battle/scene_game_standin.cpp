@@ -1,6 +1,7 @@
 #include "battle/scene_game_standin.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "core/globals.h"
@@ -14,6 +15,19 @@ constexpr auto kStandInBattleBuildTime = std::chrono::milliseconds(150);
 constexpr double kAnimeSecondsPerFrame = 0.000125;
 constexpr float kUnitScale = 0.01f;
 constexpr const char* kHandFrame = "Frame30_born_te_right";
+// The demo battle map's models and map data, as its map set names them; the battle reads
+// the set itself.
+constexpr const char* kMapModel = "map_floor.x";
+constexpr const char* kMapCollisionModel = "map_atari.x";
+constexpr const char* kMapData = "map_0000.lua";
+// The ball's loop round the middle of the map, in world x and z. The third leg runs 0.15
+// from the face of the wall bar above the middle, closer than the ball's radius, so that
+// the walls' push (not the route) keeps the ball out of it.
+constexpr float kRoute[][2] = {{-3.5f, -3.5f}, {3.5f, -3.5f}, {3.5f, 3.15f}, {-3.5f, 3.15f}};
+constexpr int kRoutePoints = 4;
+constexpr float kMarkerSpeed = 0.04f;  // a 1/60 s frame
+constexpr float kMarkerRadius = 0.25f;
+constexpr float kBallScale = 0.5f;
 }  // namespace
 
 C_SceneGameStandIn::~C_SceneGameStandIn() { ReleaseModels(); }
@@ -44,7 +58,19 @@ void C_SceneGameStandIn::LoadModels() {
   tree_.LoadModel("tree01.x");
   tree_.SetPlacement({1, 1, 1}, {2.2f, 0, 2.0f}, 0.4f);
   ball_.InitKind(1);
-  ball_.SetPlacement({0.5f, 0.5f, 0.5f}, {0.0f, 0.25f, 0.2f}, 0);
+  ball_.SetPlacement({kBallScale, kBallScale, kBallScale}, {kRoute[0][0], kMarkerRadius, kRoute[0][1]}, 0);
+  routePoint_ = 1;
+  // The map without its models is no map: the scene then draws the props on their own.
+  mapLoaded_ = map_.Create(0, kMapModel, kMapCollisionModel, kMapData) == 0;
+  if (mapLoaded_) map_.LoadLayoutLua();
+  camera_.SetTarget(&ball_);
+  camera_.wallMap = mapLoaded_ ? &map_ : nullptr;
+  camera_.distance = 5.0f;
+  camera_.followHeight = 3.2f;
+  camera_.lookAtHeight = 0.3f;
+  camera_.aspect = static_cast<float>(g_ScreenWidth) / g_ScreenHeight;
+  camera_.yaw = -1.5707964f;  // south of the ball, looking north
+  camera_.snap = 1;
   sword_.Init();
   sword_.visible = 1;
   // Two units on the one model: the cache holds it once, each has its own controller.
@@ -66,6 +92,8 @@ void C_SceneGameStandIn::ReleaseModels() {
   if (!loaded_) return;
   loaded_ = false;
   ground_.ReleaseModel();
+  map_.ReleaseModel();
+  mapLoaded_ = false;
   tree_.ReleaseModel();
   ball_.ReleaseModel();
   sword_.ReleaseModel();
@@ -83,18 +111,53 @@ int C_SceneGameStandIn::Update(const PadInput& input) {
   UpdateUI(input);
   for (Unit& u : units_)
     if (u.state.controller) u.state.controller->AdvanceTime(g_FrameFactorCopy * kAnimeSecondsPerFrame);
+  if (loaded_) {
+    MoveMarker();
+    camera_.Update(input);
+    camera_.UpdateEye(0);
+  }
   int next = requestedNextScene;
   requestedNextScene = -1;
   prevInput = input;
   return next;
 }
 
+void C_SceneGameStandIn::MoveMarker() {
+  m3d::Vec3 p = ball_.position;
+  const float tx = kRoute[routePoint_][0], tz = kRoute[routePoint_][1];
+  const float dx = tx - p.x, dz = tz - p.z;
+  const float left = std::hypot(dx, dz);
+  const float step = kMarkerSpeed * g_FrameFactor;
+  if (left <= step) {
+    p.x = tx;
+    p.z = tz;
+    routePoint_ = (routePoint_ + 1) % kRoutePoints;
+  } else {
+    p.x += dx / left * step;
+    p.z += dz / left * step;
+  }
+  if (mapLoaded_) {
+    m3d::Vec3 push;
+    int32_t event = -1;
+    if (map_.SphereVsMap(&push, &ball_, p, kMarkerRadius, map_.CellIndex(p), &event, 0)) {
+      p.x += push.x;
+      p.z += push.z;
+    }
+    // The ground under the ball, looked for from a little above its foot.
+    float d = 0;
+    const m3d::Vec3 foot{p.x, p.y - kMarkerRadius, p.z};
+    if (map_.RayDown(foot, 1.0f, 10.0f, &d)) p.y = foot.y + 1.0f - d + kMarkerRadius;
+    // The radar shows the ground a unit has crossed.
+    map_.MarkExplored(p);
+  }
+  // Rolling: the turn about y follows the way it goes.
+  const float yaw = left > 0 ? std::atan2(dx, dz) : ball_.rotation.y;
+  ball_.SetPlacement(ball_.scale, p, yaw);
+}
+
 void C_SceneGameStandIn::Draw3D() {
   gpu::Device* d = g_Device;
-  g_ViewMatrix = m3d::LookAtLH({0, 2.2f, -5.0f}, {0, 0.45f, 0.6f}, {0, 1, 0});
-  g_ProjMatrix = m3d::PerspectiveFovLH(m3d::kPi / 4, static_cast<float>(g_ScreenWidth) / g_ScreenHeight, 0.1f, 100);
-  d->SetTransform(gpu::TransformKind::View, ToGpuMatrix(g_ViewMatrix));
-  d->SetTransform(gpu::TransformKind::Projection, ToGpuMatrix(g_ProjMatrix));
+  camera_.Draw(0);
   d->SetRenderState(gpu::RenderState::FogEnable, false);
   d->SetRenderState(gpu::RenderState::DiffuseMaterialSource, gpu::MaterialSource::Material);
   d->SetRenderState(gpu::RenderState::AmbientMaterialSource, gpu::MaterialSource::Material);
@@ -106,7 +169,10 @@ void C_SceneGameStandIn::Draw3D() {
   d->LightEnable(0, true);
   d->SetTexture(0, nullptr);
 
-  ground_.Draw(0);
+  if (mapLoaded_)
+    map_.Draw(0);
+  else
+    ground_.Draw(0);
   tree_.Draw(0);
   for (Unit& u : units_) {
     if (!u.state.frameRoot) continue;

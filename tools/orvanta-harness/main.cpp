@@ -50,6 +50,7 @@
 #include "app/startup.h"
 #include "audio/movie_player.h"
 #include "audio/sound_capture.h"
+#include "battle/scene_game_standin.h"
 #include "chara3d/anime_chara_factory.h"
 #include "platform/clock.h"
 #include "platform/image/png_write.h"
@@ -438,6 +439,41 @@ Json MovieState() {
           {"frames_shown", m->framesShown}};
 }
 
+Json Vec3Json(const m3d::Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+
+// The battle scene, or null in any other scene.
+const C_SceneGameStandIn* BattleScene() { return dynamic_cast<const C_SceneGameStandIn*>(g_CurrentScene); }
+
+// The dump's "map" key: the battle map's class, its map and collision models, the grid
+// (cells across and down) and the cell size, the bounds and how much the radar has
+// explored; null outside the battle or before its map loaded.
+Json MapState() {
+  const C_SceneGameStandIn* b = BattleScene();
+  const C_MapSimplePty* m = b ? b->Map() : nullptr;
+  if (!m) return nullptr;
+  auto* q = const_cast<C_MapSimplePty*>(m);
+  return {{"class", "C_MapSimplePty"},
+          {"model", EngineText(m->modelName)},
+          {"collision_model", EngineText(m->collisionModelName)},
+          {"map_data", EngineText(m->mapDataName)},
+          {"grid", {m->gridWidth, m->gridHeight}},
+          {"cell_size", {m->cellWidth, m->cellDepth}},
+          {"bounds", {{"min", Vec3Json(m->minimum)}, {"max", Vec3Json(m->maximum)}}},
+          {"explored_ratio", q->GetExploredRatio()}};
+}
+
+// The dump's "camera" key: the follow camera's eye and look-at point, its yaw, distance
+// and height, and whether it stands along a direction instead of orbiting; null outside
+// the battle.
+Json CameraState() {
+  const C_SceneGameStandIn* b = BattleScene();
+  if (!b) return nullptr;
+  const C_Camera& c = b->Camera();
+  return {{"eye", Vec3Json(c.position)},       {"look_at", Vec3Json(c.lookAt)},
+          {"yaw", c.yaw},                      {"distance", c.distance},
+          {"height", c.followHeight},          {"direction_mode", int(c.directionMode)}};
+}
+
 bool BeginSound(SoundCapture& capture, const std::string& path) {
   if (capture.Begin(path)) return true;
   std::fprintf(stderr, "orvanta-harness: --audio-out: %s\n", capture.Error().c_str());
@@ -501,6 +537,8 @@ Json StateDump(const RunRecord& r) {
   out["movie"] = MovieState();
   out["lighting"] = LightingState();
   out["path_search"] = PathSearchState();
+  out["map"] = MapState();
+  out["camera"] = CameraState();
   return out;
 }
 
