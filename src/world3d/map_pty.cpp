@@ -1,4 +1,5 @@
 #include "world3d/map_pty.h"
+#include "world3d/astar_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -329,14 +330,16 @@ int32_t C_MapPty::WorldXToColumn(float x) {
   const float extent = maximum.x - minimum.x;
   // A flat model has no extent to scale by.
   if (!(extent > 0)) return 0;
-  const int32_t width = pathGridWidth > 0 ? pathGridWidth : layoutSize[0];
+  // The columns are the path search's, so a unit's cell and its route agree; before a
+  // grid is built the layout's width stands in.
+  const int32_t width = g_AStarWidth > 0 ? g_AStarWidth : layoutSize[0];
   return TruncToCell((x + extent * 0.5f) / extent * width);
 }
 
 int32_t C_MapPty::WorldZToRow(float z) {
   const float extent = maximum.z - minimum.z;
   if (!(extent > 0)) return 0;
-  const int32_t height = pathGridHeight > 0 ? pathGridHeight : layoutSize[1];
+  const int32_t height = g_AStarHeight > 0 ? g_AStarHeight : layoutSize[1];
   return layoutSize[1] - 1 - TruncToCell((z + extent * 0.5f) / extent * height);
 }
 

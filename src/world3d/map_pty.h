@@ -125,10 +125,6 @@ class C_MapPty : public C_FixChara, public MapQueries {
   std::vector<int32_t> layoutCells;
   int32_t layoutSize[2] = {};  // width, height: one pointer hands both out
   char mapDataName[128] = {};
-  // The width and height of the path search's grid, which the column and row conversions
-  // scale to; the battle sets them when it builds that grid from the layout (the layout's
-  // size until then).
-  int32_t pathGridWidth = 0, pathGridHeight = 0;
 
   // The collision triangles, kept from the load: the sphere queries read them every frame.
   std::vector<CollisionFace> collisionFaces;

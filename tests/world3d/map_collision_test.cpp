@@ -6,6 +6,7 @@
 
 #include "platform/message_box.h"
 #include "support/texture_fixture.h"
+#include "world3d/astar_search.h"
 #include "world3d/map_pty.h"
 #include "world3d/room_files.h"
 
@@ -63,6 +64,20 @@ TEST_F(RoomMapTest, LoadsBoundsCellsAttributesAndTheLayout) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
   }
+}
+
+// A unit's column must be the one its route is searched in: once the path search has a
+// grid, columns and rows are counted in its cells, before that in the layout's.
+TEST_F(RoomMapTest, ColumnsAreThePathSearchsOnceItHasAGrid) {
+  C_MapPty m;
+  ASSERT_EQ(m.Create(0, "room.x", "room.x", "ignored.lua"), 0);
+  EXPECT_EQ(m.WorldXToColumn(0.0f), 20);  // the layout's 40 columns over 10 units
+  std::vector<AStarCell> cells(20 * 20);
+  ASSERT_EQ(AStarSetGrid(cells.data(), 20, 20), 0);
+  EXPECT_EQ(m.WorldXToColumn(0.0f), 10);
+  EXPECT_EQ(m.WorldXToColumn(4.99f), 19);
+  AStarFreeGrid();
+  EXPECT_EQ(m.WorldXToColumn(0.0f), 20);
 }
 
 TEST_F(RoomMapTest, AttributeCodesByWholeName) {
