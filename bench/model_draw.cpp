@@ -31,6 +31,7 @@
 #include "core/render_device.h"
 #include "device_window.h"
 #include "goal_report.h"
+#include "platform/effect/effect_parser.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/image/png_write.h"
 #include "platform/mesh/x_import_child.h"
@@ -244,16 +245,17 @@ struct BareSide {
   size_t combos = 0;
 
   double submitMs = 0;
-  // With the light effect's fragment stage as well: its alpha test's discard (off by its
-  // uniform, as in the game's draw here) and its fog mix.
-  bool effectStage = false;
-  bool Open(bool withEffectStage) {
-    effectStage = withEffectStage;
+  // Set: the light effect's own programs (its skinned pass) in place of the bare shaders,
+  // their parameters set by hand, so a difference between the two bare programs is the
+  // shaders' and one between this and the device is the device's.
+  const fx::EffectDesc* effectPrograms = nullptr;
+  bool Open(const fx::EffectDesc* withEffectPrograms) {
+    effectPrograms = withEffectPrograms;
     return baregl::OpenWindow(1280, 720, SDL_WINDOW_HIDDEN, &window, &ctx);
   }
   bool Load(Walkers& w) {
     SDL_GL_MakeCurrent(window, ctx);
-    const char* vs =
+    const char* bareVs =
         "#version 330 core\n"
         "in vec3 p; in vec4 bw; in vec4 bi; in vec3 n; in vec4 col; in vec2 t;\n"
         "uniform mat4 pal[48]; uniform int blendNum; uniform mat4 view, proj; uniform vec3 toLight;\n"
@@ -272,31 +274,58 @@ struct BareSide {
         "  uv = t;\n"
         "  gl_Position = proj * (view * pos);\n"
         "}\n";
-    const char* fs =
-        effectStage ? "#version 330 core\n"
-                      "in vec4 c; in vec2 uv; uniform sampler2D s; uniform bool alphaTest; uniform float fog;\n"
-                      "out vec4 o;\n"
-                      "void main() {\n"
-                      "  vec4 x = texture(s, uv) * c;\n"
-                      "  if (alphaTest && int(floor(x.a * 255.0 + 0.5)) <= 250) discard;\n"
-                      "  o = vec4(mix(vec3(0.0), x.rgb, fog), x.a);\n"
-                      "}\n"
-                    : "#version 330 core\n"
-                      "in vec4 c; in vec2 uv; uniform sampler2D s; out vec4 o;\n"
-                      "void main() { o = texture(s, uv) * c; }\n";
-    program = baregl::LinkProgram(vs, fs, {"p", "bw", "bi", "n", "col", "t"});
-    glUseProgram(program);
-    palette = glGetUniformLocation(program, "pal");
-    blendNum = glGetUniformLocation(program, "blendNum");
-    diffuse = glGetUniformLocation(program, "diffuse");
+    const char* bareFs =
+        "#version 330 core\n"
+        "in vec4 c; in vec2 uv; uniform sampler2D s; out vec4 o;\n"
+        "void main() { o = texture(s, uv) * c; }\n";
     m3d::Mat4 proj = w.stage.proj;  // depth 0..1 to OpenGL's -1..1
     for (int c = 0; c < 4; ++c) proj.m[c][2] = 2 * proj.m[c][2] - proj.m[c][3];
-    glUniformMatrix4fv(glGetUniformLocation(program, "view"), 1, GL_FALSE, &w.stage.view.m[0][0]);
-    glUniformMatrix4fv(glGetUniformLocation(program, "proj"), 1, GL_FALSE, &proj.m[0][0]);
-    glUniform3f(glGetUniformLocation(program, "toLight"), kLightDir.x, kLightDir.y, kLightDir.z);
-    glUniform1i(glGetUniformLocation(program, "s"), 0);
-    glUniform1i(glGetUniformLocation(program, "alphaTest"), 0);
-    glUniform1f(glGetUniformLocation(program, "fog"), 1.0f);
+    if (effectPrograms) {
+      // The sources as the effect puts them together: the device's attributes, the
+      // parameters, the common block, then the pass's programs.
+      std::string common, vs, fs;
+      for (const fx::CodeBlock& c : effectPrograms->code) {
+        if (c.kind == fx::CodeBlock::Common) common += c.code;
+        if (c.kind == fx::CodeBlock::Vertex && c.name == "VS_Lit") vs = c.code;
+        if (c.kind == fx::CodeBlock::Fragment && c.name == "PS_Textured") fs = c.code;
+      }
+      const std::string decl = fx::UniformDeclarations(*effectPrograms);
+      vs = "#version 330 core\n#define VERTEX_STAGE 1\n"
+           "in vec4 in_Position;\nin vec4 in_BlendWeights;\nin vec4 in_BlendIndices;\nin vec3 in_Normal;\n"
+           "in vec4 in_Color;\nin vec4 in_Specular;\nin vec2 in_TexCoord0;\nin vec2 in_TexCoord1;\n" +
+           decl + common + vs;
+      fs = "#version 330 core\n#define FRAGMENT_STAGE 1\nout vec4 o_Color;\n" + decl + common + fs;
+      program = baregl::LinkProgram(vs.c_str(), fs.c_str(),
+                                    {"in_Position", "in_BlendWeights", "in_BlendIndices", "in_Normal", "in_Color",
+                                     "in_TexCoord0"});
+      glUseProgram(program);
+      palette = glGetUniformLocation(program, "matW");
+      blendNum = glGetUniformLocation(program, "blendNum");
+      diffuse = glGetUniformLocation(program, "Diffuse");
+      glUniformMatrix4fv(glGetUniformLocation(program, "matCamView"), 1, GL_FALSE, &w.stage.view.m[0][0]);
+      glUniformMatrix4fv(glGetUniformLocation(program, "matCamProj"), 1, GL_FALSE, &proj.m[0][0]);
+      glUniform4f(glGetUniformLocation(program, "vecLightDir"), kLightDir.x, kLightDir.y, kLightDir.z, 0);
+      glUniform4f(glGetUniformLocation(program, "colorLight"), 1, 1, 1, 1);
+      glUniform4f(glGetUniformLocation(program, "colorAmbient"), 0.3f, 0.3f, 0.3f, 0);
+      glUniform4f(glGetUniformLocation(program, "vecFog"), 1, 0, 1, 0);
+      glUniform1i(glGetUniformLocation(program, "bAlphaTestEnable"), 0);
+      glUniform1i(glGetUniformLocation(program, "bFogEnable"), 0);
+      glUniform1i(glGetUniformLocation(program, "iAlphaRef"), 250);
+      glUniform1i(glGetUniformLocation(program, "DecalTexture"), 0);
+    } else {
+      program = baregl::LinkProgram(bareVs, bareFs, {"p", "bw", "bi", "n", "col", "t"});
+      glUseProgram(program);
+      palette = glGetUniformLocation(program, "pal");
+      blendNum = glGetUniformLocation(program, "blendNum");
+      diffuse = glGetUniformLocation(program, "diffuse");
+      glUniformMatrix4fv(glGetUniformLocation(program, "view"), 1, GL_FALSE, &w.stage.view.m[0][0]);
+      glUniformMatrix4fv(glGetUniformLocation(program, "proj"), 1, GL_FALSE, &proj.m[0][0]);
+      glUniform3f(glGetUniformLocation(program, "toLight"), kLightDir.x, kLightDir.y, kLightDir.z);
+      glUniform1i(glGetUniformLocation(program, "s"), 0);
+    }
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) return false;
     const uint32_t px = 0xFFFFFFFF;
     white = baregl::Texture(1, 1, &px);
 
@@ -443,7 +472,11 @@ void DrawGoals(gpu::Device* dev, const char* file, const char* label) {
   }
   DeviceSide device;
   BareSide bare, bareFx;
-  if (!device.Open(dev) || !bare.Open(false) || !bare.Load(w) || !bareFx.Open(true) || !bareFx.Load(w)) {
+  fx::EffectDesc lightDesc;
+  const std::string lightText = ReadAll(std::string(ORVANTA_DEMO_DIR) + "/baseLightShader.fx");
+  std::string parseError;
+  if (!device.Open(dev) || gpu::Failed(fx::ParseEffect(lightText.data(), lightText.size(), &lightDesc, &parseError)) ||
+      !bare.Open(nullptr) || !bare.Load(w) || !bareFx.Open(&lightDesc) || !bareFx.Load(w)) {
     goal::Line(name + " light effect vs bare GL", "not measured (no GL)", "<= 1.3 x", false);
     w.Release();
     return;
@@ -482,7 +515,7 @@ void DrawGoals(gpu::Device* dev, const char* file, const char* label) {
   const bool same = devDraws == bareDraws && devTris == bareTris && poseDiff < 1e-4f && motion > 1e-3f;
   std::printf("%s: a frame %llu draws, %llu triangles, %u bones, %zu bone combinations (device) / %llu draws, "
               "%llu triangles (bare); palettes differ by %.2g at most, the walk moves them by %.3g; light effect "
-              "%.2f ms, fixed function %.2f ms, bare %.2f ms, bare with the effect's fragment stage %.2f ms "
+              "%.2f ms, fixed function %.2f ms, bare %.2f ms, bare with the effect's programs %.2f ms "
               "(medians of %d)\n",
               label, (unsigned long long)devDraws, (unsigned long long)devTris, bones,
               w.skin->boneCombinations.size(), (unsigned long long)bareDraws, (unsigned long long)bareTris, poseDiff,
@@ -504,9 +537,9 @@ void DrawGoals(gpu::Device* dev, const char* file, const char* label) {
   if (mfx / mgl > 1.3)
     goal::Why(name + " light effect vs bare GL",
               Fmt("%.2f ms against %.2f ms; handing the frame over %.2f ms against %.2f ms (the 62 walkers' update "
-                  "%.2f ms of it); the bare program with the effect's fragment stage (its alpha test's discard, off "
-                  "by a uniform, and its fog mix) takes %.2f ms",
-                  mfx, mgl, sfx, sgl, update, mglfx));
+                  "%.2f ms of it; llvmpipe shades the vertices in the drawing thread); the bare program with the "
+                  "light effect's own programs takes %.2f ms (handing over %.2f ms)",
+                  mfx, mgl, sfx, sgl, update, mglfx, Median(submit[3])));
   if (mff / mgl > 1.3)
     goal::Why(name + " fixed function vs bare GL",
               Fmt("%.2f ms against %.2f ms; handing the frame over %.2f ms against %.2f ms (the 62 walkers' update "
