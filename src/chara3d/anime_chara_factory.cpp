@@ -26,6 +26,23 @@ C_AnimeCharaFactory::~C_AnimeCharaFactory() {
   for (auto& [name, m] : animeModels_) FreeAnimeModel(m.get());
 }
 
+void DrawMeshRecordSubsets(const MeshRecord& record, bool dim) {
+  for (uint32_t i = 0; i < record.subsetCount; ++i) {
+    gpu::Material m = record.materials[i];
+    if (dim) {
+      m.diffuse.r *= 0.3f;
+      m.diffuse.g *= 0.3f;
+      m.diffuse.b *= 0.3f;
+      m.ambient.r = m.diffuse.r;
+      m.ambient.g = m.diffuse.g;
+      m.ambient.b = m.diffuse.b;
+    }
+    g_Device->SetMaterial(m);
+    g_Device->SetTexture(0, record.textureNames[i].empty() ? nullptr : record.textures[i]);
+    record.mesh->DrawSubset(i);
+  }
+}
+
 std::unique_ptr<MeshRecord> C_AnimeCharaFactory::ReadMeshRecord(const char* name) {
   auto r = std::make_unique<MeshRecord>();
   std::vector<mesh::MeshMaterial> materials;

@@ -26,6 +26,11 @@ struct MeshRecord {
   int32_t loaded = 0;
 };
 
+// Draws every subset with its material and texture, in material order. Dimmed (the
+// colours at 0.3, the way a map and its props show what is out of sight) on a copy: the
+// record is shared by every holder and kept for the next frame.
+void DrawMeshRecordSubsets(const MeshRecord& record, bool dim);
+
 // A unit's view of a skinned model.
 struct AnimeState {
   int32_t modelWord = 0;

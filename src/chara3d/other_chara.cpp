@@ -62,22 +62,7 @@ void C_OtherChara::SetFootprint(float width, float depth) {
 }
 
 void C_OtherChara::DrawSubsets(bool dim) {
-  for (uint32_t i = 0; i < model->subsetCount; ++i) {
-    // The record's material is shared by every prop of the model and kept for the next
-    // frame: dimming works on a copy.
-    gpu::Material m = model->materials[i];
-    if (dim) {
-      m.diffuse.r *= 0.3f;
-      m.diffuse.g *= 0.3f;
-      m.diffuse.b *= 0.3f;
-      m.ambient.r = m.diffuse.r;
-      m.ambient.g = m.diffuse.g;
-      m.ambient.b = m.diffuse.b;
-    }
-    g_Device->SetMaterial(m);
-    g_Device->SetTexture(0, model->textureNames[i].empty() ? nullptr : model->textures[i]);
-    model->mesh->DrawSubset(i);
-  }
+  DrawMeshRecordSubsets(*model, dim);
 }
 
 void C_OtherChara::Draw(uint8_t cull) {

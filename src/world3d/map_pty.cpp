@@ -345,21 +345,7 @@ int32_t C_MapPty::WorldZToRow(float z) {
 
 void C_MapPty::DrawMapSubsets(bool dim) {
   if (!model || !model->mesh) return;
-  for (uint32_t i = 0; i < model->subsetCount; ++i) {
-    // The record's material is kept for the next frame: dimming works on a copy.
-    gpu::Material m = model->materials[i];
-    if (dim) {
-      m.diffuse.r *= 0.3f;
-      m.diffuse.g *= 0.3f;
-      m.diffuse.b *= 0.3f;
-      m.ambient.r = m.diffuse.r;
-      m.ambient.g = m.diffuse.g;
-      m.ambient.b = m.diffuse.b;
-    }
-    g_Device->SetMaterial(m);
-    g_Device->SetTexture(0, model->textures[i]);
-    model->mesh->DrawSubset(i);
-  }
+  DrawMeshRecordSubsets(*model, dim);
 }
 
 void C_MapPty::Draw(uint8_t) {
