@@ -13,6 +13,7 @@
 #include "core/render_device.h"
 #include "platform/mesh/two_bone_model.h"
 #include "support/gl_fixture.h"
+#include "support/model_gl_fixture.h"
 #include "support/package_fixture.h"
 
 using namespace charatest;
@@ -52,26 +53,13 @@ bool Inside(const m3d::Vec2& p, const Tri& t) {
   return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
 }
 
-class SkinnedDrawGlTest : public testsupport::GlDeviceTest {
+class SkinnedDrawGlTest : public testsupport::ModelGlTest {
  protected:
   void SetUp() override {
-    GlDeviceTest::SetUp();
+    ModelGlTest::SetUp();
     if (HasFatalFailure()) return;
-    saved_ = g_Device;
-    g_Device = dev();
-    cwd_ = std::make_unique<pkgtest::CwdGuard>(dir_.path());
-    ResetPackageIndexes();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
     pkgtest::WriteBytes(dir_ / "two.x", kTwoBoneX);
     pkgtest::WriteBytes(dir_ / "quad.x", QuadX(""));
-  }
-  void TearDown() override {
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    ResetPackageIndexes();
-    cwd_.reset();
-    g_Device = saved_;
-    GlDeviceTest::TearDown();
   }
 
   void BeginFrame() {
@@ -140,9 +128,6 @@ class SkinnedDrawGlTest : public testsupport::GlDeviceTest {
     return e;
   }
 
-  gpu::Device* saved_ = nullptr;
-  pkgtest::TempDir dir_;
-  std::unique_ptr<pkgtest::CwdGuard> cwd_;
 };
 
 // How one run draws the skinned model.

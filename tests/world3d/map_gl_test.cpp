@@ -6,35 +6,14 @@
 #include "core/render_device.h"
 #include "chara3d/my_hierarchy.h"
 #include "support/gl_fixture.h"
+#include "support/model_gl_fixture.h"
 #include "support/package_fixture.h"
 #include "world3d/map_simple_pty.h"
 #include "world3d/room_files.h"
 
 namespace {
 
-class MapGlTest : public testsupport::GlDeviceTest {
- protected:
-  void SetUp() override {
-    GlDeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    saved_ = g_Device;
-    g_Device = dev();
-    cwd_ = std::make_unique<pkgtest::CwdGuard>(dir_.path());
-    ResetPackageIndexes();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
-  }
-  void TearDown() override {
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    ResetPackageIndexes();
-    cwd_.reset();
-    g_Device = saved_;
-    GlDeviceTest::TearDown();
-  }
-  pkgtest::TempDir dir_;
-  std::unique_ptr<pkgtest::CwdGuard> cwd_;
-  gpu::Device* saved_ = nullptr;
-};
+using MapGlTest = testsupport::ModelGlTest;
 
 std::string Coloured(const std::vector<maptest::Quad>& quads, const char* rgb) {
   std::string x = maptest::QuadsX(quads, {""});
