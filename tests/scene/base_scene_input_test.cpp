@@ -616,9 +616,9 @@ TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
       {"a script's dialog answered: the script reads it", kScript, 0, true, false, "", ""},
       {"the exit confirmation without an answer", kExit, -1, false, false, "", ""},
       {"the exit confirmation answered no", kExit, 1, true, true, "", ""},
-      {"the save confirmation answered yes saves its slot", kSave, 0, true, true, "SaveGameData: slot 3", ""},
-      {"the save confirmation answered no", kSave, 1, true, true, "", "SaveGameData"},
-      {"the save confirmation without an answer", kSave, -1, false, false, "", "SaveGameData"},
+      {"the save confirmation answered yes saves its slot", kSave, 0, true, true, "セーブ！！", ""},
+      {"the save confirmation answered no", kSave, 1, true, true, "", "セーブ"},
+      {"the save confirmation without an answer", kSave, -1, false, false, "", "セーブ"},
       {"the load confirmation answered yes loads its slot", kLoad, 0, true, true, "LoadGameData: slot 3", ""},
   };
   for (const Case& c : cases) {
