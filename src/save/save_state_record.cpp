@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/globals.h"
+#include "gfx2d/base_layer.h"
+#include "gfx2d/slide_layer.h"
 #include "platform/text.h"
 
 SaveStateRecord g_Checkpoint;
@@ -22,6 +25,52 @@ size_t WholeCharacterPrefix(const std::string& text, size_t max) {
     i += step;
   }
   return i;
+}
+
+namespace {
+
+// Positions are kept in design pixels, so a slot loads the same on any screen size.
+float ToDesign(float v) { return g_LayoutScale != 0 ? v * (1.0f / g_LayoutScale) : v; }
+
+}  // namespace
+
+void PictureState::Capture(C_BaseLayer& layer) {
+  Reset();
+  LayerPage* p = layer.Front();
+  x = ToDesign(p->x);
+  y = ToDesign(p->y);
+  width = ToDesign(static_cast<float>(p->width) * p->scaleX);
+  height = ToDesign(static_cast<float>(p->height) * p->scaleY);
+  texOffsetU = p->uvOffsetU;
+  texOffsetV = p->uvOffsetV;
+  texScaleU = p->uvScaleU;
+  texScaleV = p->uvScaleV;
+  colour = p->colour;
+  const char* n = layer.GetPictureName();
+  SetName(n ? n : "");
+  used = true;
+  shown = p->Alpha() > 0 && layer.shown && p->enabled;
+}
+
+void SlideState::Capture(C_SlideLayer& slider) {
+  Reset();
+  PictureState picture;
+  picture.Capture(slider);
+  x = picture.x;
+  y = picture.y;
+  width = picture.width;
+  height = picture.height;
+  shown = picture.shown;
+  orientation = slider.vertical;
+  knobWidth = ToDesign(slider.knobWidth);
+  knobHeight = ToDesign(slider.knobHeight);
+  minimum = slider.minimum;
+  maximum = slider.maximum;
+  value = slider.GetResult();
+  baseColour = slider.trackColour;
+  baseActiveColour = slider.trackActiveColour;
+  knobColour = slider.knobColour;
+  knobActiveColour = slider.knobActiveColour;
 }
 
 void PictureState::SetName(const std::string& n) { name = Bounded(n, kNameMax); }

@@ -10,6 +10,8 @@
 #include <vector>
 
 struct FlagStore;
+class C_BaseLayer;
+class C_SlideLayer;
 
 // One picture layer, in design pixels. The name is bounded by the slot format's field.
 struct PictureState {
@@ -23,6 +25,11 @@ struct PictureState {
 
   void Reset() { *this = PictureState{}; }
   void SetName(const std::string& n);
+  // Reset, then the layer's current page: position and scaled size in design pixels
+  // (divided by the layout scale, or kept when the scale is 0), the texture transform,
+  // colour and picture name; shown only while the page is drawn (alpha above 0, the
+  // layer's show flag and the page's enabled byte).
+  void Capture(C_BaseLayer& layer);
 };
 
 // A standing character or event picture.
@@ -70,6 +77,9 @@ struct SlideState {
   bool shown = false;
 
   void Reset() { *this = SlideState{}; }
+  // Reset, then the slider's page as a picture is captured, its axis, knob (in design
+  // pixels), range, value and four colours.
+  void Capture(C_SlideLayer& slider);
 };
 
 struct SaveStateRecord {
