@@ -1,9 +1,6 @@
 // The game slots: a record written and read back field for field, the two window forms,
 // the music line a load runs, a save killed in the middle of its write, slots that are
 // damaged, foreign or cut short, and the queries of the save and load menus.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include "save/game_slot_file.h"
 #include "save/keyed_text_file.h"
 #include "save/system_data.h"
+#include "support/killed_write.h"
 #include "support/system_data_fixture.h"
 
 namespace {
@@ -474,30 +472,13 @@ TEST_F(GameSlotTest, ASaveKilledWhileWritingLeavesTheOldSlotReadable) {
   E().SetStr("E_Gen", "previous");
   g_SaveRecord.saveName = "previous";
   ASSERT_TRUE(WriteGameData(0));
-  int begun[2];
-  ASSERT_EQ(pipe(begun), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(begun[0]);
-    for (int i = 0; i < 20000; ++i) E().SetStr("E_Pad" + std::to_string(i), std::string(250, 'p'));
-    E().SetStr("E_Gen", "next");
-    g_SaveRecord.saveName = "next";
-    sys::SetOpenObserver([&](const std::string&, sys::OpenUse use) {
-      if (use != sys::OpenUse::Write) return;
-      char c = 1;
-      (void)!write(begun[1], &c, 1);
-    });
-    for (;;) WriteGameData(0);
-  }
-  close(begun[1]);
-  char c = 0;
-  ASSERT_EQ(read(begun[0], &c, 1), 1);
-  kill(child, SIGKILL);
-  close(begun[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(KillWhileWriting(
+      [&] {
+        for (int i = 0; i < 20000; ++i) E().SetStr("E_Pad" + std::to_string(i), std::string(250, 'p'));
+        E().SetStr("E_Gen", "next");
+        g_SaveRecord.saveName = "next";
+      },
+      [] { WriteGameData(0); }));
 
   E() = FlagStore{};
   SaveStateRecord r;
