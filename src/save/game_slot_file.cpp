@@ -23,7 +23,7 @@ constexpr const char* kNotUse = "NOTUSE";
 // what the format always wrote, not the number of value lines that follow.
 constexpr int kWindowCount = 29;
 constexpr int kCheckCount = 25;
-constexpr const char* kPreviewEllipsis = "．．．．．．";
+constexpr const char* kPreviewEllipsis = "\x81\x44\x81\x44\x81\x44\x81\x44\x81\x44\x81\x44";  // ．．．．．．
 
 bool InRange(int slot) { return slot >= 0 && slot <= kSaveSlotMax; }
 
@@ -457,7 +457,7 @@ bool ReadGameData(int slot, SaveStateRecord& record, std::string* error) {
 }
 
 bool SaveGameData(int slot, bool saveUpdate) {
-  DebugPrintf("セーブ！！\n");
+  DebugPrintf("\x83\x5A\x81\x5B\x83\x75\x81\x49\x81\x49\n");  // セーブ！！
   bool ok = true;
   if (C_EventMain* e = g_EventMain) {
     e->flags.SetEventFlagNum("E_PROGFLAG_HIST_WRITE", e->history.add ? 1 : -1);

@@ -398,11 +398,11 @@ TEST_F(GameSlotTest, SlotQueriesOnMissingEmptyAndFullSlots) {
 }
 
 TEST_F(GameSlotTest, ThePreviewIsCutToWholeCharacters) {
-  const std::string dots = "．．．．．．";
+  const std::string dots = "\x81\x44\x81\x44\x81\x44\x81\x44\x81\x44\x81\x44";  // ．．．．．．
   const std::string fifty(50, 'a');
   const std::string thirty(30, 'b');
   // 39 single bytes and then a two-byte character across the 40-byte cut.
-  const std::string across = std::string(39, 'c') + "漢字";
+  const std::string across = std::string(39, 'c') + "\x8a\xbf\x8e\x9a";  // 漢字
   const struct {
     std::string text;
     std::string preview;

@@ -107,14 +107,14 @@ TEST_F(SaveStateRecordTest, NamesAreBoundedAtWholeCharacters) {
   const struct {
     std::string given;
     size_t kept;
-  } names[] = {{std::string(127, 'a'), 127}, {std::string(200, 'a'), 127}, {std::string(126, 'a') + "漢", 126}};
+  } names[] = {{std::string(127, 'a'), 127}, {std::string(200, 'a'), 127}, {std::string(126, 'a') + "\x8a\xbf", 126}};
   for (const auto& n : names) {
     PictureState p;
     p.SetName(n.given);
     EXPECT_EQ(p.name, n.given.substr(0, n.kept));
   }
   WindowState w;
-  w.SetFontFace(std::string(61, 'f') + "漢");
+  w.SetFontFace(std::string(61, 'f') + "\x8a\xbf");  // a two-byte character across the end
   EXPECT_EQ(w.fontFace, std::string(61, 'f'));
   w.SetFontFace(std::string(70, 'f'));
   EXPECT_EQ(w.fontFace.size(), 62u);
