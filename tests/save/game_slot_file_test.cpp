@@ -17,6 +17,7 @@
 #include "save/keyed_text_file.h"
 #include "save/system_data.h"
 #include "support/killed_write.h"
+#include "support/temp_dir.h"
 #include "support/system_data_fixture.h"
 
 namespace {
@@ -489,6 +490,27 @@ TEST_F(GameSlotTest, ASaveKilledWhileWritingLeavesTheOldSlotReadable) {
   if (gen == "previous") EXPECT_EQ(E().strs.size(), 1u);
   else EXPECT_EQ(E().strs.size(), 20001u) << "the new slot is whole";
   EXPECT_TRUE(gen == "previous" || gen == "next") << gen;
+  // The next save clears what the killed one left beside the slot.
+  ASSERT_TRUE(WriteGameData(0));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(g_SaveFolder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"gamedata000.d"});
+}
+
+// A save folder that is a link out of the game folder is neither written nor read.
+TEST_F(GameSlotTest, ASaveFolderLinkedOutOfTheGameIsRefused) {
+  testsupport::TempDir outside("orvanta-outside");
+  std::filesystem::remove(g_SaveFolder);
+  std::filesystem::create_directory_symlink(outside.path(), g_SaveFolder);
+  EXPECT_FALSE(WriteGameData(0));
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  g_SaveRecord.saveName = "elsewhere";
+  const std::string text = BuildGameSlotText(g_SaveRecord);
+  ASSERT_TRUE(WriteKeyedTextFile(outside / "gamedata000.d", text));
+  SaveStateRecord r;
+  EXPECT_FALSE(ReadGameData(0, r));
+  std::string name;
+  EXPECT_FALSE(ReadSaveSlotValue(0, "@saveName", name));
 }
 
 }  // namespace
