@@ -10,7 +10,6 @@
 #include "core/debug_output.h"
 #include "core/globals.h"
 #include "core/text_helpers.h"
-#include "platform/dir_walk.h"
 #include "platform/file_replace.h"
 #include "save/keyed_text_file.h"
 #include "save/system_data.h"
@@ -27,18 +26,6 @@ constexpr int kCheckCount = 25;
 constexpr const char* kPreviewEllipsis = "\x81\x44\x81\x44\x81\x44\x81\x44\x81\x44\x81\x44";  // ．．．．．．
 
 bool InRange(int slot) { return slot >= 0 && slot <= kSaveSlotMax; }
-
-// The save folder, and the slot file when it exists, must lie inside the game folder: a
-// link planted there must not make the game read, or write beside, a file elsewhere.
-bool SlotPathAllowed(const std::string& path) {
-  const std::string root = sys::RealPath(".");
-  const std::string folder = sys::RealPath(g_SaveFolder);
-  const std::string file = sys::RealPath(path);
-  const bool inside = !root.empty() && (folder.empty() || sys::IsInsideFolder(folder, root)) &&
-                      (file.empty() || sys::IsInsideFolder(file, root));
-  if (!inside) DebugPrintf("%s: refused, a link leads out of the game folder\n", path.c_str());
-  return inside;
-}
 
 std::string Real(float v) {
   char buf[64];
@@ -295,7 +282,7 @@ size_t ReadEntries(const std::vector<std::string>& l, size_t k, FlagStore& out, 
 bool ReadSlotLines(int slot, std::vector<std::string>& lines) {
   lines.clear();
   const std::string path = SaveSlotPath(slot);
-  return !path.empty() && SlotPathAllowed(path) && ReadKeyedTextFile(path, lines) && !lines.empty();
+  return !path.empty() && SaveFilePathAllowed(path) && ReadKeyedTextFile(path, lines) && !lines.empty();
 }
 
 // The value lines of the first line equal to key, joined by LF.
@@ -429,7 +416,7 @@ bool WriteGameData(int slot) {
     DebugPrintf("WriteGameData: slot %d refused: slots run from 0 to %d\n", slot, kSaveSlotMax);
     return false;
   }
-  if (!SlotPathAllowed(path)) return false;
+  if (!SaveFilePathAllowed(path)) return false;
   // What an earlier save killed in the middle of its write left beside the slot goes now.
   sys::RemoveLeftoverTemporaries(path);
   if (g_BgmPlaying) {
@@ -456,7 +443,7 @@ bool ReadGameData(int slot, SaveStateRecord& record, std::string* error) {
   std::error_code ec;
   if (path.empty()) why = "slots run from 0 to 999";
   else if (!std::filesystem::exists(path, ec)) why = "there is no such slot";
-  else if (!SlotPathAllowed(path)) why = "a link leads out of the game folder";
+  else if (!SaveFilePathAllowed(path)) why = "a link leads out of the game folder";
   else if (std::filesystem::file_size(path, ec) <= 4 || ec) why = "the slot is empty";
   else if (!ReadKeyedTextFile(path, lines)) why = "the slot cannot be read";
   FlagStore fresh;
