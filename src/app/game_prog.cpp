@@ -16,7 +16,6 @@
 #include "chara3d/anime_chara_factory.h"
 #include "chara3d/other_chara.h"
 #include "save/ally_status.h"
-#include "save/save_standins.h"
 #include "core/globals.h"
 #include "core/input_state.h"
 #include "app/scene_sand_box.h"

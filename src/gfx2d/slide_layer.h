@@ -20,7 +20,7 @@
 enum class SlideAxis : int32_t { kHorizontal = 0, kVertical = 1 };
 
 // The slider's states, as its drawing and its input read them.
-enum SlideState : int32_t {
+enum SlidePhase : int32_t {
   kSlideDisabled = 0,
   kSlideNormal = 1,
   kSlideHover = 2,     // the mouse is over the track

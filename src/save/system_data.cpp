@@ -166,19 +166,19 @@ class SystemDataReader {
 
 std::string SystemDataPath() { return std::string(g_SaveFolder) + "/sysdata.d"; }
 
-namespace {
-
-// The save folder, and the file when it exists, must lie inside the game folder: a link
-// planted there must not make the game read, or write beside, a file elsewhere.
-bool SystemDataPathAllowed() {
+bool SaveFilePathAllowed(const std::string& path) {
   const std::string root = sys::RealPath(".");
   const std::string folder = sys::RealPath(g_SaveFolder);
-  const std::string file = sys::RealPath(SystemDataPath());
+  const std::string file = sys::RealPath(path);
   const bool inside = !root.empty() && (folder.empty() || sys::IsInsideFolder(folder, root)) &&
                       (file.empty() || sys::IsInsideFolder(file, root));
-  if (!inside) DebugPrintf("%s: refused, a link leads out of the game folder\n", SystemDataPath().c_str());
+  if (!inside) DebugPrintf("%s: refused, a link leads out of the game folder\n", path.c_str());
   return inside;
 }
+
+namespace {
+
+bool SystemDataPathAllowed() { return SaveFilePathAllowed(SystemDataPath()); }
 
 bool ReadSystemLines(std::vector<std::string>& lines) {
   lines.clear();

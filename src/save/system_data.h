@@ -13,6 +13,11 @@ extern std::string g_SaveId;
 // The save folder's "sysdata.d".
 std::string SystemDataPath();
 
+// The save folder, and the file when it exists, must lie inside the game folder: a link
+// planted there must not make the game read, or write beside, a file elsewhere. False
+// (reported) when one leads out.
+bool SaveFilePathAllowed(const std::string& path);
+
 // The text WriteSystemData writes, from the live stores (the sound player's masters, the
 // engine's read marks, seen lists and system variables; what does not exist is left out
 // or written with its defaults).

@@ -1,4 +1,6 @@
 #include "scene/base_scene.h"
+
+#include "save/game_slot_file.h"
 #include "scene/scene_light_hooks.h"
 
 #include <algorithm>
@@ -142,8 +144,32 @@ gpu::Result C_BaseScene::Render() {
   return g_Device->Present();
 }
 
-// Stand-in until the save code exists: no checkpoint is recorded.
+// Stand-in until the layers' capture exists: no checkpoint is recorded.
 void C_BaseScene::UpdateCheckpoint() {}
+
+void C_BaseScene::MakeSaveRecord() {
+  g_SaveRecord.Reset();
+  g_SaveRecord.saveDate = FormatSaveDate();
+  if (C_EventMain* e = engine ? engine : g_EventMain) g_SaveRecord.saveName = e->saveName;
+  g_SaveRecord.CopyFromCheckpoint(g_Checkpoint);
+}
+
+bool C_BaseScene::SaveGameData(int slot) {
+  MakeSaveRecord();
+  return ::SaveGameData(slot, saveUpdate != 0);
+}
+
+int C_BaseScene::ReadSaveSlotValue(int slot, const std::string& key, std::string& out) {
+  return ::ReadSaveSlotValue(slot, key, out) ? 0 : -1;
+}
+
+bool C_BaseScene::SaveSlotExists(int slot) { return SaveSlotFileExists(slot); }
+
+int C_BaseScene::GetSaveSlotText(int slot, std::string& out) { return ReadSaveSlotText(slot, out) ? 0 : -1; }
+
+int C_BaseScene::GetSaveSlotPreview(int slot, std::string& out, int maxChars) {
+  return ReadSaveSlotPreview(slot, out, maxChars) ? 0 : -1;
+}
 
 void C_BaseScene::SetRightClickEvent(const std::string& file, const std::string& label, bool call) {
   rclickSet = 1;

@@ -72,14 +72,20 @@ class C_BaseScene : public C_BaseObject,
   // picture of the frame before and nothing of it is under way (see C_BaseLayer::AtRest).
   // The base scene cannot vouch for what a scene of its own draws: no.
   virtual bool AtRest() { return false; }
-  // Stand-ins until the save and party code exists: no checkpoint or save record is made,
-  // no slot exists, experience raises no level and the equipment changes nothing.
+  // Stand-in until the layers' capture exists: no checkpoint is recorded.
   void UpdateCheckpoint() override;
-  virtual void MakeSaveRecord() {}
-  virtual int ReadSaveSlotValue(int slot, const std::string& key, std::string& out) { return -1; }
-  virtual bool SaveSlotExists(int slot) { return false; }
-  virtual int GetSaveSlotText(int slot, std::string& out) { return -1; }
-  virtual int GetSaveSlotPreview(int slot, std::string& out, int maxChars) { return -1; }
+  // The save record from the last checkpoint, with the date of now and the engine's save
+  // name (the music is taken when the slot is written).
+  virtual void MakeSaveRecord();
+  // The game save: the save record, then the slot (when slot >= 0) and the system data.
+  // False when anything could not be written.
+  bool SaveGameData(int slot);
+  // The slot queries of the save and load menus: 0, or -1 for a slot that is missing,
+  // outside 0..999 or unreadable (which the menus show as such).
+  virtual int ReadSaveSlotValue(int slot, const std::string& key, std::string& out);
+  virtual bool SaveSlotExists(int slot);
+  virtual int GetSaveSlotText(int slot, std::string& out);
+  virtual int GetSaveSlotPreview(int slot, std::string& out, int maxChars);
   virtual void StartLayerEvent(int index);
   void JumpEvent(const std::string& file, const std::string& label) override;
   void CallEvent(const std::string& file, const std::string& label) override;

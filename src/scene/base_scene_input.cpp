@@ -16,7 +16,6 @@
 #include "scene/base_scene.h"
 #include "gfx2d/solid_chara_layer.h"
 #include "gfx2d/solid_event_layer.h"
-#include "save/save_standins.h"
 #include "core/debug_output.h"
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
@@ -396,7 +395,7 @@ bool C_BaseScene::AnswerDialog() {
     return true;
   }
   if (d->saveOpen) {
-    if (answer == 0) SaveGameData(this, d->GetResult(), false);
+    if (answer == 0) SaveGameData(d->GetResult());
     if (answer != 0 && answer != 1) return false;
     d->saveOpen = 0;
     close();

@@ -48,7 +48,8 @@ struct EventWaits {
   void ClearWaits();
   // Stops the runner for a click; the resume line (what a checkpoint records) becomes
   // the line before the current one, so a loaded game shows the waiting text again.
-  // `checkpoint` stands in for the scene's checkpoint until the scene base exists.
+  // `checkpoint` then records the scene's checkpoint (the engine cannot reach the scene's
+  // layers itself).
   void BeginClickWait(int currentLine, int& resumeLine, const std::function<void()>& checkpoint);
 
   // The frame step's wait checks, in their order: a character wait, a frame skip, the

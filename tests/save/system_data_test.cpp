@@ -15,6 +15,7 @@
 #include "platform/open_log.h"
 #include "save/keyed_text_file.h"
 #include "save/system_data.h"
+#include "support/killed_write.h"
 #include "support/system_data_fixture.h"
 
 namespace {
@@ -254,30 +255,14 @@ TEST_F(SystemDataTest, LinksOutOfTheGameFolderAreRefused) {
 TEST_F(SystemDataTest, AWriterKilledWhileWritingLeavesTheFileReadable) {
   engine->flags.SetSystemFlagStr("S_Gen", "previous");
   ASSERT_TRUE(WriteSystemData());
-  int begun[2];
-  ASSERT_EQ(pipe(begun), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(begun[0]);
-    constexpr int kPads = 20000;
-    for (int i = 0; i < kPads; ++i) engine->flags.SetSystemFlagStr("S_Pad" + std::to_string(i), std::string(250, 'p'));
-    engine->flags.SetSystemFlagStr("S_Gen", "next");
-    sys::SetOpenObserver([&](const std::string& path, sys::OpenUse use) {
-      if (use != sys::OpenUse::Write) return;
-      char c = 1;
-      (void)!write(begun[1], &c, 1);
-    });
-    for (;;) WriteSystemData();
-  }
-  close(begun[1]);
-  char c = 0;
-  ASSERT_EQ(read(begun[0], &c, 1), 1);
-  kill(child, SIGKILL);
-  close(begun[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(KillWhileWriting(
+      [&] {
+        constexpr int kPads = 20000;
+        for (int i = 0; i < kPads; ++i)
+          engine->flags.SetSystemFlagStr("S_Pad" + std::to_string(i), std::string(250, 'p'));
+        engine->flags.SetSystemFlagStr("S_Gen", "next");
+      },
+      [] { WriteSystemData(); }));
 
   S() = FlagStore{};
   ASSERT_TRUE(LoadSystemData()) << "the file is still this game's system data";

@@ -601,6 +601,7 @@ TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
   base->windows.dialogButtons[0]->Show(0);
   base->windows.dialogButtons[1]->Show(0);
   WriteLines("wait.evt", {"*top", "ScWait(10000)", "g_end = 1"});
+  const char* const kSaveNote = "\x83\x5A\x81\x5B\x83\x75\x81\x49\x81\x49";  // セーブ！！, the save's debug note
   enum Kind { kScript, kExit, kSave, kLoad };
   struct Case {
     const char* name;
@@ -616,9 +617,9 @@ TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
       {"a script's dialog answered: the script reads it", kScript, 0, true, false, "", ""},
       {"the exit confirmation without an answer", kExit, -1, false, false, "", ""},
       {"the exit confirmation answered no", kExit, 1, true, true, "", ""},
-      {"the save confirmation answered yes saves its slot", kSave, 0, true, true, "SaveGameData: slot 3", ""},
-      {"the save confirmation answered no", kSave, 1, true, true, "", "SaveGameData"},
-      {"the save confirmation without an answer", kSave, -1, false, false, "", "SaveGameData"},
+      {"the save confirmation answered yes saves its slot", kSave, 0, true, true, kSaveNote, ""},
+      {"the save confirmation answered no", kSave, 1, true, true, "", kSaveNote},
+      {"the save confirmation without an answer", kSave, -1, false, false, "", kSaveNote},
       {"the load confirmation answered yes loads its slot", kLoad, 0, true, true, "LoadGameData: slot 3", ""},
   };
   for (const Case& c : cases) {
