@@ -12,6 +12,11 @@ class ScenePartyTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // A scene test before this one may have loaded the party (the tables are the run's):
+    // every case here starts without them.
+    FreeAllyTables();
+    g_SkillTable.clear();
+    g_SkillCount = 0;
     scene.engine = engine.get();
   }
   void TearDown() override {
