@@ -43,11 +43,11 @@ void DrawMeshRecordSubsets(const MeshRecord& record, bool dim) {
   }
 }
 
-std::unique_ptr<MeshRecord> C_AnimeCharaFactory::ReadMeshRecord(const char* name) {
-  auto r = std::make_unique<MeshRecord>();
+gpu::Result ReadMeshRecordFile(const char* name, MeshRecord* r, std::vector<std::string>* fileNames) {
   std::vector<mesh::MeshMaterial> materials;
-  if (gpu::Failed(LoadMeshFromPackage(name, g_Device, &materials, &r->mesh)) || !r->mesh) return r;
+  if (gpu::Failed(LoadMeshFromPackage(name, g_Device, &materials, &r->mesh)) || !r->mesh) return gpu::kFail;
   for (const mesh::MeshMaterial& m : materials) {
+    if (fileNames) fileNames->push_back(m.texture);
     gpu::Material mat = m.material;
     mat.ambient = mat.diffuse;
     r->materials.push_back(mat);
@@ -57,6 +57,12 @@ std::unique_ptr<MeshRecord> C_AnimeCharaFactory::ReadMeshRecord(const char* name
   }
   r->subsetCount = static_cast<uint32_t>(materials.size());
   r->loaded = 1;
+  return gpu::kOk;
+}
+
+std::unique_ptr<MeshRecord> C_AnimeCharaFactory::ReadMeshRecord(const char* name) {
+  auto r = std::make_unique<MeshRecord>();
+  ReadMeshRecordFile(name, r.get());
   return r;
 }
 

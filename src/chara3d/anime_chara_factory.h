@@ -30,6 +30,10 @@ struct MeshRecord {
 // colours at 0.3, the way a map and its props show what is out of sight) on a copy: the
 // record is shared by every holder and kept for the next frame.
 void DrawMeshRecordSubsets(const MeshRecord& record, bool dim);
+// Loads a static mesh with its materials (ambient taken from diffuse) and textures into
+// record; fileNames, when given, receives each subset's texture name as the file has it.
+// kFail when the mesh cannot be read (the record then holds no mesh).
+gpu::Result ReadMeshRecordFile(const char* name, MeshRecord* record, std::vector<std::string>* fileNames = nullptr);
 
 // A unit's view of a skinned model.
 struct AnimeState {

@@ -79,22 +79,6 @@ struct FogOff {
 
 // Reads one model with its materials (ambient = diffuse) and textures, and the texture
 // names as the file writes them, by material.
-gpu::Result ReadRecord(const char* name, MeshRecord* r, std::vector<std::string>* fileNames = nullptr) {
-  std::vector<mesh::MeshMaterial> materials;
-  if (gpu::Failed(LoadMeshFromPackage(name, g_Device, &materials, &r->mesh)) || !r->mesh) return gpu::kFail;
-  r->loaded = 1;
-  for (const mesh::MeshMaterial& m : materials) {
-    if (fileNames) fileNames->push_back(m.texture);
-    gpu::Material mat = m.material;
-    mat.ambient = mat.diffuse;
-    r->materials.push_back(mat);
-    std::string taken;
-    r->textures.push_back(AcquireModelTexture(m.texture, &taken));
-    r->textureNames.push_back(taken);
-  }
-  r->subsetCount = static_cast<uint32_t>(materials.size());
-  return gpu::kOk;
-}
 
 }  // namespace
 
@@ -162,7 +146,7 @@ gpu::Result C_MapPty::LoadModels() {
   mapFaces_.clear();
   mapFacesMade_ = false;
   mapRecord = std::make_unique<MeshRecord>();
-  if (gpu::Failed(ReadRecord(modelName, mapRecord.get()))) {
+  if (gpu::Failed(ReadMeshRecordFile(modelName, mapRecord.get()))) {
     FreeRecord(&mapRecord);
     sys::ShowMessage(kMapModelMissing, "ERROR");
     return gpu::kFail;
@@ -174,7 +158,7 @@ gpu::Result C_MapPty::LoadModels() {
   // The names are compared as the file writes them, before they become data names.
   std::vector<std::string> names;
   collisionRecord = std::make_unique<MeshRecord>();
-  bool ok = gpu::Succeeded(ReadRecord(collisionModelName, collisionRecord.get(), &names));
+  bool ok = gpu::Succeeded(ReadMeshRecordFile(collisionModelName, collisionRecord.get(), &names));
   // The attribute table has a place for 18 materials, and the faces are read through
   // 16-bit indices: a model beyond either would be read past its ends.
   if (ok && (names.size() > kMaxCollisionMaterials ||
