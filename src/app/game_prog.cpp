@@ -17,6 +17,7 @@
 #include "chara3d/other_chara.h"
 #include "save/ally_status.h"
 #include "core/globals.h"
+#include "platform/process.h"
 #include "core/input_state.h"
 #include "app/scene_sand_box.h"
 #include "app/scene_viewer_standin.h"
@@ -143,7 +144,14 @@ void LoadingThreadProc() {
   while (g_LoadingRunning.load() == 1) {
     if (draw) {
       angle += 0.03f;
-      DrawLoadingPass(d, angle);
+      {
+        // The scene being built forks the model importer's child: never while this thread
+        // is inside the driver.
+        std::lock_guard<std::mutex> guard(sys::ForkGuard());
+        DrawLoadingPass(d, angle);
+      }
+      // Leaves the guard free long enough for a fork waiting on it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -116,4 +116,9 @@ ResidentMemory ReadResidentMemory() {
   return m;
 }
 
+std::mutex& ForkGuard() {
+  static std::mutex guard;
+  return guard;
+}
+
 }  // namespace sys

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace sys {
 
@@ -34,5 +35,11 @@ struct ResidentMemory {
   uint64_t nowKiB = 0, peakKiB = 0;
 };
 ResidentMemory ReadResidentMemory();
+
+// A child forked while another thread of ours held a lock inside the allocator or the
+// graphics driver would wait on that lock for ever. So a thread that spends its time in
+// such calls (the loading screen's drawing) holds this guard while it is in them, and a
+// fork is made only while holding it too.
+std::mutex& ForkGuard();
 
 }  // namespace sys

@@ -1,4 +1,5 @@
 #include "platform/mesh/x_import_child.h"
+#include "platform/process.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -234,7 +235,13 @@ ChildResult ImportInChild(ImportFunction read, const void* bytes, size_t size, i
                           std::string* message) {
   int fds[2];
   if (pipe(fds) != 0) return ChildResult::NoProcess;
-  pid_t pid = fork();
+  pid_t pid;
+  {
+    // The child runs the importer, which allocates: no other thread of ours may be inside
+    // the allocator or the driver at the moment of the fork.
+    std::lock_guard<std::mutex> guard(sys::ForkGuard());
+    pid = fork();
+  }
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
