@@ -40,9 +40,9 @@ def face_list(fs):
     return ",\n".join("  3;%d,%d,%d;" % f for f in fs) + ";\n"
 
 
-def material(rgba, power=8.0, spec=(0.2, 0.2, 0.2), texture=None):
+def material(rgba, power=8.0, specular=(0.2, 0.2, 0.2), texture=None):
     s = "  Material {\n   %s;%s;%s;%s;;\n   %s;\n   %s;%s;%s;;\n   0.0;0.0;0.0;;\n" % (
-        tuple(fmt(c) for c in rgba) + (fmt(power),) + tuple(fmt(c) for c in spec))
+        tuple(fmt(c) for c in rgba) + (fmt(power),) + tuple(fmt(c) for c in specular))
     if texture:
         s += '   TextureFilename { "%s"; }\n' % texture
     return s + "  }\n"
