@@ -160,37 +160,7 @@ void C_MapSimplePty::LoadLayoutLua() {
     cellDepth = static_cast<float>(v[3]);
     SizeGrids(w, h);
     ClearPlacements();
-    lua_getglobal(L, "PlacementObjectName");
-    if (lua_istable(L, -1)) {
-      const int t = lua_gettop(L);
-      const int n = static_cast<int>(lua_objlen(L, t));
-      for (int i = 1; i <= n && placements.size() < kMaxPlacementRecords;) {
-        lua_rawgeti(L, t, i++);
-        const std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        if (name.empty()) {
-          placements.push_back(nullptr);
-          continue;
-        }
-        C_OtherChara* o = NewPlacement(name.size() > kMapTextMaxName ? name.substr(0, kMapTextMaxName) : name);
-        placements.push_back(o);
-        // A record cut short by the end of the table keeps what it gave.
-        const int given = std::min(8, n - i + 1);
-        double f[8] = {0, 0, 1, 1, 1, 0, 0, 0};
-        for (int k = 0; k < given; ++k) f[k] = TableNumber(L, t, i + k);
-        i += given;
-        if (given >= 2) o->SetFootprint(static_cast<float>(f[0]), static_cast<float>(f[1]));
-        // The sizes come in the order x, z, y.
-        if (given >= 5) o->SetScaleFromSize(static_cast<float>(f[2]), static_cast<float>(f[4]), static_cast<float>(f[3]));
-        if (given >= 6 && f[5] > 0) o->footprintWidth = -o->footprintWidth;
-        if (given >= 7 && f[6] > 0) o->footprintDepth = -o->footprintDepth;
-        if (given >= 8) {
-          o->rotationMode = f[7] < 0 ? -1 : 0;
-          o->rotation.y = f[7] < 0 ? 0.0f : static_cast<float>(f[7]) * 0.0055555557f * 3.1415927f;
-        }
-      }
-    }
-    lua_pop(L, 1);
+    ReadPlacementList(L);
     std::fill(wallGrid.begin(), wallGrid.end(), 0);
     std::fill(layoutCells.begin(), layoutCells.end(), 0);
     std::fill(objectGrid.begin(), objectGrid.end(), 0);
@@ -216,6 +186,40 @@ void C_MapSimplePty::LoadLayoutLua() {
   size = {gridWidth * cellWidth, 1.0f, gridHeight * cellDepth};
   minimum = {-size.x / 2, 0, -size.z / 2};
   maximum = {size.x / 2, 0, size.z / 2};
+}
+
+void C_MapSimplePty::ReadPlacementList(lua_State* L) {
+  lua_getglobal(L, "PlacementObjectName");
+  if (lua_istable(L, -1)) {
+    const int t = lua_gettop(L);
+    const int n = static_cast<int>(lua_objlen(L, t));
+    for (int i = 1; i <= n && placements.size() < kMaxPlacementRecords;) {
+      lua_rawgeti(L, t, i++);
+      const std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+      lua_pop(L, 1);
+      if (name.empty()) {
+        placements.push_back(nullptr);
+        continue;
+      }
+      C_OtherChara* o = NewPlacement(name.size() > kMapTextMaxName ? name.substr(0, kMapTextMaxName) : name);
+      placements.push_back(o);
+      // A record cut short by the end of the table keeps what it gave.
+      const int given = std::min(8, n - i + 1);
+      double f[8] = {0, 0, 1, 1, 1, 0, 0, 0};
+      for (int k = 0; k < given; ++k) f[k] = TableNumber(L, t, i + k);
+      i += given;
+      if (given >= 2) o->SetFootprint(static_cast<float>(f[0]), static_cast<float>(f[1]));
+      // The sizes come in the order x, z, y.
+      if (given >= 5) o->SetScaleFromSize(static_cast<float>(f[2]), static_cast<float>(f[4]), static_cast<float>(f[3]));
+      if (given >= 6 && f[5] > 0) o->footprintWidth = -o->footprintWidth;
+      if (given >= 7 && f[6] > 0) o->footprintDepth = -o->footprintDepth;
+      if (given >= 8) {
+        o->rotationMode = f[7] < 0 ? -1 : 0;
+        o->rotation.y = f[7] < 0 ? 0.0f : static_cast<float>(f[7]) * 0.0055555557f * 3.1415927f;
+      }
+    }
+  }
+  lua_pop(L, 1);
 }
 
 C_OtherChara* C_MapSimplePty::PlacementAt(int32_t column, int32_t row) const {

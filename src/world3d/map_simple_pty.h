@@ -7,6 +7,8 @@
 #pragma once
 #include <vector>
 
+struct lua_State;
+
 #include "chara3d/other_chara.h"
 #include "world3d/map_data_text.h"
 #include "world3d/map_pty.h"
@@ -52,6 +54,11 @@ class C_MapSimplePty : public C_MapPty {
   // The text reader, or the built-in floor when no map data is named.
   int32_t BuildLayoutGrid(int32_t mapNumber) override;
   void LoadLayoutLua() override;
+  // A random floor of width x height cells of cellSize: the wall object (record 1 of the
+  // map data's placement list) in every wall cell, the light, ambient colour and fog of
+  // the floor applied to the scene's lighting. Sizes outside 1 .. the grid bound are
+  // refused and leave the map as it was.
+  void GenerateDungeon(int32_t width, int32_t height, float cellSize, int32_t kind, int32_t floor) override;
   using C_MapPty::RayDown;
 
   // Applies text map data: settings, placement objects, the wall and object grids.
@@ -78,6 +85,9 @@ class C_MapSimplePty : public C_MapPty {
   // (a new size never reads the cells of an old one).
   void SizeGrids(int32_t width, int32_t height);
   void ClearPlacements();
+  // Appends the records of the Lua map data's placement list (a name and eight numbers,
+  // an empty name a record of its own).
+  void ReadPlacementList(lua_State* L);
   C_OtherChara* NewPlacement(const std::string& name);
   // One pass of the effect over the map's subsets (with the texture-space matrix when given).
   void DrawEffectPass(fx::Effect* effect, uint32_t pass, const m3d::Mat4* textureSpace);
