@@ -8,6 +8,8 @@
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
 #include "gfx2d/layer_2d_target.h"
+#include "world3d/astar_search.h"
+#include "world3d/scene_conf.h"
 
 namespace {
 constexpr auto kStandInBattleBuildTime = std::chrono::milliseconds(150);
@@ -15,11 +17,6 @@ constexpr auto kStandInBattleBuildTime = std::chrono::milliseconds(150);
 constexpr double kAnimeSecondsPerFrame = 0.000125;
 constexpr float kUnitScale = 0.01f;
 constexpr const char* kHandFrame = "Frame30_born_te_right";
-// The demo battle map's models and map data, as its map set names them; the battle reads
-// the set itself.
-constexpr const char* kMapModel = "map_floor.x";
-constexpr const char* kMapCollisionModel = "map_atari.x";
-constexpr const char* kMapData = "map_0000.lua";
 // The ball's loop round the middle of the map, in world x and z. The third leg runs 0.15
 // from the face of the wall bar above the middle, closer than the ball's radius, so that
 // the walls' push (not the route) keeps the ball out of it.
@@ -60,9 +57,7 @@ void C_SceneGameStandIn::LoadModels() {
   ball_.InitKind(1);
   ball_.SetPlacement({kBallScale, kBallScale, kBallScale}, {kRoute[0][0], kMarkerRadius, kRoute[0][1]}, 0);
   routePoint_ = 1;
-  // The map without its models is no map: the scene then draws the props on their own.
-  mapLoaded_ = map_.Create(0, kMapModel, kMapCollisionModel, kMapData) == 0;
-  if (mapLoaded_) map_.LoadLayoutLua();
+  LoadBattleMap();
   camera_.SetTarget(&ball_);
   camera_.wallMap = mapLoaded_ ? &map_ : nullptr;
   camera_.distance = 5.0f;
@@ -71,6 +66,7 @@ void C_SceneGameStandIn::LoadModels() {
   camera_.aspect = static_cast<float>(g_ScreenWidth) / g_ScreenHeight;
   camera_.yaw = -1.5707964f;  // south of the ball, looking north
   camera_.snap = 1;
+  if (floor_) StartFloorWalk();
   sword_.Init();
   sword_.visible = 1;
   // Two units on the one model: the cache holds it once, each has its own controller.
@@ -94,6 +90,10 @@ void C_SceneGameStandIn::ReleaseModels() {
   ground_.ReleaseModel();
   map_.ReleaseModel();
   mapLoaded_ = false;
+  floor_.reset();
+  if (pathGrid_) AStarFreeGrid();
+  pathGrid_ = routeAsked_ = false;
+  floorRoute_.clear();
   tree_.ReleaseModel();
   ball_.ReleaseModel();
   sword_.ReleaseModel();
@@ -123,15 +123,22 @@ int C_SceneGameStandIn::Update(const PadInput& input) {
 }
 
 void C_SceneGameStandIn::MoveMarker() {
+  if (floor_) {
+    WalkFloorRoute();
+    return;
+  }
+  if (StepMarker(kRoute[routePoint_][0], kRoute[routePoint_][1])) routePoint_ = (routePoint_ + 1) % kRoutePoints;
+}
+
+bool C_SceneGameStandIn::StepMarker(float tx, float tz) {
   m3d::Vec3 p = ball_.position;
-  const float tx = kRoute[routePoint_][0], tz = kRoute[routePoint_][1];
   const float dx = tx - p.x, dz = tz - p.z;
   const float left = std::hypot(dx, dz);
   const float step = kMarkerSpeed * g_FrameFactor;
-  if (left <= step) {
+  const bool there = left <= step;
+  if (there) {
     p.x = tx;
     p.z = tz;
-    routePoint_ = (routePoint_ + 1) % kRoutePoints;
   } else {
     p.x += dx / left * step;
     p.z += dz / left * step;
@@ -153,29 +160,27 @@ void C_SceneGameStandIn::MoveMarker() {
   // Rolling: the turn about y follows the way it goes.
   const float yaw = left > 0 ? std::atan2(dx, dz) : ball_.rotation.y;
   ball_.SetPlacement(ball_.scale, p, yaw);
+  return there;
 }
 
 void C_SceneGameStandIn::Draw3D() {
   gpu::Device* d = g_Device;
   camera_.Draw(0);
-  d->SetRenderState(gpu::RenderState::FogEnable, false);
   d->SetRenderState(gpu::RenderState::DiffuseMaterialSource, gpu::MaterialSource::Material);
   d->SetRenderState(gpu::RenderState::AmbientMaterialSource, gpu::MaterialSource::Material);
-  d->SetRenderState(gpu::RenderState::Ambient, 0xFF505050u);
   d->SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
-  gpu::Light light;
-  light.direction = {0.4f, -0.8f, 0.45f};
-  d->SetLight(0, light);
-  d->LightEnable(0, true);
+  // The map's light, ambient colour and fog, as its map set or its floor left them.
+  g_SceneConf.Restore();
   d->SetTexture(0, nullptr);
 
   if (mapLoaded_)
     map_.Draw(0);
   else
     ground_.Draw(0);
-  tree_.Draw(0);
+  // The props and units stand where the demo map has room for them.
+  if (!floor_) tree_.Draw(0);
   for (Unit& u : units_) {
-    if (!u.state.frameRoot) continue;
+    if (!u.state.frameRoot || floor_) continue;
     const m3d::Mat4 world =
         m3d::Scaling(kUnitScale, kUnitScale, kUnitScale) * m3d::RotationY(u.yaw) * m3d::Translation(u.position);
     // Each unit poses the shared skeleton just before it draws.

@@ -5,6 +5,10 @@
 // follow camera behind it (turned by Q and W), and runs "3dfirst.evt", whose scene request
 // takes the game back.
 #pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "chara3d/camera.h"
 #include "chara3d/other_chara.h"
 #include "chara3d/weapon.h"
@@ -25,6 +29,13 @@ class C_SceneGameStandIn : public C_BaseScene {
   // follow camera.
   const C_MapSimplePty* Map() const { return mapLoaded_ ? &map_ : nullptr; }
   const C_Camera& Camera() const { return camera_; }
+  // A random floor the scene generated: its kind, side in cells, floor number and the
+  // caption of its kind (code page 932); null on a hand-made map.
+  struct RandomFloor {
+    int32_t kind = 0, side = 0, floor = 0;
+    std::string caption;
+  };
+  const RandomFloor* Floor() const { return floor_ ? &*floor_ : nullptr; }
 
  private:
   struct Unit {
@@ -37,9 +48,19 @@ class C_SceneGameStandIn : public C_BaseScene {
   void LoadModels();
   void ReleaseModels();
   void Draw3D();
-  // One frame of the ball's walk: towards the route's next point, standing on the map's
-  // ground and pushed out of its walls.
+  // One frame of the ball's walk along its route.
   void MoveMarker();
+  // One frame of the ball towards (x, z), standing on the map's ground and pushed out of
+  // its walls; true once it is there.
+  bool StepMarker(float x, float z);
+  // The map the map set names (the demo's own when the script names none), lit by its
+  // light, ambient colour and fog; a random floor when the map set is the random one.
+  void LoadBattleMap();
+  // On a random floor the ball walks routes of the path search between two corners of
+  // the floor, back and forth.
+  void StartFloorWalk();
+  void RequestFloorRoute();
+  void WalkFloorRoute();
 
   static constexpr const char* kUnitModel = "unit01.x";
   Unit units_[2];
@@ -51,4 +72,10 @@ class C_SceneGameStandIn : public C_BaseScene {
   bool mapLoaded_ = false;
   C_Camera camera_;
   int routePoint_ = 0;
+  std::optional<RandomFloor> floor_;
+  bool pathGrid_ = false;  // the path search holds this floor's grid
+  bool routeAsked_ = false;
+  int32_t walkFrom_[2] = {}, walkTo_[2] = {};
+  std::vector<m3d::Vec3> floorRoute_;
+  size_t floorPoint_ = 0;
 };

@@ -3,8 +3,10 @@
 //   orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]
 //                   [--shot FRAME:FILE.png ...] [--state FILE.json]
 //                   [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]
-//                   [--verify-rest] [--log-opens FILE] [--startup-steps]
+//                   [--verify-rest] [--log-opens FILE] [--startup-steps] [--seed N]
 //
+// --seed N replaces the harness's fixed random seed (1), so that one run can show the
+// random floors of other draws, each the same on every run.
 // --log-opens writes one line for every file the engine opens through its file layer,
 // from start-up to shut-down: "read", "write", "font" or "program-cache", a space, and
 // the absolute path with its links resolved. Data and saves are "read" and "write";
@@ -63,6 +65,7 @@
 #include "script/event_main.h"
 #include "world3d/astar_search.h"
 #include "world3d/scene_conf.h"
+#include "dump_dungeon.h"
 
 namespace {
 
@@ -83,6 +86,7 @@ struct Options {
   bool verifyRest = false;
   bool startupSteps = false;
   std::string logOpens;
+  uint32_t seed = kHarnessSeed;
 };
 
 int Usage(const std::string& why) {
@@ -91,7 +95,7 @@ int Usage(const std::string& why) {
                "usage: orvanta-harness --game DIR --frames N [--frame-ms MS] [--screen WxH] [--input FILE]\n"
                "                       [--shot FRAME:FILE.png ...] [--state FILE.json]\n"
                "                       [--state-at FRAME:FILE.json ...] [--null-gpu] [--audio-out FILE.wav]\n"
-               "                       [--verify-rest] [--log-opens FILE] [--startup-steps]\n"
+               "                       [--verify-rest] [--log-opens FILE] [--startup-steps] [--seed N]\n"
                "  --shot FRAME:FILE.png       a screenshot after that frame (repeatable)\n"
                "  --state FILE.json           the state dump at the end of the run\n"
                "  --state-at FRAME:FILE.json  the state dump after that frame (repeatable)\n"
@@ -100,6 +104,7 @@ int Usage(const std::string& why) {
                "  --log-opens FILE            one line for each file the engine opens: use and resolved path\n"
                "  --startup-steps             on standard error, the time and memory at the end of each\n"
                "                              start-up step and of the first frame\n"
+               "  --seed N                    the random seed instead of the fixed one (1)\n"
                "exit status: 0 all frames ran, 1 the game failed or ended early, 2 usage error\n");
   return 2;
 }
@@ -539,6 +544,7 @@ Json StateDump(const RunRecord& r) {
   out["path_search"] = PathSearchState();
   out["map"] = MapState();
   out["camera"] = CameraState();
+  out["dungeon"] = DungeonState();
   return out;
 }
 
@@ -602,6 +608,10 @@ int main(int argc, char** argv) {
       std::string file;
       if (!value(&v) || !ParseFrameFile(v, &frame, &file)) return Usage("--state-at needs FRAME:FILE.json");
       o.statesAt.emplace(frame, Absolute(file));
+    } else if (a == "--seed") {
+      int seed = 0;
+      if (!value(&v) || !ParseInt(v, &seed)) return Usage("--seed needs a number");
+      o.seed = static_cast<uint32_t>(seed);
     } else if (a == "--log-opens") {
       if (!value(&o.logOpens) || o.logOpens.empty()) return Usage("--log-opens needs a file");
     } else if (a == "--audio-out") {
@@ -649,7 +659,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   uint32_t clockMs = kClockStart;
   sys::SetClock([&clockMs] { return clockMs; });
-  SetStartupSeed(kHarnessSeed);
+  SetStartupSeed(o.seed);
   RunRecord run;
   std::vector<std::string>& messages = run.messages;
   sys::SetMessageBoxHook([&](const sys::MessageBoxRequest& req) {
