@@ -4,16 +4,24 @@
 // its thread and polled as the battle does, must stay within 1.2 times a plain copy of
 // the same weighted search written here; a breadth-first search of the same grid is
 // reported beside them, for what the weighting and the list scan cost.
+//
+// The same three on the battle's own grid, the hand-made map's 40 x 40 layout, over 2,000
+// fixed pairs of open cells: there the engine's search runs its step loop on the
+// benchmark's thread (as the search thread would), so that the figure is the search and
+// not the start of 2,000 threads.
 #include <benchmark/benchmark.h>
 
 #include "goal_report.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <thread>
 #include <vector>
 
+#include "core/random_source.h"
 #include "world3d/astar_search.h"
+#include "world3d/map_pty.h"
 
 namespace {
 
@@ -160,6 +168,176 @@ const bool kReportBreadthFirst = [] {
     if (goal::Read(r, {"BM_EngineSearch"}, &a) && goal::Read(r, {"BM_BreadthFirst"}, &b) && b > 0)
       goal::Line("path search 128 x 128 serpentine, engine / breadth-first", goal::Figure(a / b, "x") + " (" +
                      goal::Figure(a * 1e3, "ms") + " / " + goal::Figure(b * 1e6, "us") + ")",
+                 "reported", true);
+  });
+  return true;
+}();
+
+// ---- the 40 x 40 layout, 2,000 pairs
+
+constexpr int kLayoutSide = 40;
+constexpr int kPairs = 2000;
+
+struct Layout {
+  std::vector<uint8_t> blocked;
+  std::vector<AStarCell> cells;
+  std::vector<std::array<int, 4>> pairs;  // start x, y, goal x, y
+  Layout() {
+    C_MapPty map;
+    map.BuildLayoutGrid(3);
+    const int32_t* layout = map.GetLayoutCells();
+    std::vector<int> open;
+    for (int i = 0; i < kLayoutSide * kLayoutSide; ++i) {
+      blocked.push_back(layout[i] == 1);
+      AStarCell c;
+      c.x = i % kLayoutSide;
+      c.y = i / kLayoutSide;
+      c.state = blocked.back() ? kAStarBlocked : kAStarUnvisited;
+      cells.push_back(c);
+      if (!blocked.back()) open.push_back(i);
+    }
+    SeedRandom(20240);
+    while (pairs.size() < size_t(kPairs)) {
+      const int a = open[RandInt(int(open.size()))], b = open[RandInt(int(open.size()))];
+      if (a == b) continue;
+      pairs.push_back({a % kLayoutSide, a / kLayoutSide, b % kLayoutSide, b / kLayoutSide});
+    }
+  }
+};
+const Layout& TheLayout() {
+  static const Layout layout;
+  return layout;
+}
+
+void BM_EngineSearchPairs(benchmark::State& state) {
+  const Layout& l = TheLayout();
+  AStarSetGrid(l.cells.data(), kLayoutSide, kLayoutSide);
+  int64_t moves = 0;
+  for (auto _ : state) {
+    moves = 0;
+    for (const auto& p : l.pairs) {
+      g_PathRequest = {0, p[0], p[1], p[2], p[3], p[0], p[1]};
+      if (!AStarCanStart()) continue;
+      g_PathSearchRunning.store(1, std::memory_order_release);
+      AStarThreadProc();
+      const AStarPoint* path = nullptr;
+      int32_t length = 0;
+      AStarGetResult(&path, &length);
+      moves += length;
+    }
+    benchmark::DoNotOptimize(moves);
+  }
+  state.counters["moves"] = double(moves);
+  AStarFreeGrid();
+}
+BENCHMARK(BM_EngineSearchPairs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Part's search written plainly on the layout: the same order of neighbours, the
+// same estimate, the open list scanned in the order opened, the path walked back.
+void BM_PlainAStarPairs(benchmark::State& state) {
+  const Layout& l = TheLayout();
+  constexpr int n = kLayoutSide * kLayoutSide;
+  struct Node {
+    float g, f;
+    int parent;
+    char state;
+  };
+  std::vector<Node> nodes(n);
+  std::vector<int> open;
+  open.reserve(n);
+  int64_t moves = 0;
+  for (auto _ : state) {
+    moves = 0;
+    for (const auto& p : l.pairs) {
+      for (int i = 0; i < n; ++i) nodes[i] = {0, 0, -1, char(l.blocked[i] ? 3 : 0)};
+      open.clear();
+      const int start = p[1] * kLayoutSide + p[0], goal = p[3] * kLayoutSide + p[2];
+      int cur = start;
+      bool found = false;
+      while (!found) {
+        if (nodes[cur].state != 2) nodes[cur].state = 2;
+        const int cx = cur % kLayoutSide, cy = cur / kLayoutSide;
+        const int steps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+        for (const auto& s : steps) {
+          const int nx = cx + s[0], ny = cy + s[1];
+          if (nx < 0 || ny < 0 || nx >= kLayoutSide || ny >= kLayoutSide) continue;
+          const int k = ny * kLayoutSide + nx;
+          if (k == goal) {
+            nodes[k].parent = cur;
+            found = true;
+            break;
+          }
+          if (nodes[k].state != 0) continue;
+          const float ex = float(p[2] - nx), ey = float(p[3] - ny);
+          nodes[k] = {nodes[cur].g + 1.0f, 0, cur, 1};
+          nodes[k].f = nodes[k].g + std::sqrt(ex * ex + ey * ey) * 2.0f;
+          open.push_back(k);
+        }
+        if (found || open.empty()) break;
+        float best = 999999.0f;
+        int next = -1;
+        for (int k : open)
+          if (nodes[k].state == 1 && nodes[k].f < best) best = nodes[k].f, next = k;
+        if (next < 0) break;
+        cur = next;
+      }
+      if (!found) continue;
+      for (int c = nodes[goal].parent; c >= 0; c = nodes[c].parent) {
+        ++moves;
+        if (c == start) break;
+      }
+    }
+    benchmark::DoNotOptimize(moves);
+  }
+  state.counters["moves"] = double(moves);
+}
+BENCHMARK(BM_PlainAStarPairs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BreadthFirstPairs(benchmark::State& state) {
+  const Layout& l = TheLayout();
+  constexpr int n = kLayoutSide * kLayoutSide;
+  std::vector<int> dist(n);
+  std::vector<int> queue(n);
+  int64_t moves = 0;
+  for (auto _ : state) {
+    moves = 0;
+    for (const auto& p : l.pairs) {
+      std::fill(dist.begin(), dist.end(), -1);
+      const int start = p[1] * kLayoutSide + p[0], goal = p[3] * kLayoutSide + p[2];
+      size_t head = 0, tail = 0;
+      queue[tail++] = start;
+      dist[start] = 0;
+      while (head < tail) {
+        const int c = queue[head++];
+        if (c == goal) break;
+        const int cx = c % kLayoutSide, cy = c / kLayoutSide;
+        const int steps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+        for (const auto& s : steps) {
+          const int nx = cx + s[0], ny = cy + s[1];
+          if (nx < 0 || ny < 0 || nx >= kLayoutSide || ny >= kLayoutSide) continue;
+          const int k = ny * kLayoutSide + nx;
+          if (l.blocked[k] || dist[k] >= 0) continue;
+          dist[k] = dist[c] + 1;
+          queue[tail++] = k;
+        }
+      }
+      if (dist[goal] > 0) moves += dist[goal];
+    }
+    benchmark::DoNotOptimize(moves);
+  }
+  state.counters["moves"] = double(moves);
+}
+BENCHMARK(BM_BreadthFirstPairs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kGoalPairs = goal::RatioAtMost("path search 40 x 40 layout, 2000 pairs, engine / plain A*",
+                                          {"BM_EngineSearchPairs"}, {"BM_PlainAStarPairs"}, 1.2);
+const bool kReportPairsBreadthFirst = [] {
+  goal::Goals().push_back([](const goal::Results& r) {
+    double a = 0, b = 0;
+    if (goal::Read(r, {"BM_EngineSearchPairs"}, &a) && goal::Read(r, {"BM_BreadthFirstPairs"}, &b) && b > 0)
+      goal::Line("path search 40 x 40 layout, 2000 pairs, engine / breadth-first",
+                 goal::Figure(a / b, "x") + " (" + goal::Figure(a * 1e6 / kPairs, "us") + " / " +
+                     goal::Figure(b * 1e6 / kPairs, "us") + " a pair)",
                  "reported", true);
   });
   return true;
