@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cmath>
-#include <deque>
 #include <thread>
 #include <vector>
 
@@ -71,56 +70,118 @@ void BM_EngineSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same search as plainly as it can be written: four straight neighbours, twice the
-// straight-line estimate, no reopening, the goal taken when generated, the open list
-// scanned in the order opened.
-void BM_PlainAStar(benchmark::State& state) {
-  struct Node {
-    float g, f;
-    int parent;
-    char state;  // 0 new, 1 open, 2 closed
-  };
-  std::vector<Node> nodes(kSize * kSize);
-  std::vector<int> open;
-  open.reserve(kSize * kSize);
-  int moves = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kSize * kSize; ++i) nodes[i] = {0, 0, -1, char(Blocked(i % kSize, i / kSize) ? 3 : 0)};
-    open.clear();
-    int cur = kStartY * kSize + kStartX, goal = kGoalY * kSize + kGoalX;
+// A grid as the plain searches read it: one byte a cell, row-major.
+struct PlainGrid {
+  int width = 0, height = 0;
+  std::vector<uint8_t> blocked;
+};
+
+constexpr int kSteps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+
+// The same search as plainly as it can be written: four straight neighbours in the same
+// order, twice the straight-line estimate, no reopening, the goal taken when generated,
+// the open list scanned in the order opened. The moves of the path it finds (the cells
+// from the goal's parent back to the start, as the engine counts them), or 0.
+class PlainAStar {
+ public:
+  int Search(const PlainGrid& g, int start, int goal) {
+    const int n = g.width * g.height;
+    nodes_.resize(n);
+    // Through a local pointer: the stores of the one-byte states could otherwise alias
+    // the vector's own pointer and make it be read again at every step.
+    Node* const nodes = nodes_.data();
+    for (int i = 0; i < n; ++i) nodes[i] = {0, 0, -1, char(g.blocked[i] ? 3 : 0)};
+    open_.clear();
+    const int gx = goal % g.width, gy = goal / g.width;
+    int cur = start;
     bool found = false;
     while (!found) {
       nodes[cur].state = 2;
-      const int cx = cur % kSize, cy = cur / kSize;
-      const int steps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-      for (const auto& s : steps) {
+      const int cx = cur % g.width, cy = cur / g.width;
+      for (const auto& s : kSteps) {
         const int nx = cx + s[0], ny = cy + s[1];
-        if (nx < 0 || ny < 0 || nx >= kSize || ny >= kSize) continue;
-        const int n = ny * kSize + nx;
-        if (n == goal) {
-          nodes[n].parent = cur;
+        if (nx < 0 || ny < 0 || nx >= g.width || ny >= g.height) continue;
+        const int k = ny * g.width + nx;
+        if (k == goal) {
+          nodes[k].parent = cur;
           found = true;
           break;
         }
-        if (nodes[n].state != 0) continue;
-        const float ex = float(kGoalX - nx), ey = float(kGoalY - ny);
-        nodes[n] = {nodes[cur].g + 1.0f, 0, cur, 1};
-        nodes[n].f = nodes[n].g + std::sqrt(ex * ex + ey * ey) * 2.0f;
-        open.push_back(n);
+        if (nodes[k].state != 0) continue;
+        const float ex = float(gx - nx), ey = float(gy - ny);
+        nodes[k] = {nodes[cur].g + 1.0f, 0, cur, 1};
+        nodes[k].f = nodes[k].g + std::sqrt(ex * ex + ey * ey) * 2.0f;
+        open_.push_back(k);
       }
       if (found) break;
       float best = 999999.0f;
       int next = -1;
-      for (int n : open)
-        if (nodes[n].state == 1 && nodes[n].f < best) best = nodes[n].f, next = n;
+      for (int k : open_)
+        if (nodes[k].state == 1 && nodes[k].f < best) best = nodes[k].f, next = k;
       if (next < 0) break;
       cur = next;
     }
-    moves = 0;
+    int moves = 0;
     for (int c = nodes[goal].parent; c >= 0 && found; c = nodes[c].parent) {
       ++moves;
-      if (c == kStartY * kSize + kStartX) break;
+      if (c == start) break;
     }
+    return moves;
+  }
+
+ private:
+  struct Node {
+    float g, f;
+    int parent;
+    char state;  // 0 new, 1 open, 2 closed, 3 blocked
+  };
+  std::vector<Node> nodes_;
+  std::vector<int> open_;
+};
+
+// A breadth-first search of the same grid: the shortest path's moves, or -1.
+class PlainBreadthFirst {
+ public:
+  int Search(const PlainGrid& g, int start, int goal) {
+    dist_.assign(size_t(g.width) * g.height, -1);
+    queue_.resize(dist_.size());
+    size_t head = 0, tail = 0;
+    queue_[tail++] = start;
+    dist_[start] = 0;
+    while (head < tail) {
+      const int c = queue_[head++];
+      if (c == goal) break;
+      const int cx = c % g.width, cy = c / g.width;
+      for (const auto& s : kSteps) {
+        const int nx = cx + s[0], ny = cy + s[1];
+        if (nx < 0 || ny < 0 || nx >= g.width || ny >= g.height) continue;
+        const int k = ny * g.width + nx;
+        if (g.blocked[k] || dist_[k] >= 0) continue;
+        dist_[k] = dist_[c] + 1;
+        queue_[tail++] = k;
+      }
+    }
+    return dist_[goal];
+  }
+
+ private:
+  std::vector<int> dist_, queue_;
+};
+
+const PlainGrid& TheSerpentine() {
+  static const PlainGrid grid = [] {
+    PlainGrid g{kSize, kSize, {}};
+    for (int i = 0; i < kSize * kSize; ++i) g.blocked.push_back(Blocked(i % kSize, i / kSize));
+    return g;
+  }();
+  return grid;
+}
+
+void BM_PlainAStar(benchmark::State& state) {
+  PlainAStar search;
+  int moves = 0;
+  for (auto _ : state) {
+    moves = search.Search(TheSerpentine(), kStartY * kSize + kStartX, kGoalY * kSize + kGoalX);
     benchmark::DoNotOptimize(moves);
   }
   state.counters["moves"] = moves;
@@ -128,30 +189,10 @@ void BM_PlainAStar(benchmark::State& state) {
 BENCHMARK(BM_PlainAStar)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BreadthFirst(benchmark::State& state) {
-  std::vector<int> dist(kSize * kSize);
-  std::deque<int> queue;
+  PlainBreadthFirst search;
   int moves = 0;
   for (auto _ : state) {
-    std::fill(dist.begin(), dist.end(), -1);
-    queue.assign(1, kStartY * kSize + kStartX);
-    dist[queue.front()] = 0;
-    const int goal = kGoalY * kSize + kGoalX;
-    while (!queue.empty()) {
-      const int c = queue.front();
-      queue.pop_front();
-      if (c == goal) break;
-      const int cx = c % kSize, cy = c / kSize;
-      const int steps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-      for (const auto& s : steps) {
-        const int nx = cx + s[0], ny = cy + s[1];
-        if (nx < 0 || ny < 0 || nx >= kSize || ny >= kSize || Blocked(nx, ny)) continue;
-        const int n = ny * kSize + nx;
-        if (dist[n] >= 0) continue;
-        dist[n] = dist[c] + 1;
-        queue.push_back(n);
-      }
-    }
-    moves = dist[goal];
+    moves = search.Search(TheSerpentine(), kStartY * kSize + kStartX, kGoalY * kSize + kGoalX);
     benchmark::DoNotOptimize(moves);
   }
   state.counters["moves"] = moves;
@@ -179,22 +220,23 @@ constexpr int kLayoutSide = 40;
 constexpr int kPairs = 2000;
 
 struct Layout {
-  std::vector<uint8_t> blocked;
+  PlainGrid grid;
   std::vector<AStarCell> cells;
   std::vector<std::array<int, 4>> pairs;  // start x, y, goal x, y
   Layout() {
     C_MapPty map;
     map.BuildLayoutGrid(3);
     const int32_t* layout = map.GetLayoutCells();
+    grid.width = grid.height = kLayoutSide;
     std::vector<int> open;
     for (int i = 0; i < kLayoutSide * kLayoutSide; ++i) {
-      blocked.push_back(layout[i] == 1);
+      grid.blocked.push_back(layout[i] == 1);
       AStarCell c;
       c.x = i % kLayoutSide;
       c.y = i / kLayoutSide;
-      c.state = blocked.back() ? kAStarBlocked : kAStarUnvisited;
+      c.state = grid.blocked.back() ? kAStarBlocked : kAStarUnvisited;
       cells.push_back(c);
-      if (!blocked.back()) open.push_back(i);
+      if (!grid.blocked.back()) open.push_back(i);
     }
     SeedRandom(20240);
     while (pairs.size() < size_t(kPairs)) {
@@ -232,101 +274,25 @@ void BM_EngineSearchPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineSearchPairs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The Part's search written plainly on the layout: the same order of neighbours, the
-// same estimate, the open list scanned in the order opened, the path walked back.
-void BM_PlainAStarPairs(benchmark::State& state) {
+// The plain searches over the same pairs.
+template <typename Search>
+void PlainPairs(benchmark::State& state) {
   const Layout& l = TheLayout();
-  constexpr int n = kLayoutSide * kLayoutSide;
-  struct Node {
-    float g, f;
-    int parent;
-    char state;
-  };
-  std::vector<Node> nodes(n);
-  std::vector<int> open;
-  open.reserve(n);
+  Search search;
   int64_t moves = 0;
   for (auto _ : state) {
     moves = 0;
     for (const auto& p : l.pairs) {
-      for (int i = 0; i < n; ++i) nodes[i] = {0, 0, -1, char(l.blocked[i] ? 3 : 0)};
-      open.clear();
-      const int start = p[1] * kLayoutSide + p[0], goal = p[3] * kLayoutSide + p[2];
-      int cur = start;
-      bool found = false;
-      while (!found) {
-        if (nodes[cur].state != 2) nodes[cur].state = 2;
-        const int cx = cur % kLayoutSide, cy = cur / kLayoutSide;
-        const int steps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-        for (const auto& s : steps) {
-          const int nx = cx + s[0], ny = cy + s[1];
-          if (nx < 0 || ny < 0 || nx >= kLayoutSide || ny >= kLayoutSide) continue;
-          const int k = ny * kLayoutSide + nx;
-          if (k == goal) {
-            nodes[k].parent = cur;
-            found = true;
-            break;
-          }
-          if (nodes[k].state != 0) continue;
-          const float ex = float(p[2] - nx), ey = float(p[3] - ny);
-          nodes[k] = {nodes[cur].g + 1.0f, 0, cur, 1};
-          nodes[k].f = nodes[k].g + std::sqrt(ex * ex + ey * ey) * 2.0f;
-          open.push_back(k);
-        }
-        if (found || open.empty()) break;
-        float best = 999999.0f;
-        int next = -1;
-        for (int k : open)
-          if (nodes[k].state == 1 && nodes[k].f < best) best = nodes[k].f, next = k;
-        if (next < 0) break;
-        cur = next;
-      }
-      if (!found) continue;
-      for (int c = nodes[goal].parent; c >= 0; c = nodes[c].parent) {
-        ++moves;
-        if (c == start) break;
-      }
+      const int found = search.Search(l.grid, p[1] * kLayoutSide + p[0], p[3] * kLayoutSide + p[2]);
+      if (found > 0) moves += found;
     }
     benchmark::DoNotOptimize(moves);
   }
   state.counters["moves"] = double(moves);
 }
+void BM_PlainAStarPairs(benchmark::State& state) { PlainPairs<PlainAStar>(state); }
 BENCHMARK(BM_PlainAStarPairs)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BreadthFirstPairs(benchmark::State& state) {
-  const Layout& l = TheLayout();
-  constexpr int n = kLayoutSide * kLayoutSide;
-  std::vector<int> dist(n);
-  std::vector<int> queue(n);
-  int64_t moves = 0;
-  for (auto _ : state) {
-    moves = 0;
-    for (const auto& p : l.pairs) {
-      std::fill(dist.begin(), dist.end(), -1);
-      const int start = p[1] * kLayoutSide + p[0], goal = p[3] * kLayoutSide + p[2];
-      size_t head = 0, tail = 0;
-      queue[tail++] = start;
-      dist[start] = 0;
-      while (head < tail) {
-        const int c = queue[head++];
-        if (c == goal) break;
-        const int cx = c % kLayoutSide, cy = c / kLayoutSide;
-        const int steps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-        for (const auto& s : steps) {
-          const int nx = cx + s[0], ny = cy + s[1];
-          if (nx < 0 || ny < 0 || nx >= kLayoutSide || ny >= kLayoutSide) continue;
-          const int k = ny * kLayoutSide + nx;
-          if (l.blocked[k] || dist[k] >= 0) continue;
-          dist[k] = dist[c] + 1;
-          queue[tail++] = k;
-        }
-      }
-      if (dist[goal] > 0) moves += dist[goal];
-    }
-    benchmark::DoNotOptimize(moves);
-  }
-  state.counters["moves"] = double(moves);
-}
+void BM_BreadthFirstPairs(benchmark::State& state) { PlainPairs<PlainBreadthFirst>(state); }
 BENCHMARK(BM_BreadthFirstPairs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kGoalPairs = goal::RatioAtMost("path search 40 x 40 layout, 2000 pairs, engine / plain A*",

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "core/random_source.h"
-#include "support/texture_fixture.h"
 #include "world3d/dungeon_generator.h"
-#include "world3d/map_simple_pty.h"
+#include "world3d/grid_map_fixture.h"
 #include "world3d/scene_conf.h"
 
 namespace {
@@ -228,27 +227,17 @@ TEST(DungeonGenerator, TheLightingByFloor) {
   EXPECT_FLOAT_EQ(DungeonBrightness(95), 0.1f);
 }
 
-class DungeonMapTest : public textest::TextureTest {
+// A grid map test that puts the scene's light back.
+class DungeonMapTest : public maptest::GridMapTest {
  protected:
   void SetUp() override {
-    TextureTest::SetUp();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
+    GridMapTest::SetUp();
     saved_ = g_SceneConf.light;
   }
   void TearDown() override {
-    map.reset();
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
     g_SceneConf.light = saved_;
-    TextureTest::TearDown();
+    GridMapTest::TearDown();
   }
-  C_MapSimplePty& MapReading(const std::string& name, const std::string& bytes) {
-    textest::WriteBytes(name, bytes);
-    map = std::make_unique<C_MapSimplePty>();
-    std::strcpy(map->mapDataName, name.c_str());
-    return *map;
-  }
-  std::unique_ptr<C_MapSimplePty> map;
   gpu::Light saved_;
 };
 

@@ -6,32 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "support/texture_fixture.h"
-#include "world3d/map_simple_pty.h"
+#include "world3d/grid_map_fixture.h"
 
 namespace {
 
-class GridMapTest : public textest::TextureTest {
- protected:
-  void SetUp() override {
-    TextureTest::SetUp();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
-  }
-  void TearDown() override {
-    map.reset();
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    TextureTest::TearDown();
-  }
-  // A map that reads the named map data file (the models are not needed for the grids).
-  C_MapSimplePty& MapReading(const std::string& name, const std::string& bytes) {
-    textest::WriteBytes(name, bytes);
-    map = std::make_unique<C_MapSimplePty>();
-    std::strcpy(map->mapDataName, name.c_str());
-    return *map;
-  }
-  std::unique_ptr<C_MapSimplePty> map;
-};
+using GridMapTest = maptest::GridMapTest;
 
 int Count(const std::vector<int32_t>& v, int32_t value) { return static_cast<int>(std::count(v.begin(), v.end(), value)); }
 
