@@ -1,7 +1,6 @@
 #include "world3d/fx_pty.h"
 
 #include "chara3d/base_chara.h"
-#include "chara3d/my_hierarchy.h"
 #include "core/render_device.h"
 #include "gfx2d/texture_fact.h"
 
@@ -64,6 +63,47 @@ void SetBlend(int32_t mode) {
 void PatchQuadColour(C_FxPty* e, const FxParticle& p) {
   const uint32_t c = PackFxColour(p.colour);
   for (gpu::ColorTexVertex& v : e->quad) v.diffuse = c;
+}
+
+// The quad of one particle moved by its world matrix, as the two triangles of the strip
+// top-left, top-right, bottom-left, bottom-right (same winding).
+gpu::ColorTexVertex* AppendParticle(const C_FxPty* e, const FxParticle& p, gpu::ColorTexVertex* out) {
+  const auto& m = p.world.m;
+  gpu::ColorTexVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const gpu::ColorTexVertex& q = e->quad[i];
+    v[i] = q;
+    v[i].x = q.x * m[0][0] + q.y * m[1][0] + q.z * m[2][0] + m[3][0];
+    v[i].y = q.x * m[0][1] + q.y * m[1][1] + q.z * m[2][1] + m[3][1];
+    v[i].z = q.x * m[0][2] + q.y * m[1][2] + q.z * m[2][2] + m[3][2];
+  }
+  const int order[6] = {0, 1, 2, 2, 1, 3};
+  for (int k : order) *out++ = v[k];
+  return out;
+}
+
+// All visible alive particles in index order, in as few draws as the batch holds. Each
+// particle is its quad placed by its own world matrix and tinted by its colour, exactly
+// as one draw a particle would give, but the device is asked once for the lot: the
+// battle draws up to 128 emitters of 128 particles a frame, and a draw call costs more
+// than the quad's pixels. Afterwards the world transform is the identity.
+template <typename DrawBatch>
+void DrawVisible(C_FxPty* e, DrawBatch draw) {
+  int alive[kDrawGatherLimit];
+  const int n = GatherAlive(e, alive);
+  gpu::ColorTexVertex batch[kFxMaxParticles * 6];
+  gpu::ColorTexVertex* end = batch;
+  for (int k = 0; k < n; ++k) {
+    const FxParticle& p = e->particles[alive[k]];
+    if (!p.visible) continue;
+    PatchQuadColour(e, p);
+    end = AppendParticle(e, p, end);
+    if (end == batch + kFxMaxParticles * 6) {
+      draw(batch, static_cast<uint32_t>(end - batch) / 3);
+      end = batch;
+    }
+  }
+  if (end != batch) draw(batch, static_cast<uint32_t>(end - batch) / 3);
 }
 
 }  // namespace
@@ -134,40 +174,29 @@ int32_t UpdateFxEmitter(C_FxPty* e) {
 
 void DrawFxEmitter(C_FxPty* e) {
   if (!g_Device) return;
-  int alive[kDrawGatherLimit];
-  const int n = GatherAlive(e, alive);
   SetBlend(e->blendMode);
   g_Device->SetVertexFormat(gpu::Fvf::kColorTex);
   g_Device->SetTexture(0, e->atlasTexture);
-  for (int k = 0; k < n; ++k) {
-    const FxParticle& p = e->particles[alive[k]];
-    if (!p.visible) continue;
-    g_Device->SetTransform(gpu::TransformKind::World, ToGpuMatrix(p.world));
-    PatchQuadColour(e, p);
-    g_Device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, e->quad, sizeof(gpu::ColorTexVertex));
-  }
+  g_Device->SetTransform(gpu::TransformKind::World, gpu::Matrix::Identity());
+  DrawVisible(e, [](const gpu::ColorTexVertex* v, uint32_t triangles) {
+    g_Device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, triangles, v, sizeof(gpu::ColorTexVertex));
+  });
   g_Device->SetRenderState(gpu::RenderState::BlendOp, gpu::BlendOperation::Add);
 }
 
 void DrawFxEmitterWithEffect(C_FxPty* e, fx::Effect* effect) {
   if (!g_Device || !effect) return;
-  int alive[kDrawGatherLimit];
-  const int n = GatherAlive(e, alive);
   SetBlend(e->blendMode);
   effect->SetTexture("DecalTexture", e->atlasTexture);
   g_Device->SetVertexFormat(gpu::Fvf::kColorTex);
-  const gpu::Color4 white{1, 1, 1, 1};
-  for (int k = 0; k < n; ++k) {
-    const FxParticle& p = e->particles[alive[k]];
-    if (!p.visible) continue;
-    PatchQuadColour(e, p);
-    const gpu::Matrix w = ToGpuMatrix(p.world);
-    effect->SetMatrixArray("matW", &w, 1);
-    effect->SetInt("blendNum", 1);
-    effect->SetVector("Diffuse", white);
-    effect->CommitChanges();
-    g_Device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, e->quad, sizeof(gpu::ColorTexVertex));
-  }
+  const gpu::Matrix identity = gpu::Matrix::Identity();
+  effect->SetMatrixArray("matW", &identity, 1);
+  effect->SetInt("blendNum", 1);
+  effect->SetVector("Diffuse", gpu::Color4{1, 1, 1, 1});
+  effect->CommitChanges();
+  DrawVisible(e, [](const gpu::ColorTexVertex* v, uint32_t triangles) {
+    g_Device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, triangles, v, sizeof(gpu::ColorTexVertex));
+  });
   g_Device->SetRenderState(gpu::RenderState::BlendOp, gpu::BlendOperation::Add);
 }
 

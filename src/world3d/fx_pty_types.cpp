@@ -198,6 +198,28 @@ void Birth(C_FxPty* e, FxParticle& p) {
   }
 }
 
+// Scaling x rotation about z x board x translation, written out: the first two are a 2 x 2
+// block, so the product is two blends of the board's first rows, its third row scaled,
+// and the translation added along each row's w. Every particle of every emitter needs
+// one a frame.
+m3d::Mat4 ParticleWorld(const m3d::Vec3& scale, float roll, const m3d::Mat4& board, const m3d::Vec3& at) {
+  const float c = std::cos(roll), s = std::sin(roll);
+  const float k[2][2] = {{scale.x * c, scale.x * s}, {-scale.y * s, scale.y * c}};
+  m3d::Mat4 w;
+  for (int col = 0; col < 4; ++col) {
+    w.m[0][col] = k[0][0] * board.m[0][col] + k[0][1] * board.m[1][col];
+    w.m[1][col] = k[1][0] * board.m[0][col] + k[1][1] * board.m[1][col];
+    w.m[2][col] = scale.z * board.m[2][col];
+    w.m[3][col] = board.m[3][col];
+  }
+  for (auto& row : w.m) {
+    row[0] += row[3] * at.x;
+    row[1] += row[3] * at.y;
+    row[2] += row[3] * at.z;
+  }
+  return w;
+}
+
 bool Looping(int32_t t) { return t == 9 || (t >= 13 && t <= 16); }
 
 // Motion, growth, roll and colour of an alive particle; returns the drawn position.
@@ -317,7 +339,7 @@ void StepParticle(C_FxPty* e, FxParticle& p, int j) {
   if (p.state == kFxAlive) {
     const m3d::Vec3 drawn = Live(e, p, j);
     const m3d::Mat4& board = t == 5 ? g_BillboardUprightMatrix : g_BillboardMatrix;
-    p.world = m3d::Scaling(p.scale) * m3d::RotationZ(p.roll) * board * m3d::Translation(drawn);
+    p.world = ParticleWorld(p.scale, p.roll, board, drawn);
     p.life -= g_FrameMs;
     if (p.life < 1 || (t == 12 && p.colour.a <= 0)) {
       p.visible = 0;

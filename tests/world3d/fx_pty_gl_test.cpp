@@ -149,6 +149,22 @@ TEST_F(FxPtyGlTest, EachBlendModeMatchesItsBlendComputedHere) {
   }
 }
 
+TEST_F(FxPtyGlTest, OverlappingParticlesBlendInTheirOrder) {
+  // Particle 1 goes over particle 0, whatever the depth: alpha blending is not symmetric.
+  C_FxPty e;
+  OneParticle(&e, 0, {1.0f, 0.2f, 0.1f, 0.5f}, 5);
+  FxParticle& second = e.particles[1];
+  second = e.particles[0];
+  second.colour = {0.1f, 0.3f, 1.0f, 0.7f};
+  second.world = m3d::Scaling(20 / 0.4f, 20 / 0.4f, 1) * m3d::Translation(0, 0, 8);
+  BeginBattleFrame();
+  DrawFxEmitter(&e);
+  dev()->EndScene();
+  const uint32_t under = Blend(kFxBlendAlpha, Source(e.particles[0].colour), kBackground);
+  EXPECT_ARGB_NEAR(Centre(), Blend(kFxBlendAlpha, Source(second.colour), under), 3);
+  Done(&e);
+}
+
 TEST_F(FxPtyGlTest, TheRollTurnsTheQuadAboutTheViewAxis) {
   // A 40 x 4 bar turned a quarter stands upright: lit above the centre, not beside it.
   C_FxPty e;

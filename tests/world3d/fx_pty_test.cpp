@@ -194,6 +194,19 @@ TEST_F(FxPtyTest, EachTypeMovesGrowsRollsAndFadesByItsRules) {
   }
 }
 
+TEST_F(FxPtyTest, TheWorldMatrixIsScaleRollBillboardAndPlace) {
+  // Any billboard, turned and moved, not only the pure rotations the camera makes.
+  g_BillboardMatrix = m3d::RotationY(0.7f) * m3d::RotationX(0.3f) * m3d::Translation(0.5f, -1, 2);
+  C_FxPty e;
+  Start(&e, 11);  // rolled and scaled from its set-up
+  UpdateFxEmitter(&e);
+  const FxParticle& p = e.particles[0];
+  const m3d::Mat4 want =
+      m3d::Scaling(p.scale) * m3d::RotationZ(p.roll) * g_BillboardMatrix * m3d::Translation(p.position);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(p.world.m[r][c], want.m[r][c], 1e-5f) << r << "," << c;
+}
+
 TEST_F(FxPtyTest, ChangesPerFrameUnitScaleWithTheFrameAndChangesPerStepDoNot) {
   // Type 0 at a 34 ms frame: the roll (per frame unit) doubles, the fade (per step) not.
   SetFrame(34);
@@ -423,7 +436,7 @@ TEST_F(FxPtyTest, QuadAndAtlasCellFollowTheType) {
 
 // ----- what a draw asks of the device
 
-TEST_F(FxPtyTest, DrawSetsTheBlendOfTheTypeAndOneStripPerVisibleParticle) {
+TEST_F(FxPtyTest, DrawSetsTheBlendOfTheTypeAndDrawsEveryVisibleParticle) {
   gpu::NullDevice* nd = gpu::AsNullDevice(g_Device);
   ASSERT_NE(nd, nullptr);
   struct Case {
@@ -446,8 +459,9 @@ TEST_F(FxPtyTest, DrawSetsTheBlendOfTheTypeAndOneStripPerVisibleParticle) {
     nd->ClearCalls();
     const int before = nd->DrawCount();
     DrawFxEmitter(&e);
-    EXPECT_EQ(nd->DrawCount() - before, visible);
-    EXPECT_EQ(nd->CountCalls("DrawPrimitiveUP TriangleStrip 2"), visible);
+    // One batch: two triangles a visible particle.
+    EXPECT_EQ(nd->DrawCount() - before, 1);
+    EXPECT_EQ(nd->CountCalls("DrawPrimitiveUP TriangleList " + std::to_string(2 * visible)), 1);
     EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaBlendEnable), 1u);
     EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::SrcBlend), static_cast<uint32_t>(gpu::BlendMode::SrcAlpha));
     EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::DestBlend), static_cast<uint32_t>(c.dest));
