@@ -218,9 +218,7 @@ struct BareSide {
                    GL_STREAM_DRAW);
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     }
-    SDL_GL_SwapWindow(window);
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
   }
   ~BareSide() {
     if (!ctx) return;
@@ -233,11 +231,6 @@ struct BareSide {
     SDL_DestroyWindow(window);
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Device and bare frames in turn, so both see the same machine.
 void CompareDrawWithBareGl() {
@@ -266,7 +259,7 @@ void CompareDrawWithBareGl() {
     base.push_back(ms(t2 - t1));
   }
   g_Device = nullptr;
-  const double dm = Median(dev), bm = Median(base), ratio = dm / bm;
+  const double dm = goal::Median(dev), bm = goal::Median(base), ratio = dm / bm;
   std::printf("particles draw, %d quads a frame, median of %d: device %.2f ms, bare GL %.2f ms\n", f.Alive(), kRounds,
               dm, bm);
   goal::Line("particles draw vs bare GL", goal::Figure(ratio, "x"), "<= 1.30x", ratio <= 1.3);

@@ -13,7 +13,7 @@
 #include "chara3d/camera.h"
 #include "chara3d/my_hierarchy.h"
 #include "core/render_device.h"
-#include "support/gl_fixture.h"
+#include "support/model_gl_fixture.h"
 #include "world3d/fx_pty.h"
 #include "world3d/scene_conf.h"
 
@@ -58,13 +58,12 @@ uint32_t Blend(int mode, const Rgba& s, uint32_t dst) {
   return Rgb(o[0], o[1], o[2]);
 }
 
-class FxPtyGlTest : public testsupport::GlDeviceTest {
+// The real device as the engine's (ModelGlTest puts it in g_Device).
+class FxPtyGlTest : public testsupport::ModelGlTest {
  protected:
   void SetUp() override {
-    GlDeviceTest::SetUp();
+    ModelGlTest::SetUp();
     if (HasFatalFailure()) return;
-    saved_ = g_Device;
-    g_Device = dev();
     savedBoard_ = g_BillboardMatrix;
     g_BillboardMatrix = m3d::Mat4{};
     std::vector<uint32_t> texels(512 * 512, kTexel);
@@ -73,8 +72,7 @@ class FxPtyGlTest : public testsupport::GlDeviceTest {
   void TearDown() override {
     if (atlas_) atlas_->Release();
     g_BillboardMatrix = savedBoard_;
-    g_Device = saved_;
-    GlDeviceTest::TearDown();
+    ModelGlTest::TearDown();
   }
 
   // The battle's fixed-function particle states: its defaults, then no lighting, no fog
@@ -115,7 +113,6 @@ class FxPtyGlTest : public testsupport::GlDeviceTest {
     return e;
   }
 
-  gpu::Device* saved_ = nullptr;
   gpu::Texture* atlas_ = nullptr;
   m3d::Mat4 savedBoard_;
 };
