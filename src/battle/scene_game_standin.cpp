@@ -38,7 +38,6 @@ void C_SceneGameStandIn::Init() {
   SetRenderStates();
   LoadScriptSettings();
   LoadModels();
-  if (loaded_) g_StandInEffects.Start();
   std::this_thread::sleep_for(kStandInBattleBuildTime);
   if (engine) {
     engine->StartEvent("3dfirst.evt", "", this);

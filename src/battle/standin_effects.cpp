@@ -33,7 +33,10 @@ void C_StandInEffects::Start() {
 }
 
 void C_StandInEffects::Update() {
-  if (!started_) return;
+  // Started with the scene's first step, not while it is built: the set-up draws from the
+  // engine's one random source, and what the scene builds from it (random floors) must not
+  // depend on whether effects play.
+  if (!started_) Start();
   for (int i = 0; i < kEffects; ++i) {
     C_FxPty& e = emitters_[i];
     if (!e.active) {

@@ -9,7 +9,8 @@ class C_StandInEffects : public C_BaseObject {
  public:
   ~C_StandInEffects() override;
   void Start();
-  // One step of every emitter; an effect that has ended starts again.
+  // One step of every emitter (the first starts them); an effect that has ended starts
+  // again.
   void Update();
   // The battle's fixed-function effect pass: no lighting, no fog, no depth writes.
   void Draw();
