@@ -50,6 +50,14 @@ inline GLuint LinkProgram(const char* vs, const char* fs, std::initializer_list<
   return program;
 }
 
+// Shows the frame and waits until it is drawn: software GL works lazily, and the frame is
+// done once a pixel of it can be read.
+inline void PresentAndWait(SDL_Window* window) {
+  SDL_GL_SwapWindow(window);
+  unsigned char px[4];
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+}
+
 // A texture of w x h texels of BGRA bytes (none: one to draw into), filtered linearly and
 // clamped at its edges.
 inline GLuint Texture(int w, int h, const void* pixels) {

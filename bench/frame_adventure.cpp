@@ -405,10 +405,7 @@ struct Bare {
       glBindTexture(GL_TEXTURE_2D, texGlyphs);
       glDrawArrays(GL_TRIANGLES, GLint(6 + this->frame.size()), 60 * typed);
     }
-    SDL_GL_SwapWindow(window);
-    // The frame is done once a pixel of it can be read: software GL works lazily.
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
     return true;
   }
 

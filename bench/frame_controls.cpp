@@ -442,9 +442,7 @@ struct Bare {
       Use(streamVbo);
       glDrawArrays(GL_TRIANGLES, 0, GLsizei(part->size()));
     }
-    SDL_GL_SwapWindow(window);
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
   }
 
   void Close() {

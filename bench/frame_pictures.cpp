@@ -455,9 +455,7 @@ struct Bare {
       for (const PageDraw& d : f.characters) DrawMesh(d, f.totalMs, d.alpha);
     }
     glDisable(GL_CULL_FACE);
-    SDL_GL_SwapWindow(window);
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
   }
 
   // Milliseconds a frame of the background alone, drawn straight onto the screen or
@@ -483,9 +481,7 @@ struct Bare {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawQuad(fboTexture, 0, 0, kWidth, kHeight, 1.0f, false);
       }
-      SDL_GL_SwapWindow(window);
-      unsigned char px[4];
-      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      baregl::PresentAndWait(window);
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
   }

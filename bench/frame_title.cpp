@@ -90,10 +90,7 @@ struct BareGl {
       glBindVertexArray(vao);
       glDrawArrays(GL_TRIANGLES, 0, 6);
     }
-    SDL_GL_SwapWindow(window);
-    // The frame is done once a pixel of it can be read: software GL works lazily.
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
   }
   void Close() {
     if (program) glDeleteProgram(program);

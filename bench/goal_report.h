@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -110,6 +111,15 @@ inline bool RatioAtMost(std::string name, Measure a, Measure b, double limit, st
     else Line(name, "not measured", target, false);
   });
   return true;
+}
+
+// The middle of a set of frame times (the upper middle of an even count; 0 for none):
+// the alternating comparisons judge by it, so a frame that the machine's load stretched
+// does not move the figure.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // The console report as usual, each finished run kept for the goals.

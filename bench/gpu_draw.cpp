@@ -261,9 +261,7 @@ struct BareLit {
     }
     if (submitMs)
       *submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    SDL_GL_SwapWindow(window);
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
   }
   ~BareLit() {
     if (!ctx) return;
@@ -276,11 +274,6 @@ struct BareLit {
     SDL_DestroyWindow(window);
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Device and bare frames in turn, so both see the same machine.
 void CompareLitFoggedWithBareGl(BareLit& bare, float scale, const char* name) {
@@ -303,7 +296,7 @@ void CompareLitFoggedWithBareGl(BareLit& bare, float scale, const char* name) {
     deviceSubmit.push_back(ds);
     bareSubmit.push_back(bs);
   }
-  double dm = Median(device), bm = Median(baseline), ratio = dm / bm;
+  double dm = goal::Median(device), bm = goal::Median(baseline), ratio = dm / bm;
   std::printf("%s, %d a frame, median of %d: device %.2f ms (%.1f us a draw), bare GL %.2f ms (%.1f us a draw)\n",
               name, kQuads, kRounds, dm, dm * 1000 / kQuads, bm, bm * 1000 / kQuads);
   std::printf("GOAL gpu_draw %s vs bare GL | %.2fx | <= 1.20x | %s\n", name, ratio, ratio <= 1.2 ? "meets" : "misses");
@@ -316,7 +309,7 @@ void CompareLitFoggedWithBareGl(BareLit& bare, float scale, const char* name) {
   if (ratio <= 1.2) return;
   // Where the difference goes: the draws handed over (the CPU side of each draw) and the
   // rest of the frame (the rasterising waited for, and the present).
-  const double dsm = Median(deviceSubmit), bsm = Median(bareSubmit);
+  const double dsm = goal::Median(deviceSubmit), bsm = goal::Median(bareSubmit);
   char text[500];
   std::snprintf(text, sizeof text,
                 "handing the %d draws over: device %.1f us a draw, bare GL %.1f us (the device turns its states "

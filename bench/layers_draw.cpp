@@ -292,9 +292,7 @@ struct Bare {
     if (!drawQuads) {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-      SDL_GL_SwapWindow(window);
-      unsigned char px[4];
-      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      baregl::PresentAndWait(window);
       return;
     }
     std::vector<Vertex> v(6 * (count + 1));
@@ -325,9 +323,7 @@ struct Bare {
     } else {
       glDrawArrays(GL_TRIANGLES, 6, 6 * count);
     }
-    SDL_GL_SwapWindow(window);
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
   }
 
   void Close() {

@@ -42,11 +42,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 template <typename... Args>
 std::string Fmt(const char* f, Args... args) {
   char buf[640];
@@ -416,9 +411,7 @@ struct BareSide {
       for (int y = 0; y < 720; ++y) std::memcpy(&rows[size_t(y) * 1280], &px[size_t(719 - y) * 1280], 1280 * 4);
       img::WritePng(shot, rows.data(), 1280, 720, 1280);
     }
-    SDL_GL_SwapWindow(window);
-    unsigned char px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    baregl::PresentAndWait(window);
   }
   ~BareSide() {
     if (!ctx) return;
@@ -511,7 +504,8 @@ void DrawGoals(gpu::Device* dev, const char* file, const char* label) {
       submit[side].push_back(sub);
     }
   }
-  const double mfx = Median(ms[0]), mff = Median(ms[1]), mgl = Median(ms[2]), mglfx = Median(ms[3]);
+  const double mfx = goal::Median(ms[0]), mff = goal::Median(ms[1]);
+  const double mgl = goal::Median(ms[2]), mglfx = goal::Median(ms[3]);
   const bool same = devDraws == bareDraws && devTris == bareTris && poseDiff < 1e-4f && motion > 1e-3f;
   std::printf("%s: a frame %llu draws, %llu triangles, %u bones, %zu bone combinations (device) / %llu draws, "
               "%llu triangles (bare); palettes differ by %.2g at most, the walk moves them by %.3g; light effect "
@@ -533,13 +527,13 @@ void DrawGoals(gpu::Device* dev, const char* file, const char* label) {
   const auto t0 = Clock::now();
   for (int i = 0; i < kCopies; ++i) w.Update(i);
   const double update = Ms(t0, Clock::now());
-  const double sfx = Median(submit[0]), sff = Median(submit[1]), sgl = Median(submit[2]);
+  const double sfx = goal::Median(submit[0]), sff = goal::Median(submit[1]), sgl = goal::Median(submit[2]);
   if (mfx / mgl > 1.3)
     goal::Why(name + " light effect vs bare GL",
               Fmt("%.2f ms against %.2f ms; handing the frame over %.2f ms against %.2f ms (the 62 walkers' update "
                   "%.2f ms of it; llvmpipe shades the vertices in the drawing thread); the bare program with the "
                   "light effect's own programs takes %.2f ms (handing over %.2f ms)",
-                  mfx, mgl, sfx, sgl, update, mglfx, Median(submit[3])));
+                  mfx, mgl, sfx, sgl, update, mglfx, goal::Median(submit[3])));
   if (mff / mgl > 1.3)
     goal::Why(name + " fixed function vs bare GL",
               Fmt("%.2f ms against %.2f ms; handing the frame over %.2f ms against %.2f ms (the 62 walkers' update "
@@ -575,7 +569,7 @@ void UpdateGoal() {
     }
     us.push_back(Ms(t0, Clock::now()) * 1000 / kBatch);
   }
-  const double m = Median(us);
+  const double m = goal::Median(us);
   std::printf("Testwuson.X: %d frames, %u sets, two tracks blended\n", frames, n);
   goal::Line("Testwuson.X frame update + two-track advance", goal::Figure(m, "us"), "< 20 us", m < 20);
   delete c;
@@ -660,8 +654,9 @@ void LoadGoal() {
       checks.push_back(Ms(t0, Clock::now()));
     }
   }
-  const double o = Median(ours), a = Median(assimp), read = Median(check), st = Median(start), tr = Median(sent) - st;
-  const double inChild = Median(childImport) - st, ck = Median(checks);
+  const double o = goal::Median(ours), a = goal::Median(assimp), read = goal::Median(check);
+  const double st = goal::Median(start), tr = goal::Median(sent) - st;
+  const double inChild = goal::Median(childImport) - st, ck = goal::Median(checks);
   size_t faces = 0;
   for (const mesh::XMesh& m : scene.meshes) faces += m.FaceCount();
   std::printf("Testwuson.X load: ours %zu faces, %d frames; Assimp %u faces, %u bones\n", faces, ourFrames,

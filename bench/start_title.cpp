@@ -109,11 +109,6 @@ double TimeRun(const char* self, const char* arg, const char* errFile = nullptr)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Both programs in turns, so load drift reaches both alike.
 int Compare(const char* self) {
   constexpr int kRounds = 7;
@@ -128,9 +123,9 @@ int Compare(const char* self) {
     bare.push_back(b);
     ratio.push_back(g / b);
   }
-  const double r = Median(ratio);
+  const double r = goal::Median(ratio);
   std::printf("start-up to the first title frame: game %.3f s, bare %.3f s (medians of %d in turns)\n",
-              Median(game), Median(bare), kRounds);
+              goal::Median(game), goal::Median(bare), kRounds);
   std::printf("GOAL start-up to the first title frame vs bare SDL + GL | %.2fx | <= 1.5x | %s\n", r,
               r <= 1.5 ? "meets" : "misses");
   if (r <= 1.5) return 0;

@@ -165,11 +165,6 @@ double CpuSeconds(pid_t pid) {
   return (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void StartUpGoal(const std::string& folder) {
   const std::string harness = Sibling("orvanta-harness").string(), self = Sibling("bench_startup_idle").string();
   const char* kTime = "start-up, --frames 1 vs bare SDL+GL";
@@ -194,11 +189,11 @@ void StartUpGoal(const std::string& folder) {
     goal::Line(kMemory, "not measured", "<= 1.2 x", false);
     return;
   }
-  std::printf("start-up: engine %.0f ms, bare %.0f ms (medians of %zu pairs)\n", Median(engine) * 1e3,
-              Median(bare) * 1e3, ratios.size());
-  std::printf("peak memory: engine %.1f MiB, bare %.1f MiB (medians of the same runs)\n", Median(engineMiB),
-              Median(bareMiB));
-  const double r = Median(ratios), m = Median(memoryRatios);
+  std::printf("start-up: engine %.0f ms, bare %.0f ms (medians of %zu pairs)\n", goal::Median(engine) * 1e3,
+              goal::Median(bare) * 1e3, ratios.size());
+  std::printf("peak memory: engine %.1f MiB, bare %.1f MiB (medians of the same runs)\n", goal::Median(engineMiB),
+              goal::Median(bareMiB));
+  const double r = goal::Median(ratios), m = goal::Median(memoryRatios);
   goal::Line(kTime, goal::Figure(r, "x"), "<= 1.5 x", r <= 1.5);
   goal::Line(kMemory, goal::Figure(m, "x"), "<= 1.2 x", m <= 1.2);
   if (r <= 1.5 && m <= 1.2) return;

@@ -1,5 +1,7 @@
 #include "battle/scene_game_standin.h"
 
+#include "battle/standin_effects.h"
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -87,6 +89,7 @@ void C_SceneGameStandIn::LoadModels() {
 void C_SceneGameStandIn::ReleaseModels() {
   if (!loaded_) return;
   loaded_ = false;
+  g_StandInEffects.Stop();
   ground_.ReleaseModel();
   map_.ReleaseModel();
   mapLoaded_ = false;
@@ -113,6 +116,7 @@ int C_SceneGameStandIn::Update(const PadInput& input) {
     if (u.state.controller) u.state.controller->AdvanceTime(g_FrameFactorCopy * kAnimeSecondsPerFrame);
   if (loaded_) {
     MoveMarker();
+    g_StandInEffects.Update();
     camera_.Update(input);
     camera_.UpdateEye(0);
   }
@@ -196,6 +200,7 @@ void C_SceneGameStandIn::Draw3D() {
   d->SetRenderState(gpu::RenderState::ZWriteEnable, false);
   ball_.Draw(0);
   d->SetRenderState(gpu::RenderState::ZWriteEnable, true);
+  g_StandInEffects.Draw();
 }
 
 gpu::Result C_SceneGameStandIn::Render() {
