@@ -222,6 +222,41 @@ TEST_F(SceneLoadTest, TheShakeRestartsOnlyAboveItsThreshold) {
   }
 }
 
+TEST_F(SceneLoadTest, StandCharactersComeBackWhereTheyStoodAndAnEmptyOneFadesOut) {
+  const float savedScale = g_LayoutScale;
+  g_LayoutScale = 0.5f;
+  ASSERT_EQ(base->pictures.InitStandCharas(1), 1);
+  g_SaveRecord.Reset();
+  g_SaveRecord.stands.resize(2);
+  LayerState& shown = g_SaveRecord.stands[1];
+  shown.name = "chara.png";
+  shown.x = 100;
+  shown.y = -50;
+  shown.events = {"eventMacro.evt?*lbl_clickclick", "other.evt?*x"};
+  ASSERT_TRUE(WriteGameData(9));
+  base->LoadGameData(9);
+  ASSERT_EQ(base->pictures.standCharCount, 2) << "the slots are made anew for the record's count";
+  EXPECT_EQ(base->pictures.StandChara(0)->FrontMesh()->releasePending, 1) << "an empty record fades its layer out";
+  C_SolidCharaLayer* chara = base->pictures.StandChara(1);
+  EXPECT_EQ(chara->Front()->x, 50.0f);
+  EXPECT_EQ(chara->Front()->y, -25.0f);
+  EXPECT_EQ(chara->eventStrings, std::vector<std::string>{"eventMacro.evt?*lbl_clickclick"});
+  EXPECT_EQ(chara->clickCallback.operation, &SceneCallMenuEvent);
+  EXPECT_EQ(base->pictures.solidEvent->active, 0);
+
+  // A record whose first picture was part of an event picture brings the event picture back.
+  g_SaveRecord.Reset();
+  g_SaveRecord.stands.resize(2);
+  g_SaveRecord.stands[0].name = "ev02.sldt";
+  g_SaveRecord.stands[0].eventPart = true;
+  g_SaveRecord.stands[0].overlay = "ev02_1_003.png";
+  g_SaveRecord.stands[0].x = 1;
+  ASSERT_TRUE(WriteGameData(9));
+  base->LoadGameData(9);
+  EXPECT_EQ(base->pictures.solidEvent->active, 1);
+  g_LayoutScale = savedScale;
+}
+
 // A slot that is not this game's, damaged, missing or outside 0..999 changes nothing but
 // the one left-out draw, and the game goes on.
 TEST_F(SceneLoadTest, ARefusedSlotLeavesTheSceneAsItWas) {
