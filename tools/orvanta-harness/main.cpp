@@ -66,6 +66,8 @@
 #include "world3d/astar_search.h"
 #include "world3d/scene_conf.h"
 #include "dump_dungeon.h"
+#include "dump_checkpoint.h"
+#include "dump_slots.h"
 
 namespace {
 
@@ -545,6 +547,8 @@ Json StateDump(const RunRecord& r) {
   out["map"] = MapState();
   out["camera"] = CameraState();
   out["dungeon"] = DungeonState();
+  out["checkpoint"] = CheckpointState();
+  out["slots"] = SlotsState();
   return out;
 }
 
