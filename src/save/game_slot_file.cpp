@@ -98,11 +98,41 @@ void Store(KeyedTextBuilder& b, const char* key, const FlagStore* s, bool texts)
 
 }  // namespace
 
-std::string SaveSlotPath(int slot) {
+namespace {
+
+std::string SlotFilePath(int slot, const char* extension) {
   if (!InRange(slot)) return {};
   char buf[64];
-  std::snprintf(buf, sizeof buf, "/gamedata%03d.d", slot);
+  std::snprintf(buf, sizeof buf, "/gamedata%03d%s", slot, extension);
   return std::string(g_SaveFolder) + buf;
+}
+
+}  // namespace
+
+std::string SaveSlotPath(int slot) { return SlotFilePath(slot, ".d"); }
+std::string SaveThumbnailPath(int slot) { return SlotFilePath(slot, ".bmp"); }
+
+bool WriteSaveThumbnail(int slot, const uint8_t* bytes, size_t size) {
+  const std::string path = SaveThumbnailPath(slot);
+  if (path.empty()) {
+    DebugPrintf("WriteSaveThumbnail: slot %d refused: slots run from 0 to %d\n", slot, kSaveSlotMax);
+    return false;
+  }
+  if (!bytes || size == 0) return false;
+  if (!SaveFilePathAllowed(path)) return false;
+  sys::RemoveLeftoverTemporaries(path);
+  std::string why;
+  if (!sys::ReplaceFile(path, bytes, size, &why)) {
+    DebugPrintf("WriteSaveThumbnail: %s could not be written (%s); the old one is kept\n", path.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SaveThumbnailExists(int slot) {
+  const std::string path = SaveThumbnailPath(slot);
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec) && SaveFilePathAllowed(path);
 }
 
 std::string BuildGameSlotText(const SaveStateRecord& r) {

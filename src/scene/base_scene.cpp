@@ -1,11 +1,13 @@
 #include "scene/base_scene.h"
 
 #include "save/game_slot_file.h"
+#include "save/system_data.h"
 #include "scene/scene_light_hooks.h"
 
 #include <algorithm>
 
 #include "core/text_helpers.h"
+#include "core/thumbnail.h"
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
 #include "core/globals.h"
@@ -169,6 +171,24 @@ int C_BaseScene::GetSaveSlotText(int slot, std::string& out) { return ReadSaveSl
 
 int C_BaseScene::GetSaveSlotPreview(int slot, std::string& out, int maxChars) {
   return ReadSaveSlotPreview(slot, out, maxChars) ? 0 : -1;
+}
+
+bool C_BaseScene::IsOwnSaveSlot(int slot) {
+  std::string id;
+  return ::ReadSaveSlotValue(slot, "@saveID", id) && id == g_SaveId;
+}
+
+int C_BaseScene::NewestSaveSlot() { return FindNewestSaveSlot(); }
+
+bool C_BaseScene::SaveThumbnail(int slot) {
+  // Whatever was captured last, also an older capture; nothing before the first one.
+  const size_t size = std::min(static_cast<size_t>(std::max(g_ThumbBitmapSize, 0)), g_ThumbBitmap.size());
+  if (size == 0) return false;
+  return WriteSaveThumbnail(slot, g_ThumbBitmap.data(), size);
+}
+
+std::string C_BaseScene::ThumbnailName(int slot) {
+  return SaveThumbnailExists(slot) ? SaveThumbnailPath(slot) : std::string();
 }
 
 void C_BaseScene::SetRightClickEvent(const std::string& file, const std::string& label, bool call) {
