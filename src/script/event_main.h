@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/scene_event_state.h"
 #include "gfx2d/sel_window_layer.h"
 #include "script/flag_store.h"
@@ -185,6 +186,16 @@ using CommandLineHandler = std::function<bool(const std::string& line)>;
 // the plate through it, so a place without a plate never blanks the corner.
 std::string PlacePlateName(int place);
 
+// The calendar rows as scripts address them. The table stores each field in 8 bits, so a
+// four-digit year such as 2011 is kept as -37; a year a script names is narrowed the same
+// way before it is compared, so 2011 (or 11 in a two-digit table) finds the day the table
+// wrote, whichever form the data uses.
+bool SameCalendarYear(int given, int stored);
+// The date number of the first row with that year, month and day; -1 when none matches.
+int FindCalendarDate(int year, int month, int day);
+// The row of date number n; false (row untouched) outside 0 to 364.
+bool CalendarRow(int n, DateRow& row);
+
 class C_EventMain : public ScriptWaitHost {
  public:
   static constexpr size_t kMaxNameBytes = 254;      // file and label names from scripts
@@ -298,6 +309,15 @@ class C_EventMain : public ScriptWaitHost {
   std::string GetFlagStr(const std::string& name) const { return flags.GetFlagStr(name); }
   void SetFlagNum(const std::string& name, double value) { flags.SetFlagNum(name, value); }
   void SetFlagStr(const std::string& name, const std::string& value) { flags.SetFlagStr(name, value); }
+
+  // Today ------------------------------------------------------------------------------------
+  // Today's date number ("E_COMMON_DATE_NO"); it may lie outside the calendar.
+  int TodayDateNo() const;
+  int TodayTime() const;
+  // 1 when today is that year, month and day and the time of day ("E_COMMON_TIME") is
+  // `time`, else 0; the result is also stored as a number in `variable`. A today outside
+  // the calendar is no day at all and never matches.
+  int CompareToday(const std::string& variable, int year, int month, int day, int time);
 
   // The history view ------------------------------------------------------------------------
   // Opens the backlog of the scene the engine runs its event on (else the current scene):
