@@ -318,6 +318,29 @@ class C_EventMain : public ScriptWaitHost {
   // `time`, else 0; the result is also stored as a number in `variable`. A today outside
   // the calendar is no day at all and never matches.
   int CompareToday(const std::string& variable, int year, int month, int day, int time);
+  // Today's month and day; 0 each when today lies outside the calendar.
+  void TodayMonthDay(int& month, int& day) const;
+
+  // Today's places: for each place number (entry 1 first) the character staying there,
+  // from "g_ChaPlace_<month>_<day>_after" (daytime) or "..._night" (time above 0) of
+  // charaPlaceTable.lua. The file runs in a data state of its own, so a place table
+  // reaches none of the script state. A missing file or table leaves the list empty.
+  void LoadCharaPlaceTable(int month, int day, int time);
+  // The list for today's month and day (-1 each outside the calendar) and time of day.
+  void UpdateTodayCharaPlace();
+  const std::vector<int>& PlaceList() const { return placeList_; }
+  // Entry p (1 first) of the list; -1 outside it.
+  int StayCharaInPlace(int place) const;
+  // 0, or -1 (nothing written) for p outside the list.
+  int SetCharaPlace(int place, int chara);
+
+  // The date-and-place plates in the corner, plain pictures 0 to 3: the frame, the month,
+  // the day and the place. Shown when a story scene's script starts (unless an event
+  // picture covers the screen; `always` shows them all the same, as after the event
+  // picture is taken away), and taken down while an event picture is shown.
+  // "E_STATUS_ISDISP" says whether they are meant to be up.
+  void ShowDatePlace(bool always);
+  void HideDatePlace();
 
   // The history view ------------------------------------------------------------------------
   // Opens the backlog of the scene the engine runs its event on (else the current scene):
@@ -389,7 +412,8 @@ class C_EventMain : public ScriptWaitHost {
   void ShowDatePlaceFor(const std::string& file);
   void StepLuaEvent(int& result);
   void RefreshDatePlace(int month, int day, int place);
-  void TodayMonthDay(int& month, int& day) const;
+  // Whether plain picture 0 (the frame of the plates) is up now.
+  bool DatePlaceUp() const;
   void SetEventState(int s);
 
   // What each line is, found once at load: lines never change while their file is loaded.
@@ -416,6 +440,7 @@ class C_EventMain : public ScriptWaitHost {
   int resumeLine_ = 0;
   bool inUpdate_ = false;
   uint32_t activity_ = 0;
+  std::vector<int> placeList_;
 };
 
 // The one engine; null until the game (or a test) creates it.
