@@ -294,9 +294,6 @@ void C_BaseScene::FadeOutAllLayers() {
 
 // ---- what the engine needs of the scene ----
 
-// Stand-in until the date-and-place display exists.
-void C_BaseScene::ShowDatePlace() {}
-
 void C_BaseScene::ChangePlainPicture(int index, const std::string& picture) {
   if (index < 0) return;
   if (C_BaseCharaLayer* p = pictures.PlainPicture(index)) p->ChangePicture(picture.c_str());

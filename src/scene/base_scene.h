@@ -172,7 +172,6 @@ class C_BaseScene : public C_BaseObject,
   bool MenuCallOpen() const override { return menuCall != 0; }
   bool IsBattleScene() const override { return kind_ == kSceneGame; }
   void ApplyMessageSpeed() override;
-  void ShowDatePlace() override;
   int PlainPictureCount() const override { return pictures.PlainPictureCount(); }
   void ChangePlainPicture(int index, const std::string& picture) override;
   bool IsKeyDown(int key) const override;

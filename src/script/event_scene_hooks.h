@@ -34,11 +34,8 @@ class EventSceneHooks {
   // The message speed settings, re-applied when the first script jumps on.
   virtual void ApplyMessageSpeed() = 0;
 
-  // The date-and-place display: shown when a story scene file is loaded, and its three
-  // pictures (plain pictures 1 to 3) changed when the month, day or place changes.
-  virtual void ShowDatePlace() = 0;
-  // ... and taken down while an event picture covers the screen.
-  virtual void HideDatePlace() {}
+  // The plain pictures of the date-and-place plates (the engine shows them): pictures 1
+  // to 3 are changed when the month, day or place changes.
   virtual int PlainPictureCount() const = 0;
   virtual void ChangePlainPicture(int index, const std::string& picture) = 0;
 
