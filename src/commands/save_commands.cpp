@@ -83,11 +83,22 @@ bool LoadData(const CommandTokens& t, const CommandContext& c) {
   if (!ReadArgs(t, *c.vars, kNumberFields, a) || a.number < 0) return false;
   C_EventMain& e = *c.engine;
   CallStack& calls = e.callStack;
+  const CallStack kept = calls;
   calls.files.clear();
   calls.returnLines.clear();
   calls.callDepth = 0;
+  const std::string fileBefore = e.FileName();
+  const int lineBefore = e.currentLine;
   if (EventSceneHooks* scene = SceneOf(c)) scene->LoadGameData(a.number);
-  // The line the load put the script on runs next, instead of the one after it.
+  // The line the load put the script on runs next, instead of the one after it. A load
+  // that was refused (a missing or unreadable slot) left the script on this line: held
+  // there, the runner would run the load again and again within the frame, so the script
+  // goes on after it instead, with the calls it had (a menu must still be able to return).
+  const bool moved = e.FileName() != fileBefore || e.currentLine != lineBefore;
+  if (!moved) {
+    calls = kept;
+    return false;
+  }
   e.lineMoved = 1;
   return true;
 }

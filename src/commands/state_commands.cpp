@@ -151,6 +151,25 @@ bool GetLearnedSkill(const CommandTokens& t, const CommandContext& c) {
   return true;
 }
 
+struct DayArgs {
+  int year = 11, month = 4, day = 1, time = 0;
+  std::string variable = "T_IsToday";
+};
+constexpr ArgField<DayArgs> kDayFields[] = {
+    IntArg("year", &DayArgs::year),
+    IntArg("month", &DayArgs::month),
+    IntArg("day", &DayArgs::day),
+    IntArg("time", &DayArgs::time),
+    TextFieldArg("get_value", &DayArgs::variable),
+};
+
+bool CheckDay(const CommandTokens& t, const CommandContext& c) {
+  DayArgs a;
+  if (!ReadArgs(t, *c.vars, kDayFields, a)) return false;
+  c.engine->CompareToday(a.variable, a.year, a.month, a.day, a.time);
+  return true;
+}
+
 bool DoNothing(const CommandTokens&, const CommandContext&) { return true; }
 
 using G = CommandGroup;
@@ -163,7 +182,7 @@ constexpr CommandRow kStateCommands[] = {
     {"CheckFeel", G::kSoundAndState, &CheckFeel},
     {"LearnSkill", G::kSoundAndState, &LearnSkill},
     {"GetLearnedSkill", G::kSoundAndState, &GetLearnedSkill},
-    {"CheckDay", G::kSoundAndState},
+    {"CheckDay", G::kSoundAndState, &CheckDay},
     {"ESc_TEST", G::kSoundAndState, &DoNothing},
     {"SP_ScreenMostTop", G::kSoundAndState, &DoNothing},
     {"SP_GetScreenMostTop", G::kSoundAndState, &DoNothing},

@@ -45,13 +45,11 @@ class CommandRows : public ::testing::Test {
   std::vector<std::string> debug;
 };
 
-TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyTheDayCheckLacksItsHandler) {
+TEST_F(CommandRows, EveryRowReachesTheMapWithItsHandler) {
   EXPECT_EQ(g_CommandMap.Size(), kCommandCount);
   EXPECT_TRUE(MissingCommands(g_CommandMap).empty());
   EXPECT_TRUE(UnlistedCommands(g_CommandMap).empty());
-  // Every group is built whole but for the day check, which waits for the calendar.
-  for (const CommandRow& row : CommandTable())
-    EXPECT_EQ(row.run != nullptr, std::string(row.name) != "CheckDay") << row.name << " in " << CommandGroupName(row.group);
+  for (const CommandRow& row : CommandTable()) EXPECT_NE(row.run, nullptr) << row.name << " in " << CommandGroupName(row.group);
 }
 
 TEST_F(CommandRows, ACommandNotBuiltYetSaysSoAndTheScriptRunsOn) {

@@ -29,7 +29,14 @@ namespace {
 // The scene base with its load and checkpoint recorded: what the commands ask of them.
 struct RecordingScene : C_BaseScene {
   RecordingScene() : C_BaseScene(kSceneSandBox) {}
-  void LoadGameData(int slot) override { loads.push_back(slot); }
+  // A load of a slot in loadable puts the script on line 1 of "loaded.evt".
+  void LoadGameData(int slot) override {
+    loads.push_back(slot);
+    if (slot == loadable && g_EventMain) {
+      g_EventMain->LoadScriptAtLine("loaded.evt", this, 1);
+    }
+  }
+  int loadable = -1;
   void UpdateCheckpoint() override { ++checkpoints; }
   std::vector<int> loads;
   int checkpoints = 0;
@@ -227,16 +234,37 @@ TEST_F(SaveCommandsTest, TheThumbnailIsWrittenBesideItsSlotOnlyFromACapture) {
 }
 
 TEST_F(SaveCommandsTest, LoadEmptiesTheCallStackAndRunsTheRestoredLineNext) {
+  WriteLines("loaded.evt", {"*start", "@[Wait]", "@[Wait]"});
+  rec.loadable = 3;
   engine->callStack.Push("caller.evt", 7);
   engine->lineMoved = 0;
   EXPECT_FALSE(Run("@[LoadData]"));
   EXPECT_EQ(engine->callStack.callDepth, 1) << "no slot: nothing happens";
+  EXPECT_TRUE(rec.loads.empty());
   EXPECT_TRUE(Run("@[LoadData number=\"3\"]"));
   EXPECT_EQ(rec.loads, std::vector<int>{3});
   EXPECT_EQ(engine->callStack.callDepth, 0);
   EXPECT_TRUE(engine->callStack.files.empty());
   EXPECT_TRUE(engine->callStack.returnLines.empty());
+  EXPECT_EQ(engine->FileName(), "loaded.evt");
   EXPECT_EQ(engine->lineMoved, 1);
+}
+
+// A load the scene refused leaves the script where it was, with its calls; the runner must
+// go on after the line rather than run the load again and again.
+TEST_F(SaveCommandsTest, ARefusedLoadLetsTheScriptGoOnAfterIt) {
+  WriteLines("menu.evt", {"*start", "@[LoadData number=\"4\"]", "ScSetFlag(\"T_after\", 1)", "@[Wait]"});
+  engine->SetCommandHandler([this](const std::string& line) {
+    if (line.rfind("@[LoadData", 0) != 0) return Command(line);
+    Run(line);
+    return true;
+  });
+  engine->callStack.Push("story.evt", 9);
+  StartOnScene("menu.evt", "*start");
+  EXPECT_EQ(rec.loads, std::vector<int>{4});
+  EXPECT_EQ(engine->flags.GetTempFlagNum("T_after"), 1);
+  EXPECT_EQ(engine->callStack.callDepth, 1) << "the menu can still return to the story";
+  EXPECT_EQ(engine->callStack.files, std::vector<std::string>{"story.evt"});
 }
 
 TEST_F(SaveCommandsTest, SaveUpdateTurnsCheckpointsOnWithOneAtOnceOrOff) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/flag_reader.h"
+#include "core/globals.h"
 #include "gfx2d/fade.h"
 #include "save/ally_status.h"
 #include "save/skill_table.h"
@@ -182,6 +183,29 @@ TEST_F(StateCommandsTest, SkillsAreLearnedAndAskedOnlyForAllies0To10) {
     ASSERT_TRUE(store.HasNum(q.variable)) << q.line;
     EXPECT_EQ(store.nums.at(q.variable), q.value) << q.line;
   }
+}
+
+TEST_F(StateCommandsTest, CheckDayComparesTodayAndItsTimeOfDay) {
+  const DateRow saved = g_Calendar[20];
+  g_Calendar[20] = {11, 4, 21, 3};
+  engine.flags.SetEventFlagNum("E_COMMON_DATE_NO", 20);
+  engine.flags.SetEventFlagNum("E_COMMON_TIME", 1);
+  struct Case {
+    const char* line;
+    const char* variable;
+    double expected;
+  } cases[] = {
+      {"@[CheckDay month=\"4\" day=\"21\" time=\"1\"]", "T_IsToday", 1},  // the year 11 by default
+      {"@[CheckDay month=\"4\" day=\"21\"]", "T_IsToday", 0},             // daytime asked, night now
+      {"@[CheckDay year=\"12\" month=\"4\" day=\"21\" time=\"1\" get_value=\"E_today\"]", "E_today", 0},
+      {"@[CheckDay month=\"4\" day=\"21\" time=\"1\" get_value=\"E_today\"]", "E_today", 1},
+  };
+  for (const Case& c : cases) {
+    engine.flags.SetFlagNum(c.variable, 7);
+    EXPECT_TRUE(Run(c.line)) << c.line;
+    EXPECT_EQ(engine.flags.GetFlagNum(c.variable), c.expected) << c.line;
+  }
+  g_Calendar[20] = saved;
 }
 
 TEST_F(StateCommandsTest, TheSevenCommandsWithoutEffectAreAccepted) {
