@@ -330,11 +330,23 @@ bool ChangeScene(const CommandTokens& t, const CommandContext& c) {
   return true;
 }
 
-bool ResetTitle(const CommandTokens&, const CommandContext&) {
-  // Stand-in until the deformable event picture, the stand characters' mesh pages and the
-  // save records exist: the event picture's active flag, the first three stand
-  // characters' front meshes and the checkpoint and save record are not reset yet.
-  DebugPrintf("ResetTitle: the picture and save resets are not available yet\n");
+bool ResetTitle(const CommandTokens&, const CommandContext& c) {
+  EventSceneHooks* scene = SceneOf(*c.engine);
+  if (!scene) return true;
+  // Back at the title nothing of the story may show or be saved again: the event picture
+  // and the first three stand characters' meshes (the event picture's parts) go, and the
+  // checkpoint and save record are emptied, so a save from the title's menus cannot write
+  // the story just left.
+  if (ScenePictureSet* set = scene->Pictures()) {
+    if (set->solidEvent) set->solidEvent->active = 0;
+    for (int k = 0; k < kEventPartCount; ++k) {
+      C_SolidCharaLayer* chara = set->StandChara(k);
+      if (!chara) continue;
+      chara->FrontMesh()->composite = 0;
+      chara->FreeMesh(0);
+    }
+  }
+  scene->ResetSaveRecords();
   return true;
 }
 

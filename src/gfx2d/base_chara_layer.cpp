@@ -22,6 +22,10 @@ void SceneCallEvent(LayerSceneHooks* owner, const char* file, const char* label)
   if (owner) owner->CallEvent(file ? file : "", label ? label : "");
 }
 
+void SceneCallMenuEvent(LayerSceneHooks* owner, const char* file, const char* label) {
+  if (owner) owner->CallMenuEvent(file ? file : "", label ? label : "");
+}
+
 bool LeftClickWithinFrame() {
   return (g_MouseEvents & kLeftDownBit) && (g_MouseEvents & kLeftUpBit) && !g_LeftButtonHeld;
 }

@@ -34,6 +34,9 @@ struct ClickCallback {
 // The owner scene's jump or call to an event, as click operations.
 void SceneJumpEvent(LayerSceneHooks* owner, const char* file, const char* label);
 void SceneCallEvent(LayerSceneHooks* owner, const char* file, const char* label);
+// The owner scene's menu call: a touched picture of a loaded event picture or stand
+// character calls its event as a menu over the story, which the story waits under.
+void SceneCallMenuEvent(LayerSceneHooks* owner, const char* file, const char* label);
 
 // Result bits of C_BaseCharaLayer::HandleMouse.
 constexpr int kMousePressed = 1;   // a press taken by this layer

@@ -63,6 +63,7 @@ C_CheckButtonLayer* C_MultiWindowSet::CheckAt(size_t i) const {
 
 void C_MultiWindowSet::Adopt(C_WindowLayer* child) {
   child->parent = this;
+  child->panelOwned = 1;
   if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
 }
 

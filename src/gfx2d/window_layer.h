@@ -149,7 +149,11 @@ class C_WindowLayer : public C_BaseCharaLayer {
   uint8_t typingFinished = 0;
   uint8_t isCurrentWindow = 0;
   uint8_t enabled = 1;
+  // No text layout of its own (SetWindow sets it; the text area, font and pitch clear it):
+  // a save then keeps no text settings for the window.
   uint8_t defaultTextSettings = 1;
+  // A panel's child: its clicks and hover pop-up are the panel's, and a save says so.
+  uint8_t panelOwned = 0;
   int32_t kind = kWindowNone;
   std::string text;
   std::string popupText;

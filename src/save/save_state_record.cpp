@@ -1,11 +1,14 @@
 #include "save/save_state_record.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "core/globals.h"
 #include "gfx2d/base_layer.h"
 #include "gfx2d/slide_layer.h"
+#include "gfx2d/solid_chara_layer.h"
+#include "gfx2d/window_layer.h"
 #include "platform/text.h"
 
 SaveStateRecord g_Checkpoint;
@@ -50,6 +53,44 @@ void PictureState::Capture(C_BaseLayer& layer) {
   SetName(n ? n : "");
   used = true;
   shown = p->Alpha() > 0 && layer.shown && p->enabled;
+}
+
+void LayerState::Capture(C_SolidCharaLayer& layer) {
+  Reset();
+  PictureState::Capture(layer);
+  eventPart = layer.FrontMesh()->composite != 0;
+  overlay = layer.compositionKey;
+  events = layer.eventStrings;
+}
+
+void WindowState::Capture(C_WindowLayer& w) {
+  Reset();
+  noTextLayout = w.defaultTextSettings != 0;
+  PictureState::Capture(w);
+  enabled = w.IsEnabled() != 0;
+  upper = w.upper != 0;
+  text = w.text;
+  if (!noTextLayout) {
+    float area[4];
+    w.GetTextArea(area);
+    textLeft = area[0];
+    textTop = area[1];
+    textRight = area[2];
+    textBottom = area[3];
+    FontRecord f;
+    w.GetFont(&f);
+    fontSize = static_cast<int32_t>(f.size);
+    fontWeight = static_cast<int32_t>(f.weight);
+    SetFontFace(std::string(f.face, strnlen(f.face, sizeof f.face)));
+    fontType = f.fontType;
+    charInterval = w.secondsPerChar;
+    charSpacing = w.charSpacing;
+    lineSpacing = w.lineSpacing;
+  }
+  panelOwned = w.panelOwned != 0;
+  callFlag = w.clickCallback.operation == &SceneCallEvent;
+  events = w.eventStrings;
+  clickCommands = w.clickCommands;
 }
 
 void SlideState::Capture(C_SlideLayer& slider) {

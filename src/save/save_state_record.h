@@ -12,6 +12,8 @@
 struct FlagStore;
 class C_BaseLayer;
 class C_SlideLayer;
+class C_SolidCharaLayer;
+class C_WindowLayer;
 
 // One picture layer, in design pixels. The name is bounded by the slot format's field.
 struct PictureState {
@@ -39,6 +41,9 @@ struct LayerState : PictureState {
   std::vector<std::string> events;
 
   void Reset() { *this = LayerState{}; }
+  // Reset, then the picture, whether its front mesh is a part of an event picture, its
+  // composition (expression overlay or the event picture's parts) and its event strings.
+  void Capture(C_SolidCharaLayer& layer);
 };
 
 // A window of any kind.
@@ -61,6 +66,11 @@ struct WindowState : PictureState {
 
   void Reset() { *this = WindowState{}; }
   void SetFontFace(const std::string& f);
+  // Reset, then the window: the picture, enabled, the draw-on-top flag and the text; the
+  // text area, font, typing interval and pitch only while the window has a text layout of
+  // its own; the panel-owned and call flags, the event strings and click commands. A
+  // window calls (rather than jumps to) its target when its click callback is the call.
+  void Capture(C_WindowLayer& window);
 };
 
 struct CheckState : WindowState {

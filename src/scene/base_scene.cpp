@@ -146,9 +146,6 @@ gpu::Result C_BaseScene::Render() {
   return g_Device->Present();
 }
 
-// Stand-in until the layers' capture exists: no checkpoint is recorded.
-void C_BaseScene::UpdateCheckpoint() {}
-
 void C_BaseScene::MakeSaveRecord() {
   g_SaveRecord.Reset();
   g_SaveRecord.saveDate = FormatSaveDate();

@@ -72,8 +72,10 @@ class C_BaseScene : public C_BaseObject,
   // picture of the frame before and nothing of it is under way (see C_BaseLayer::AtRest).
   // The base scene cannot vouch for what a scene of its own draws: no.
   virtual bool AtRest() { return false; }
-  // Stand-in until the layers' capture exists: no checkpoint is recorded.
+  // While saving is on, the checkpoint becomes the story as it stands: the script
+  // position, text target, history flags and every layer of the record's lists.
   void UpdateCheckpoint() override;
+  void ResetSaveRecords() override;
   // The save record from the last checkpoint, with the date of now and the engine's save
   // name (the music is taken when the slot is written).
   virtual void MakeSaveRecord();
@@ -148,7 +150,11 @@ class C_BaseScene : public C_BaseObject,
   // The stand characters' clickable flag and mouse-drag switch, every slot at once.
   void SetSolidClickable(bool on);
   void SetSolidMouseOperate(bool on);
-  // Stand-in until the save files exist: a slot's game is not read back.
+  // A game slot read into the save record and the scene rebuilt from it: pictures,
+  // windows, the script at its saved line with its call stack, the engine's state kept in
+  // "E_" variables, saving on, and a fade in from white. A slot that cannot be read
+  // (missing, outside 0..999, damaged or another game's) changes nothing but the one
+  // left-out draw: the game goes on (base_scene_load.cpp).
   void LoadGameData(int slot) override;
   // What the layers need of the scene.
   int32_t EventState() const override { return eventFields.eventState; }

@@ -614,11 +614,3 @@ void C_BaseScene::LayerDestroyed(C_BaseLayer* layer) {
 void C_BaseScene::SetSolidClickable(bool on) { pictures.SetSolidClickable(on); }
 
 void C_BaseScene::SetSolidMouseOperate(bool on) { pictures.SetSolidMouseOperate(on); }
-
-// ---- save data ----
-
-// Stand-in until the save files exist: the slot is not read back; the call is reported
-// so a confirmed load is not silently lost.
-void C_BaseScene::LoadGameData(int slot) {
-  DebugPrintf("LoadGameData: slot %d not read: the save files are not available yet\n", slot);
-}

@@ -19,6 +19,8 @@ class EventSceneHooks {
 
   // Records a checkpoint (while the scene's save-update flag is on).
   virtual void UpdateCheckpoint() = 0;
+  // The checkpoint and the save record emptied (the story was left for the title).
+  virtual void ResetSaveRecords() {}
   // The save-update flag, and the flag that turns it on at the next return from a call.
   virtual void SetSaveUpdate(bool on) = 0;
   virtual bool SaveUpdateAtNextReturn() const = 0;

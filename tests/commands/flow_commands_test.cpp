@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/base_scene.h"
+#include "save/save_state_record.h"
 #include "core/render_device.h"
 #include "core/globals.h"
 #include "app/startup.h"
@@ -427,6 +428,32 @@ TEST_F(FlowCommands, ExitGameEndsTheMainLoop) {
   Run("end.evt", "*s");
   EXPECT_TRUE(QuitPosted());
   EXPECT_EQ(Global("g_after"), "1");  // the frame finishes; the loop ends after it
+}
+
+// Back at the title, nothing of the story may show or be saved: the event picture, the
+// meshes of its three parts and both save records go; a fourth stand character stays.
+TEST_F(FlowCommands, ResetTitleLeavesNothingOfTheStoryToShowOrSave) {
+  ASSERT_EQ(base->pictures.InitStandCharas(4), 4);
+  base->pictures.solidEvent->active = 1;
+  for (int k = 0; k < 4; ++k) {
+    SolidMeshPage* m = base->pictures.StandChara(k)->FrontMesh();
+    m->composite = 1;
+    m->positions = {0, 0, 0};
+  }
+  g_Checkpoint.eventFile = "story.evt";
+  g_SaveRecord.saveName = "chapter";
+  WriteLines("title.evt", {"*s", "@[ResetTitle]"});
+  Run("title.evt", "*s");
+  EXPECT_EQ(base->pictures.solidEvent->active, 0);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    SolidMeshPage* m = base->pictures.StandChara(k)->FrontMesh();
+    EXPECT_EQ(m->composite, 0);
+    EXPECT_FALSE(m->HasPositions());
+  }
+  EXPECT_TRUE(base->pictures.StandChara(3)->FrontMesh()->HasPositions());
+  EXPECT_TRUE(g_Checkpoint.eventFile.empty());
+  EXPECT_TRUE(g_SaveRecord.saveName.empty());
 }
 
 TEST_F(FlowCommands, JumpURLOpensOnlyWebAddresses) {

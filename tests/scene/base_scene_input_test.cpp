@@ -620,7 +620,7 @@ TEST_F(SceneInputTest, ADialogHoldsTheWholeStepUntilItIsAnswered) {
       {"the save confirmation answered yes saves its slot", kSave, 0, true, true, kSaveNote, ""},
       {"the save confirmation answered no", kSave, 1, true, true, "", kSaveNote},
       {"the save confirmation without an answer", kSave, -1, false, false, "", kSaveNote},
-      {"the load confirmation answered yes loads its slot", kLoad, 0, true, true, "LoadGameData: slot 3", ""},
+      {"the load confirmation answered yes loads its slot", kLoad, 0, true, true, "ReadGameData: slot 3", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

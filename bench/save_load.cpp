@@ -1,0 +1,169 @@
+// A game save and a game load on the started game (1280 x 720, software GL), each against
+// a plain program of the same work in the same run:
+// - the save takes the checkpoint of a scene of 10 windows and 3 stand characters, makes
+//   the save record and replaces the slot file through the safe writer (written, flushed
+//   to the disk, renamed over the slot), then the system data; the plain side writes the
+//   same number of bytes with stdio and fsync. Goal: under 20 ms. (The thumbnail is
+//   written by the save command beside the slot; it is not in this figure.)
+// - the load reads that slot and rebuilds the scene from it (once with the 3 stand
+//   characters, once with the event picture made of its parts); the plain side is the
+//   script's own set-up of the same scene through its command lines. Goal: under 50 ms.
+//
+// Run headless: SDL_VIDEODRIVER=offscreen build/release/bench_save_load
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_bench.h"
+#include "goal_report.h"
+#include "save/game_slot_file.h"
+#include "save/save_state_record.h"
+#include "scene/base_scene.h"
+#include "script/event_main.h"
+
+namespace {
+
+uint32_t g_clock = 1000;
+std::string g_folder;
+bool g_started = false;
+constexpr int kStandSlot = 1, kEventSlot = 2;
+
+// The scene a story page shows: two message windows, four plain windows and four buttons
+// with their texts, and three stand characters.
+std::vector<std::string> SceneLines() {
+  std::vector<std::string> lines;
+  auto window = [&](const char* type, int page, int w, int h, int x, int y, const char* text) {
+    const std::string at = std::string(" type=\"") + type + "\" page=\"" + std::to_string(page) + "\"";
+    lines.push_back("@[SetWindow" + at + " file=\"win_h.png\" width=\"" + std::to_string(w) + "\" height=\"" +
+                    std::to_string(h) + "\" pos_x=\"" + std::to_string(x) + "\" pos_y=\"" + std::to_string(y) + "\"]");
+    lines.push_back("@[SetTextArea" + at + " left=\"20\" top=\"16\" right=\"" + std::to_string(w - 20) +
+                    "\" bottom=\"" + std::to_string(h - 16) + "\"]");
+    lines.push_back("@[SetFont" + at + " size=\"24\"]");
+    lines.push_back("@[OpenWindow" + at + "]");
+    lines.push_back(std::string("ScSetTextWindow(\"") + type + "\", " + std::to_string(page) + ", \"" + text + "\")");
+  };
+  window("MES", 0, 1100, 200, 0, 230, "The evening light falls on the square.");
+  window("MES", 1, 300, 60, -400, 110, "Mina");
+  for (int k = 0; k < 4; ++k) window("PLN", k, 200, 60, -500 + 250 * k, -300, "plain");
+  for (int k = 0; k < 4; ++k) window("BTN", k, 120, 40, 300 + 130 * (k % 2), 200 + 50 * (k / 2), "");
+  lines.push_back("ScInitSceneSolidChara(3)");
+  lines.push_back("@[SimpleStandChara page=\"0\" file=\"st00_000_0.sldt\" pos_x=\"-300\" pos_y=\"40\" time=\"0\"]");
+  lines.push_back("@[SimpleStandChara page=\"1\" file=\"st01_000_0.sldt\" pos_x=\"300\" pos_y=\"40\" time=\"0\"]");
+  lines.push_back("@[SimpleStandChara page=\"2\" file=\"st00_000_0.sldt\" pos_x=\"0\" pos_y=\"40\" time=\"0\"]");
+  return lines;
+}
+
+// Runs lines the way an event file runs them: tags through the dispatcher, the rest as Lua.
+void RunLines(const std::vector<std::string>& lines) {
+  std::string file = "*s\n";
+  for (const std::string& l : lines) file += l + "\n";
+  file += "@[WaitClick]\n";
+  std::FILE* f = std::fopen("bench_scene.evt", "wb");
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  g_EventMain->ClearWaits();
+  g_EventMain->StartEvent("bench_scene.evt", "*s", g_CurrentScene);
+  g_EventMain->Update();
+}
+
+void Checkpoint() {
+  g_CurrentScene->saveUpdate = 1;
+  g_CurrentScene->UpdateCheckpoint();
+  g_CurrentScene->MakeSaveRecord();
+}
+
+bool StartGame() {
+  if (g_started) return true;
+  g_folder = gamebench::MakeGameFolder("save_load", {"win_h.png", "eventProg.lua", "scriptSettings.lua",
+                                                     "st00_000_0.sldt", "st00_000_0.png", "st01_000_0.sldt",
+                                                     "st01_000_0.png", "ev01_00_0.sldt", "ev01_00_0.png",
+                                                     "ev01_00_0_l1.sldt", "ev01_00_0_l1.png", "ev01_00_0_l2.sldt",
+                                                     "ev01_00_0_l2.png", "ev01_01_0.png", "ev01_02_0.png"});
+  std::filesystem::create_directories(std::filesystem::path(g_folder) / "savedata");
+  g_started = gamebench::StartIn(g_folder, &g_clock) && g_CurrentScene && g_EventMain;
+  if (!g_started) return false;
+  RunLines(SceneLines());
+  Checkpoint();
+  if (!WriteGameData(kStandSlot)) return g_started = false;
+  RunLines({"@[SimpleEvent file=\"ev01_00_0.sldt\" df1=\"0\" df2=\"0\"]"});
+  Checkpoint();
+  if (!WriteGameData(kEventSlot)) return g_started = false;
+  RunLines(SceneLines());
+  Checkpoint();
+  return true;
+}
+
+void BM_SaveSlot(benchmark::State& state) {
+  if (!StartGame()) return state.SkipWithError("the game did not start");
+  for (auto _ : state) {
+    g_CurrentScene->UpdateCheckpoint();
+    if (!g_CurrentScene->SaveGameData(kStandSlot + 2)) return state.SkipWithError("the save failed");
+  }
+}
+BENCHMARK(BM_SaveSlot)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same bytes as the slot, written by plain stdio and flushed to the disk.
+void BM_PlainWriteFsync(benchmark::State& state) {
+  if (!StartGame()) return state.SkipWithError("the game did not start");
+  const std::string bytes = BuildGameSlotText(g_SaveRecord);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen("savedata/plain.d", "wb");
+    if (!f) return state.SkipWithError("cannot write");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+    fsync(fileno(f));
+    std::fclose(f);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Arg 0: the slot of the stand characters; 1: the slot of the event picture.
+void BM_LoadReplay(benchmark::State& state) {
+  if (!StartGame()) return state.SkipWithError("the game did not start");
+  const int slot = state.range(0) == 0 ? kStandSlot : kEventSlot;
+  for (auto _ : state) g_CurrentScene->LoadGameData(slot);
+  state.counters["windows"] = static_cast<double>(g_CurrentScene->windows.mesList.size() +
+                                                  g_CurrentScene->windows.plnList.size() +
+                                                  g_CurrentScene->windows.btnList.size());
+}
+BENCHMARK(BM_LoadReplay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The script's own set-up of the same scene.
+void BM_ScriptSetup(benchmark::State& state) {
+  if (!StartGame()) return state.SkipWithError("the game did not start");
+  const std::vector<std::string> lines = SceneLines();
+  for (auto _ : state) RunLines(lines);
+}
+BENCHMARK(BM_ScriptSetup)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+[[maybe_unused]] const bool kSaveGoal = goal::AtMost("game save (checkpoint, slot with fsync, system data)",
+                                                     {"BM_SaveSlot", "", 1e3, "ms"}, 20);
+[[maybe_unused]] const bool kLoadStandsGoal = goal::AtMost(
+    "load replay, 10 windows and 3 stand characters", {"BM_LoadReplay/0", "", 1e3, "ms"}, 50);
+[[maybe_unused]] const bool kLoadEventGoal =
+    goal::AtMost("load replay, 10 windows and the event picture", {"BM_LoadReplay/1", "", 1e3, "ms"}, 50);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const goal::Results results = goal::Run(argc, argv);
+  for (const auto& g : goal::Goals()) g(results);
+  // The plain sides of the same work, for the table's reader.
+  const double save = results.count("BM_SaveSlot") ? results.at("BM_SaveSlot").realSeconds : 0;
+  const double plain = results.count("BM_PlainWriteFsync") ? results.at("BM_PlainWriteFsync").realSeconds : 0;
+  const double load = results.count("BM_LoadReplay/0") ? results.at("BM_LoadReplay/0").realSeconds : 0;
+  const double script = results.count("BM_ScriptSetup") ? results.at("BM_ScriptSetup").realSeconds : 0;
+  if (plain > 0) goal::Why("game save", "plain write + fsync of the same bytes: " + goal::Figure(plain * 1e3, "ms") +
+                                            " (" + goal::Figure(save / plain, "x") + ")");
+  if (script > 0) goal::Why("load replay", "the script's own set-up of the scene: " +
+                                               goal::Figure(script * 1e3, "ms") + " (" +
+                                               goal::Figure(load / script, "x") + ")");
+  gamebench::EndAndRemove(g_folder);
+  return 0;
+}
