@@ -81,25 +81,28 @@ bool SaveData(const CommandTokens& t, const CommandContext& c) {
 bool LoadData(const CommandTokens& t, const CommandContext& c) {
   SlotArgs a;
   if (!ReadArgs(t, *c.vars, kNumberFields, a) || a.number < 0) return false;
-  C_EventMain& e = *c.engine;
-  CallStack& calls = e.callStack;
-  const CallStack kept = calls;
-  calls.files.clear();
-  calls.returnLines.clear();
-  calls.callDepth = 0;
-  const std::string fileBefore = e.FileName();
-  const int lineBefore = e.currentLine;
-  if (EventSceneHooks* scene = SceneOf(c)) scene->LoadGameData(a.number);
-  // The line the load put the script on runs next, instead of the one after it. A load
-  // that was refused (a missing or unreadable slot) left the script on this line: held
-  // there, the runner would run the load again and again within the frame, so the script
-  // goes on after it instead, with the calls it had (a menu must still be able to return).
-  const bool moved = e.FileName() != fileBefore || e.currentLine != lineBefore;
-  if (!moved) {
-    calls = kept;
-    return false;
-  }
-  e.lineMoved = 1;
+  EventSceneHooks* scene = SceneOf(c);
+  if (!scene) return false;
+  C_EventMain* e = c.engine;
+  const int slot = a.number;
+  // The load runs the message-window script and puts the script at its saved line, which
+  // cannot happen inside the line that asks for it: the runner stops here and the load
+  // follows the frame step, whose next run starts at the restored line.
+  if (e->InStep()) e->waits.keepRunning = 0;
+  e->RunAfterStep([e, scene, slot] {
+    CallStack& calls = e->callStack;
+    const CallStack kept = calls;
+    calls.files.clear();
+    calls.returnLines.clear();
+    calls.callDepth = 0;
+    const std::string fileBefore = e->FileName();
+    const int lineBefore = e->currentLine;
+    scene->LoadGameData(slot);
+    // A load that was refused (a missing or unreadable slot) left the script where it
+    // was: it goes on after the line, with the calls it had (a menu must still be able to
+    // return).
+    if (e->FileName() == fileBefore && e->currentLine == lineBefore) calls = kept;
+  });
   return true;
 }
 

@@ -5,8 +5,10 @@
 //
 //   SaveData            number (slot, -1), dialog (false): asks first on "DIALOG" 0 and
 //                       saves on the yes answer, or saves at once; nothing below 0
-//   LoadData            number (slot, -1): the call stack emptied, the slot loaded, and its
-//                       restored line runs next; nothing below 0
+//   LoadData            number (slot, -1): the call stack emptied, the slot loaded once the
+//                       frame step is over (the runner stops at the line), and the restored
+//                       line runs next; nothing below 0, and a refused load leaves the
+//                       script and its calls as they were
 //   SaveUpdate          active (false): checkpoints on (one taken at once) or off
 //   SetSaveName         name: what the next save stores as its name
 //   GetSaveName         number, vovoder: the slot's name, "NULL" without a save of this game

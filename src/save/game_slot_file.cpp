@@ -43,11 +43,14 @@ std::string List(const std::vector<std::string>& items) {
   for (const auto& item : items) s += EscapeStoredText(item) + ";";
   return s;
 }
-// A window text keeps its line breaks as "<n>", the message text's own break mark.
+// A window text keeps its line breaks as "<n>", the message text's own break mark. A
+// "<n>" the text holds as written (a script's message text) keeps its "<" escaped, so the
+// two come back apart: the window after a load holds the text it held before.
 std::string WindowText(const std::string& text) {
-  std::string t = text;
-  ReplaceAll("\n", t, "<n>");
-  return EscapeStoredText(t);
+  std::string t = EscapeStoredText(text);
+  ReplaceAll("<n>", t, "%3Cn>");
+  ReplaceAll("%0A", t, "<n>");
+  return t;
 }
 
 void PictureLines(KeyedTextBuilder& b, const PictureState& p) {
@@ -270,9 +273,9 @@ class SlotReader {
       w.charSpacing = Int();
       w.lineSpacing = Int();
     }
-    std::string text = Text();
-    ReplaceAll("<n>", text, "\n");
-    w.text = std::move(text);
+    std::string text = Take();
+    ReplaceAll("<n>", text, "%0A");
+    w.text = UnescapeStoredText(text);
     w.events = List();
     w.clickCommands = List();
     for (bool* f : {&w.panelOwned, &w.callFlag, &w.enabled, &w.upper}) *f = Bool();

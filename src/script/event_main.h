@@ -287,6 +287,11 @@ class C_EventMain : public ScriptWaitHost {
 
   // Runs one command line through the dispatcher; an unknown one goes to the debug output.
   void ExecCommandLine(const std::string& line);
+  // Work a line asks for that must not run inside the frame step (a load, which runs
+  // scripts of its own and puts the script elsewhere): done as soon as the step has
+  // returned, in the order asked; outside a step, at once.
+  void RunAfterStep(std::function<void()> work);
+  bool InStep() const { return inUpdate_; }
   void SetCommandHandler(CommandLineHandler handler) { commandHandler_ = std::move(handler); }
 
   // The rate (0..1) of the slider at list position `page` of the scene's "SLIDE" windows;
@@ -415,6 +420,7 @@ class C_EventMain : public ScriptWaitHost {
   // Whether plain picture 0 (the frame of the plates) is up now.
   bool DatePlaceUp() const;
   void SetEventState(int s);
+  int StepFrame();
 
   // What each line is, found once at load: lines never change while their file is loaded.
   enum class RunKind : uint8_t { kNothing, kEndRequest, kLabel, kCommand, kLua, kText };
@@ -439,6 +445,7 @@ class C_EventMain : public ScriptWaitHost {
   unsigned luaEventSerial_ = 0;  // raised by every start and reset of a .lua event
   int resumeLine_ = 0;
   bool inUpdate_ = false;
+  std::vector<std::function<void()>> afterStep_;
   uint32_t activity_ = 0;
   std::vector<int> placeList_;
 };

@@ -70,6 +70,24 @@ void C_EventMain::SetEventState(int s) {
 int C_EventMain::Update() {
   // A scene that runs the step again from inside a line would run lines inside a line.
   if (inUpdate_) return 0;
+  const int result = StepFrame();
+  while (!afterStep_.empty()) {
+    std::function<void()> work = std::move(afterStep_.front());
+    afterStep_.erase(afterStep_.begin());
+    work();
+  }
+  return result;
+}
+
+void C_EventMain::RunAfterStep(std::function<void()> work) {
+  if (!work) return;
+  if (inUpdate_)
+    afterStep_.push_back(std::move(work));
+  else
+    work();
+}
+
+int C_EventMain::StepFrame() {
   struct Guard {
     bool& b;
     explicit Guard(bool& f) : b(f) { b = true; }

@@ -32,11 +32,13 @@ struct RecordingScene : C_BaseScene {
   // A load of a slot in loadable puts the script on line 1 of "loaded.evt".
   void LoadGameData(int slot) override {
     loads.push_back(slot);
+    if (g_EventMain && g_EventMain->InStep()) loadedInStep = true;
     if (slot == loadable && g_EventMain) {
       g_EventMain->LoadScriptAtLine("loaded.evt", this, 1);
     }
   }
   int loadable = -1;
+  bool loadedInStep = false;
   void UpdateCheckpoint() override { ++checkpoints; }
   std::vector<int> loads;
   int checkpoints = 0;
@@ -247,12 +249,13 @@ TEST_F(SaveCommandsTest, LoadEmptiesTheCallStackAndRunsTheRestoredLineNext) {
   EXPECT_TRUE(engine->callStack.files.empty());
   EXPECT_TRUE(engine->callStack.returnLines.empty());
   EXPECT_EQ(engine->FileName(), "loaded.evt");
-  EXPECT_EQ(engine->lineMoved, 1);
+  EXPECT_EQ(engine->currentLine, 1) << "the restored line runs next";
 }
 
-// A load the scene refused leaves the script where it was, with its calls; the runner must
-// go on after the line rather than run the load again and again.
-TEST_F(SaveCommandsTest, ARefusedLoadLetsTheScriptGoOnAfterIt) {
+// A script's load runs once the frame step is over (it runs scripts of its own), and the
+// lines after it wait for it. One the scene refused leaves the script where it was, with
+// its calls; the script goes on after the line rather than run the load again and again.
+TEST_F(SaveCommandsTest, AScriptsLoadFollowsTheStepAndARefusedOneLetsTheScriptGoOn) {
   WriteLines("menu.evt", {"*start", "@[LoadData number=\"4\"]", "ScSetFlag(\"T_after\", 1)", "@[Wait]"});
   engine->SetCommandHandler([this](const std::string& line) {
     if (line.rfind("@[LoadData", 0) != 0) return Command(line);
@@ -262,6 +265,9 @@ TEST_F(SaveCommandsTest, ARefusedLoadLetsTheScriptGoOnAfterIt) {
   engine->callStack.Push("story.evt", 9);
   StartOnScene("menu.evt", "*start");
   EXPECT_EQ(rec.loads, std::vector<int>{4});
+  EXPECT_FALSE(rec.loadedInStep);
+  EXPECT_EQ(engine->flags.GetTempFlagNum("T_after"), 0) << "the lines after the load wait for it";
+  engine->Update();
   EXPECT_EQ(engine->flags.GetTempFlagNum("T_after"), 1);
   EXPECT_EQ(engine->callStack.callDepth, 1) << "the menu can still return to the story";
   EXPECT_EQ(engine->callStack.files, std::vector<std::string>{"story.evt"});

@@ -64,6 +64,7 @@
 #include "world3d/astar_search.h"
 #include "world3d/scene_conf.h"
 #include "dump_checkpoint.h"
+#include "dump_history_settings.h"
 #include "dump_slots.h"
 
 namespace {
@@ -543,6 +544,7 @@ Json StateDump(const RunRecord& r) {
   out["camera"] = CameraState();
   out["checkpoint"] = CheckpointState();
   out["slots"] = SlotsState();
+  out["history_settings"] = HistorySettingsState();
   return out;
 }
 
