@@ -3,12 +3,14 @@
 #include <string>
 
 #include "commands/command_args.h"
+#include "commands/command_scene.h"
 #include "core/debug_output.h"
 #include "gfx2d/dialog_set.h"
 #include "gfx2d/scene_window_set.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 
+// 不正なセーブデータ in the engine's code page.
 const char kUnreadableSlotText[] = "\x95\x73\x90\xb3\x82\xc8\x83\x5a\x81\x5b\x83\x75\x83\x66\x81\x5b\x83\x5e";
 
 namespace {
@@ -16,13 +18,6 @@ namespace {
 constexpr const char* kNoSlot = "NULL";
 // The preview after the date in the save and load menus: at most this many characters.
 constexpr int kPreviewChars = 20;
-
-// The scene whose event the engine runs; else the scene made last.
-EventSceneHooks* SceneOf(const CommandContext& c) {
-  if (c.engine)
-    if (EventSceneHooks* s = c.engine->Scene()) return s;
-  return CurrentEventScene();
-}
 
 struct SlotArgs {
   int number = -1;

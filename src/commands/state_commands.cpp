@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/command_args.h"
+#include "commands/command_scene.h"
 #include "core/debug_output.h"
 #include "gfx2d/fade.h"
 #include "script/event_main.h"
@@ -25,12 +26,6 @@ bool RefuseChara(const CommandTokens& t, const char* key, int n) {
   DebugPrintf("%s: %s %d is not one of 0..%d; the command is refused\n", t.empty() ? "" : t[0].c_str(), key, n,
               kLastChara);
   return true;
-}
-
-EventSceneHooks* SceneOf(const CommandContext& c) {
-  if (c.engine)
-    if (EventSceneHooks* s = c.engine->Scene()) return s;
-  return CurrentEventScene();
 }
 
 struct FadeArgs {
