@@ -85,6 +85,12 @@ bool StartGame() {
                                                      "ev01_00_0_l1.sldt", "ev01_00_0_l1.png", "ev01_00_0_l2.sldt",
                                                      "ev01_00_0_l2.png", "ev01_01_0.png", "ev01_02_0.png"});
   std::filesystem::create_directories(std::filesystem::path(g_folder) / "savedata");
+  // The stand characters and the event picture as deformable meshes, as the demo shows them.
+  std::FILE* global = std::fopen((g_folder + "/globalData.lua").c_str(), "ab");
+  if (global) {
+    std::fputs("g_Lua_UseSolid = 1\n", global);
+    std::fclose(global);
+  }
   g_started = gamebench::StartIn(g_folder, &g_clock) && g_CurrentScene && g_EventMain;
   if (!g_started) return false;
   RunLines(SceneLines());
@@ -134,13 +140,14 @@ void BM_LoadReplay(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReplay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The script's own set-up of the same scene.
+// The script's own set-up of the same scene (arg 1: with the event picture shown over it).
 void BM_ScriptSetup(benchmark::State& state) {
   if (!StartGame()) return state.SkipWithError("the game did not start");
-  const std::vector<std::string> lines = SceneLines();
+  std::vector<std::string> lines = SceneLines();
+  if (state.range(0) == 1) lines.push_back("@[SimpleEvent file=\"ev01_00_0.sldt\" df1=\"0\" df2=\"0\"]");
   for (auto _ : state) RunLines(lines);
 }
-BENCHMARK(BM_ScriptSetup)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ScriptSetup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 [[maybe_unused]] const bool kSaveGoal = goal::AtMost("game save (checkpoint, slot with fsync, system data)",
                                                      {"BM_SaveSlot", "", 1e3, "ms"}, 20);
@@ -155,15 +162,19 @@ int main(int argc, char** argv) {
   const goal::Results results = goal::Run(argc, argv);
   for (const auto& g : goal::Goals()) g(results);
   // The plain sides of the same work, for the table's reader.
-  const double save = results.count("BM_SaveSlot") ? results.at("BM_SaveSlot").realSeconds : 0;
-  const double plain = results.count("BM_PlainWriteFsync") ? results.at("BM_PlainWriteFsync").realSeconds : 0;
-  const double load = results.count("BM_LoadReplay/0") ? results.at("BM_LoadReplay/0").realSeconds : 0;
-  const double script = results.count("BM_ScriptSetup") ? results.at("BM_ScriptSetup").realSeconds : 0;
-  if (plain > 0) goal::Why("game save", "plain write + fsync of the same bytes: " + goal::Figure(plain * 1e3, "ms") +
-                                            " (" + goal::Figure(save / plain, "x") + ")");
-  if (script > 0) goal::Why("load replay", "the script's own set-up of the scene: " +
-                                               goal::Figure(script * 1e3, "ms") + " (" +
-                                               goal::Figure(load / script, "x") + ")");
+  auto seconds = [&](const char* run) { return results.count(run) ? results.at(run).realSeconds : 0.0; };
+  const double save = seconds("BM_SaveSlot"), plain = seconds("BM_PlainWriteFsync");
+  if (plain > 0)
+    goal::Why("game save", "plain write + fsync of the same bytes: " + goal::Figure(plain * 1e3, "ms") + " (save " +
+                               goal::Figure(save / plain, "x") + ")");
+  for (int arg : {0, 1}) {
+    const double load = seconds(arg ? "BM_LoadReplay/1" : "BM_LoadReplay/0");
+    const double script = seconds(arg ? "BM_ScriptSetup/1" : "BM_ScriptSetup/0");
+    if (script > 0)
+      goal::Why(arg ? "load replay, event picture" : "load replay, stand characters",
+                "the script's own set-up of the scene: " + goal::Figure(script * 1e3, "ms") + " (replay " +
+                    goal::Figure(load / script, "x") + ")");
+  }
   gamebench::EndAndRemove(g_folder);
   return 0;
 }
