@@ -22,6 +22,7 @@
 #include "app/scene_sand_box.h"
 #include "app/scene_viewer_standin.h"
 #include "battle/battle_script_functions.h"
+#include "save/party_status_functions.h"
 #include "battle/scene_game_standin.h"
 #include "app/scene_title.h"
 #include "commands/command_binding.h"
@@ -203,6 +204,7 @@ int C_GameProg::Init() {
   g_LuaDataState = NewDataLuaState();
   g_LuaScriptState = NewScriptLuaState();
   // The floors above the script engine add their functions first.
+  AddPartyStatusScriptFunctions();
   AddBattleScriptFunctions();
   RegisterScriptFunctions(g_LuaScriptState);
 

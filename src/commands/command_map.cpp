@@ -7,9 +7,10 @@
 #include "commands/control_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/movie_commands.h"
-#include "commands/pending_commands.h"
 #include "commands/picture_commands.h"
+#include "commands/save_commands.h"
 #include "commands/sound_commands.h"
+#include "commands/state_commands.h"
 #include "commands/window_commands.h"
 #include "core/debug_output.h"
 
@@ -92,7 +93,8 @@ std::span<const CommandRow> CommandTable() {
     std::vector<CommandRow> rows;
     for (std::span<const CommandRow> part : {BlockCommandRows(), FlowCommandRows(), WindowCommandRows(),
                                              SoundCommandRows(), ControlCommandRows(), StandCharaCommandRows(),
-                                             PlainPictureCommandRows(), MovieCommandRows(), PendingCommandRows()})
+                                             PlainPictureCommandRows(), MovieCommandRows(), SaveCommandRows(),
+                                             StateCommandRows()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

@@ -179,8 +179,8 @@ bool JumpMainMenu(const CommandTokens& t, const CommandContext& c) {
   if (a.timeAdvance) {
     e.SetFlagNum("E_COMMON_TIME", e.GetFlagNum("E_COMMON_TIME") + 1);
     e.SetFlagNum("T_AutoTimeProg", 1);
-    // Stand-in until the calendar's place table is read by the engine: today's character
-    // places are not reloaded.
+    // The characters stay elsewhere at night: the menu must offer tonight's places.
+    e.UpdateTodayCharaPlace();
   }
   return e.JumpToLabel("mainmenu.evt", a.mapPage != 0 ? "*lbl_pageOutside" : "") == 0;
 }

@@ -9,18 +9,13 @@
 
 #include "commands/command_args.h"
 #include "commands/command_map.h"
+#include "commands/command_scene.h"
 #include "gfx2d/scene_picture_set.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
 
 namespace picture_commands {
 
-// The scene whose event the engine runs; else the scene made last.
-inline EventSceneHooks* SceneOf(const CommandContext& c) {
-  if (c.engine)
-    if (EventSceneHooks* s = c.engine->Scene()) return s;
-  return CurrentEventScene();
-}
 inline ScenePictureSet* PicturesOf(const CommandContext& c) {
   EventSceneHooks* s = SceneOf(c);
   return s ? s->Pictures() : nullptr;

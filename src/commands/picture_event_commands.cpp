@@ -115,7 +115,7 @@ bool SimpleEvent(const CommandTokens& t, const CommandContext& c) {
     layer.SetClickCallback(owner, &SceneMenuCall);
     layer.AddEventString(a.touchFile + "?" + a.touchLabel);
   }
-  scene->HideDatePlace();
+  if (c.engine) c.engine->HideDatePlace();
   return true;
 }
 
@@ -128,7 +128,7 @@ bool SimpleDeleteEvent(const CommandTokens& t, const CommandContext& c) {
   TimeArgs a;
   if (!ReadArgs(t, *c.vars, kTimeFields, a)) return false;
   if (C_SolidEventLayer* e = EventOf(c)) e->Delete(Ms(a.time));
-  if (EventSceneHooks* scene = SceneOf(c)) scene->ShowDatePlace();
+  if (c.engine) c.engine->ShowDatePlace(true);
   return true;
 }
 

@@ -215,8 +215,8 @@ void C_DialogSet::BuildConfirmation(const char* textAreaLine, const std::string&
   for (DialogButton* b : buttons) b->callbackSuppressed = 1;
 }
 
-void C_DialogSet::OpenSaveConfirm(int32_t slot) {
-  if (!host || AnyKindOpen() || IsShown()) return;
+bool C_DialogSet::OpenSaveConfirm(int32_t slot) {
+  if (!host || AnyKindOpen() || IsShown()) return false;
   clickedButton = -1;
   SetKind(0, 1);
   std::string name;
@@ -225,6 +225,7 @@ void C_DialogSet::OpenSaveConfirm(int32_t slot) {
   Show(kConfirmFadeMs);
   // Setting the window up again cleared the exit flag only; the kind is set once more.
   SetKind(0, 1);
+  return true;
 }
 
 void C_DialogSet::OpenExitConfirm() {

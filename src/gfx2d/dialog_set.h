@@ -65,8 +65,10 @@ class C_DialogSet : public C_WindowLayer {
   // ever opened.
   int HandleInput();
   // Build and show a confirmation. Nothing while any confirmation or a script's dialog
-  // is pending, or while the dialog is still visible: the request is dropped.
-  void OpenSaveConfirm(int32_t slot);
+  // is pending, or while the dialog is still visible: the request is dropped. The save
+  // confirmation says whether it opened, so that its caller never moves the slot of one
+  // the player is already answering.
+  bool OpenSaveConfirm(int32_t slot);
   void OpenExitConfirm();
   // The answer a script's CheckDialog waits for: -1 none yet, 0 yes, 1 no.
   int32_t Answer() const { return clickedButton; }

@@ -232,6 +232,30 @@ void AllyLearnSkills(int ally) {
   }
 }
 
+namespace {
+
+// The first entry of the skill among the member's ordinary skills; null for a number
+// outside the eleven lists, where a script's stray member number must touch nothing.
+AllySkillEntry* OrdinarySkillEntry(int ally, int skill) {
+  if (ally < 0 || ally >= kAllyCount) return nullptr;
+  for (AllySkillEntry& e : g_AllySkills[ally]) {
+    if (e.skill >= g_SkillCount) break;
+    if (e.skill == skill) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsLearnedSkill(int ally, int skill) {
+  const AllySkillEntry* e = OrdinarySkillEntry(ally, skill);
+  return e && e->learned == 1;
+}
+
+void SetSkillLearned(int ally, int skill) {
+  if (AllySkillEntry* e = OrdinarySkillEntry(ally, skill)) e->learned = 1;
+}
+
 void ExportAllyVariables(ScriptFlags& f, int ally, bool resistancesOnly) {
   if (!IsAllyNumber(ally)) return;
   const CharaStatus& s = g_AllyStatus[ally];

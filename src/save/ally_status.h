@@ -76,6 +76,13 @@ bool IsAllyNumber(int ally);
 void AllyLevelUp(int ally);
 // Marks learned every ordinary skill whose required level the member has reached.
 void AllyLearnSkills(int ally);
+// Whether the ordinary part of the member's list (the entries before the first special)
+// holds the skill learned; the first entry of that number decides. A special is never
+// among them.
+bool IsLearnedSkill(int ally, int skill);
+// Marks learned the first entry of that number in the ordinary part; nothing when there
+// is none. The member's variables are written by the next export.
+void SetSkillLearned(int ally, int skill);
 // The member's status (or only its resistances) into its variables.
 void ExportAllyVariables(ScriptFlags& flags, int ally, bool resistancesOnly);
 // The seven resistances of one member from its learned equipment items.

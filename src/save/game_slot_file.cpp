@@ -43,11 +43,14 @@ std::string List(const std::vector<std::string>& items) {
   for (const auto& item : items) s += EscapeStoredText(item) + ";";
   return s;
 }
-// A window text keeps its line breaks as "<n>", the message text's own break mark.
+// A window text keeps its line breaks as "<n>", the message text's own break mark. A
+// "<n>" the text holds as written (a script's message text) keeps its "<" escaped, so the
+// two come back apart: the window after a load holds the text it held before.
 std::string WindowText(const std::string& text) {
-  std::string t = text;
-  ReplaceAll("\n", t, "<n>");
-  return EscapeStoredText(t);
+  std::string t = EscapeStoredText(text);
+  ReplaceAll("<n>", t, "%3Cn>");
+  ReplaceAll("%0A", t, "<n>");
+  return t;
 }
 
 void PictureLines(KeyedTextBuilder& b, const PictureState& p) {
@@ -98,11 +101,41 @@ void Store(KeyedTextBuilder& b, const char* key, const FlagStore* s, bool texts)
 
 }  // namespace
 
-std::string SaveSlotPath(int slot) {
+namespace {
+
+std::string SlotFilePath(int slot, const char* extension) {
   if (!InRange(slot)) return {};
   char buf[64];
-  std::snprintf(buf, sizeof buf, "/gamedata%03d.d", slot);
+  std::snprintf(buf, sizeof buf, "/gamedata%03d%s", slot, extension);
   return std::string(g_SaveFolder) + buf;
+}
+
+}  // namespace
+
+std::string SaveSlotPath(int slot) { return SlotFilePath(slot, ".d"); }
+std::string SaveThumbnailPath(int slot) { return SlotFilePath(slot, ".bmp"); }
+
+bool WriteSaveThumbnail(int slot, const uint8_t* bytes, size_t size) {
+  const std::string path = SaveThumbnailPath(slot);
+  if (path.empty()) {
+    DebugPrintf("WriteSaveThumbnail: slot %d refused: slots run from 0 to %d\n", slot, kSaveSlotMax);
+    return false;
+  }
+  if (!bytes || size == 0) return false;
+  if (!SaveFilePathAllowed(path)) return false;
+  sys::RemoveLeftoverTemporaries(path);
+  std::string why;
+  if (!sys::ReplaceFile(path, bytes, size, &why)) {
+    DebugPrintf("WriteSaveThumbnail: %s could not be written (%s); the old one is kept\n", path.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SaveThumbnailExists(int slot) {
+  const std::string path = SaveThumbnailPath(slot);
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec) && SaveFilePathAllowed(path);
 }
 
 std::string BuildGameSlotText(const SaveStateRecord& r) {
@@ -240,9 +273,9 @@ class SlotReader {
       w.charSpacing = Int();
       w.lineSpacing = Int();
     }
-    std::string text = Text();
-    ReplaceAll("<n>", text, "\n");
-    w.text = std::move(text);
+    std::string text = Take();
+    ReplaceAll("<n>", text, "%0A");
+    w.text = UnescapeStoredText(text);
     w.events = List();
     w.clickCommands = List();
     for (bool* f : {&w.panelOwned, &w.callFlag, &w.enabled, &w.upper}) *f = Bool();

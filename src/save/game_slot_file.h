@@ -4,6 +4,8 @@
 // slot as it was; a slot that is not whole, not this game's or cut short is refused as a
 // whole and changes nothing, so the menus show it as unreadable and the game goes on.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@ constexpr int kSaveSlotsListed = 120;
 // "savedata/gamedata007.d" for slot 7; empty for a slot outside 0..999 (a larger number
 // would alias a lower slot's file).
 std::string SaveSlotPath(int slot);
+// "savedata/gamedata007.bmp", the slot's thumbnail; empty outside 0..999 as above.
+std::string SaveThumbnailPath(int slot);
+
+// Replaces the slot's thumbnail whole through the safe writer, so a kill or a full disk
+// leaves the old picture; false (reported) for a slot outside 0..999, no bytes, a save
+// folder that leads out of the game folder, or a failed write.
+bool WriteSaveThumbnail(int slot, const uint8_t* bytes, size_t size);
+// Whether the slot's thumbnail file is there (inside the game folder).
+bool SaveThumbnailExists(int slot);
 
 // The slot text of a record: its sections, the music it names and the "E_" stores it
 // points at (none written when it points at none).

@@ -1,11 +1,13 @@
 #include "scene/base_scene.h"
 
 #include "save/game_slot_file.h"
+#include "save/system_data.h"
 #include "scene/scene_light_hooks.h"
 
 #include <algorithm>
 
 #include "core/text_helpers.h"
+#include "core/thumbnail.h"
 #include "core/render_device.h"
 #include "gfx2d/fade.h"
 #include "core/globals.h"
@@ -168,6 +170,24 @@ int C_BaseScene::GetSaveSlotPreview(int slot, std::string& out, int maxChars) {
   return ReadSaveSlotPreview(slot, out, maxChars) ? 0 : -1;
 }
 
+bool C_BaseScene::IsOwnSaveSlot(int slot) {
+  std::string id;
+  return ::ReadSaveSlotValue(slot, "@saveID", id) && id == g_SaveId;
+}
+
+int C_BaseScene::NewestSaveSlot() { return FindNewestSaveSlot(); }
+
+bool C_BaseScene::SaveThumbnail(int slot) {
+  // Whatever was captured last, also an older capture; nothing before the first one.
+  const size_t size = std::min(static_cast<size_t>(std::max(g_ThumbBitmapSize, 0)), g_ThumbBitmap.size());
+  if (size == 0) return false;
+  return WriteSaveThumbnail(slot, g_ThumbBitmap.data(), size);
+}
+
+std::string C_BaseScene::ThumbnailName(int slot) {
+  return SaveThumbnailExists(slot) ? SaveThumbnailPath(slot) : std::string();
+}
+
 void C_BaseScene::SetRightClickEvent(const std::string& file, const std::string& label, bool call) {
   rclickSet = 1;
   rclickFile = file;
@@ -270,9 +290,6 @@ void C_BaseScene::FadeOutAllLayers() {
 }
 
 // ---- what the engine needs of the scene ----
-
-// Stand-in until the date-and-place display exists.
-void C_BaseScene::ShowDatePlace() {}
 
 void C_BaseScene::ChangePlainPicture(int index, const std::string& picture) {
   if (index < 0) return;

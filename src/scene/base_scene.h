@@ -81,13 +81,22 @@ class C_BaseScene : public C_BaseObject,
   virtual void MakeSaveRecord();
   // The game save: the save record, then the slot (when slot >= 0) and the system data.
   // False when anything could not be written.
-  bool SaveGameData(int slot);
+  bool SaveGameData(int slot) override;
   // The slot queries of the save and load menus: 0, or -1 for a slot that is missing,
   // outside 0..999 or unreadable (which the menus show as such).
-  virtual int ReadSaveSlotValue(int slot, const std::string& key, std::string& out);
-  virtual bool SaveSlotExists(int slot);
-  virtual int GetSaveSlotText(int slot, std::string& out);
-  virtual int GetSaveSlotPreview(int slot, std::string& out, int maxChars);
+  int ReadSaveSlotValue(int slot, const std::string& key, std::string& out) override;
+  bool SaveSlotExists(int slot) override;
+  int GetSaveSlotText(int slot, std::string& out) override;
+  int GetSaveSlotPreview(int slot, std::string& out, int maxChars) override;
+  bool IsOwnSaveSlot(int slot) override;
+  int NewestSaveSlot() override;
+  // The thumbnail the next drawn frame captures, and the last capture written as the
+  // slot's thumbnail.
+  void RequestThumbnail() override { thumbnailRequested = 1; }
+  bool SaveThumbnail(int slot) override;
+  std::string ThumbnailName(int slot) override;
+  bool IsLearnedSkill(int ally, int skill) const override;
+  void SetSkillLearned(int ally, int skill) override;
   virtual void StartLayerEvent(int index);
   void JumpEvent(const std::string& file, const std::string& label) override;
   void CallEvent(const std::string& file, const std::string& label) override;
@@ -146,7 +155,7 @@ class C_BaseScene : public C_BaseObject,
   // "E_" variables, saving on, and a fade in from white. A slot that cannot be read
   // (missing, outside 0..999, damaged or another game's) changes nothing but the one
   // left-out draw: the game goes on (base_scene_load.cpp).
-  virtual void LoadGameData(int slot);
+  void LoadGameData(int slot) override;
   // What the layers need of the scene.
   int32_t EventState() const override { return eventFields.eventState; }
   C_BaseLayer* PopupTarget() const override { return popupTarget; }
@@ -169,7 +178,6 @@ class C_BaseScene : public C_BaseObject,
   bool MenuCallOpen() const override { return menuCall != 0; }
   bool IsBattleScene() const override { return kind_ == kSceneGame; }
   void ApplyMessageSpeed() override;
-  void ShowDatePlace() override;
   int PlainPictureCount() const override { return pictures.PlainPictureCount(); }
   void ChangePlainPicture(int index, const std::string& picture) override;
   bool IsKeyDown(int key) const override;

@@ -442,7 +442,7 @@ void C_BaseScene::LoadGameData(int slot) {
   saveUpdate = 1;
   checkpointRequest = 1;
   if (SceneWindow* mes = At(windows.mesList, 0)) {
-    if (PageShown(*mes) && e.flags.GetEventFlagNum("E_STATUS_ISDISP") > 0) ShowDatePlace();
+    if (PageShown(*mes) && e.flags.GetEventFlagNum("E_STATUS_ISDISP") > 0) e.ShowDatePlace(false);
     e.placeNo = SavedInt(e.flags.GetEventFlagNum("E_NowPlaceNo"));
   }
   // Stand-in until the calendar's place table is read by the engine: today's character

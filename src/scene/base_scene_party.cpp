@@ -8,6 +8,10 @@ void C_BaseScene::LevelUp(int ally) { AllyLevelUp(ally); }
 
 void C_BaseScene::LearnSkills(int ally) { AllyLearnSkills(ally); }
 
+bool C_BaseScene::IsLearnedSkill(int ally, int skill) const { return ::IsLearnedSkill(ally, skill); }
+
+void C_BaseScene::SetSkillLearned(int ally, int skill) { ::SetSkillLearned(ally, skill); }
+
 void C_BaseScene::ExportAlly(int ally, bool resistancesOnly) {
   if (engine) ExportAllyVariables(engine->flags, ally, resistancesOnly);
 }

@@ -65,7 +65,7 @@ void C_EventMain::SetLabelFromLine() {
 
 void C_EventMain::ShowDatePlaceFor(const std::string& file) {
   if (scene_ && file.find("sce") != std::string::npos && CountUnderscores(file) >= 2 && !scene_->IsBattleScene())
-    scene_->ShowDatePlace();
+    ShowDatePlace(false);
 }
 
 int C_EventMain::LoadScript(const std::string& file, const std::string& label) {

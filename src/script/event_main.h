@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/scene_event_state.h"
 #include "gfx2d/sel_window_layer.h"
 #include "script/flag_store.h"
@@ -185,6 +186,16 @@ using CommandLineHandler = std::function<bool(const std::string& line)>;
 // the plate through it, so a place without a plate never blanks the corner.
 std::string PlacePlateName(int place);
 
+// The calendar rows as scripts address them. The table stores each field in 8 bits, so a
+// four-digit year such as 2011 is kept as -37; a year a script names is narrowed the same
+// way before it is compared, so 2011 (or 11 in a two-digit table) finds the day the table
+// wrote, whichever form the data uses.
+bool SameCalendarYear(int given, int stored);
+// The date number of the first row with that year, month and day; -1 when none matches.
+int FindCalendarDate(int year, int month, int day);
+// The row of date number n; false (row untouched) outside 0 to 364.
+bool CalendarRow(int n, DateRow& row);
+
 class C_EventMain : public ScriptWaitHost {
  public:
   static constexpr size_t kMaxNameBytes = 254;      // file and label names from scripts
@@ -276,6 +287,11 @@ class C_EventMain : public ScriptWaitHost {
 
   // Runs one command line through the dispatcher; an unknown one goes to the debug output.
   void ExecCommandLine(const std::string& line);
+  // Work a line asks for that must not run inside the frame step (a load, which runs
+  // scripts of its own and puts the script elsewhere): done as soon as the step has
+  // returned, in the order asked; outside a step, at once.
+  void RunAfterStep(std::function<void()> work);
+  bool InStep() const { return inUpdate_; }
   void SetCommandHandler(CommandLineHandler handler) { commandHandler_ = std::move(handler); }
 
   // The rate (0..1) of the slider at list position `page` of the scene's "SLIDE" windows;
@@ -298,6 +314,38 @@ class C_EventMain : public ScriptWaitHost {
   std::string GetFlagStr(const std::string& name) const { return flags.GetFlagStr(name); }
   void SetFlagNum(const std::string& name, double value) { flags.SetFlagNum(name, value); }
   void SetFlagStr(const std::string& name, const std::string& value) { flags.SetFlagStr(name, value); }
+
+  // Today ------------------------------------------------------------------------------------
+  // Today's date number ("E_COMMON_DATE_NO"); it may lie outside the calendar.
+  int TodayDateNo() const;
+  int TodayTime() const;
+  // 1 when today is that year, month and day and the time of day ("E_COMMON_TIME") is
+  // `time`, else 0; the result is also stored as a number in `variable`. A today outside
+  // the calendar is no day at all and never matches.
+  int CompareToday(const std::string& variable, int year, int month, int day, int time);
+  // Today's month and day; 0 each when today lies outside the calendar.
+  void TodayMonthDay(int& month, int& day) const;
+
+  // Today's places: for each place number (entry 1 first) the character staying there,
+  // from "g_ChaPlace_<month>_<day>_after" (daytime) or "..._night" (time above 0) of
+  // charaPlaceTable.lua. The file runs in a data state of its own, so a place table
+  // reaches none of the script state. A missing file or table leaves the list empty.
+  void LoadCharaPlaceTable(int month, int day, int time);
+  // The list for today's month and day (-1 each outside the calendar) and time of day.
+  void UpdateTodayCharaPlace();
+  const std::vector<int>& PlaceList() const { return placeList_; }
+  // Entry p (1 first) of the list; -1 outside it.
+  int StayCharaInPlace(int place) const;
+  // 0, or -1 (nothing written) for p outside the list.
+  int SetCharaPlace(int place, int chara);
+
+  // The date-and-place plates in the corner, plain pictures 0 to 3: the frame, the month,
+  // the day and the place. Shown when a story scene's script starts (unless an event
+  // picture covers the screen; `always` shows them all the same, as after the event
+  // picture is taken away), and taken down while an event picture is shown.
+  // "E_STATUS_ISDISP" says whether they are meant to be up.
+  void ShowDatePlace(bool always);
+  void HideDatePlace();
 
   // The history view ------------------------------------------------------------------------
   // Opens the backlog of the scene the engine runs its event on (else the current scene):
@@ -369,8 +417,10 @@ class C_EventMain : public ScriptWaitHost {
   void ShowDatePlaceFor(const std::string& file);
   void StepLuaEvent(int& result);
   void RefreshDatePlace(int month, int day, int place);
-  void TodayMonthDay(int& month, int& day) const;
+  // Whether plain picture 0 (the frame of the plates) is up now.
+  bool DatePlaceUp() const;
   void SetEventState(int s);
+  int StepFrame();
 
   // What each line is, found once at load: lines never change while their file is loaded.
   enum class RunKind : uint8_t { kNothing, kEndRequest, kLabel, kCommand, kLua, kText };
@@ -395,7 +445,9 @@ class C_EventMain : public ScriptWaitHost {
   unsigned luaEventSerial_ = 0;  // raised by every start and reset of a .lua event
   int resumeLine_ = 0;
   bool inUpdate_ = false;
+  std::vector<std::function<void()>> afterStep_;
   uint32_t activity_ = 0;
+  std::vector<int> placeList_;
 };
 
 // The one engine; null until the game (or a test) creates it.

@@ -70,6 +70,24 @@ void C_EventMain::SetEventState(int s) {
 int C_EventMain::Update() {
   // A scene that runs the step again from inside a line would run lines inside a line.
   if (inUpdate_) return 0;
+  const int result = StepFrame();
+  while (!afterStep_.empty()) {
+    std::function<void()> work = std::move(afterStep_.front());
+    afterStep_.erase(afterStep_.begin());
+    work();
+  }
+  return result;
+}
+
+void C_EventMain::RunAfterStep(std::function<void()> work) {
+  if (!work) return;
+  if (inUpdate_)
+    afterStep_.push_back(std::move(work));
+  else
+    work();
+}
+
+int C_EventMain::StepFrame() {
   struct Guard {
     bool& b;
     explicit Guard(bool& f) : b(f) { b = true; }
@@ -114,25 +132,18 @@ void C_EventMain::StepLuaEvent(int& result) {
   }
 }
 
-void C_EventMain::TodayMonthDay(int& month, int& day) const {
-  int n = static_cast<int>(flags.GetFlagNum("E_COMMON_DATE_NO"));
-  if (n < 0) n = 0;
-  if (n >= kCalendarDays) n = kCalendarDays - 1;
-  month = g_Calendar[n].month;
-  day = g_Calendar[n].day;
-}
-
 void C_EventMain::RefreshDatePlace(int month, int day, int place) {
   if (!scene_) return;
   int newMonth = 0, newDay = 0;
   TodayMonthDay(newMonth, newDay);
   int count = scene_->PlainPictureCount();
   char name[32];
-  if (newMonth != month && count >= 2) {
+  // A day outside the calendar has no plate of its own: the shown one stays.
+  if (newMonth != month && newMonth >= 1 && newMonth <= 12 && count >= 2) {
     std::snprintf(name, sizeof name, "pd_month_%d.png", newMonth);
     scene_->ChangePlainPicture(1, name);
   }
-  if (newDay != day && count >= 3) {
+  if (newDay != day && newDay >= 1 && newDay <= 31 && count >= 3) {
     std::snprintf(name, sizeof name, "pd_date_%d.png", newDay);
     scene_->ChangePlainPicture(2, name);
   }

@@ -36,11 +36,8 @@ class EventSceneHooks {
   // The message speed settings, re-applied when the first script jumps on.
   virtual void ApplyMessageSpeed() = 0;
 
-  // The date-and-place display: shown when a story scene file is loaded, and its three
-  // pictures (plain pictures 1 to 3) changed when the month, day or place changes.
-  virtual void ShowDatePlace() = 0;
-  // ... and taken down while an event picture covers the screen.
-  virtual void HideDatePlace() {}
+  // The plain pictures of the date-and-place plates (the engine shows them): pictures 1
+  // to 3 are changed when the month, day or place changes.
   virtual int PlainPictureCount() const = 0;
   virtual void ChangePlainPicture(int index, const std::string& picture) = 0;
 
@@ -96,6 +93,36 @@ class EventSceneHooks {
   //   while Ctrl holds the skip or (auto) while skip mode runs.
   virtual void ToggleSkipMode() {}
   virtual void ToggleAutoMode() {}
+
+  // The game slots, the thumbnail and the party's skills, which the save and game-state
+  // commands reach through the scene: the save files and the party tables stand above the
+  // commands. A scene without them (the engine's own tests) saves nothing, finds no slot
+  // and knows no skill.
+  // - the game save of the last checkpoint into the slot, and always the system data;
+  //   false when anything asked for could not be written;
+  virtual bool SaveGameData(int slot) { return false; }
+  // - the load of a slot, which rebuilds the scene and puts the script where it was saved;
+  virtual void LoadGameData(int slot) {}
+  // - the slot queries of the save and load menus: 0, or -1 for a slot that is missing,
+  //   outside 0..999 or unreadable (which the menus show as such);
+  virtual int ReadSaveSlotValue(int slot, const std::string& key, std::string& out) { return -1; }
+  virtual bool SaveSlotExists(int slot) { return false; }
+  virtual int GetSaveSlotText(int slot, std::string& out) { return -1; }
+  virtual int GetSaveSlotPreview(int slot, std::string& out, int maxChars) { return -1; }
+  // - whether the slot holds a save of this game (its identifier is the game's own);
+  virtual bool IsOwnSaveSlot(int slot) { return false; }
+  // - the slot written last, -1 when there is none;
+  virtual int NewestSaveSlot() { return -1; }
+  // - the thumbnail: captured after the next frame's draw, and written beside a slot
+  //   (false when there is no capture or it could not be written);
+  virtual void RequestThumbnail() {}
+  virtual bool SaveThumbnail(int slot) { return false; }
+  // - the slot's thumbnail as pictures are named, inside the game folder; empty when the
+  //   slot has none;
+  virtual std::string ThumbnailName(int slot) { return {}; }
+  // - an ally's ordinary skills (allies 0..10; any other number has none).
+  virtual bool IsLearnedSkill(int ally, int skill) const { return false; }
+  virtual void SetSkillLearned(int ally, int skill) {}
 
   static constexpr int kActiveGridBase = 0x10000;
 };

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/scene_kind.h"
 #include "platform/url_launcher.h"
+#include "script/calendar_functions.h"
 #include "script/control_functions.h"
 #include "script/event_main.h"
 #include "script/event_scene_hooks.h"
@@ -234,5 +235,6 @@ void RegisterScriptFunctions(lua_State* L) {
   RegisterAll(L, kSoundScriptFunctions);
   RegisterAll(L, kControlScriptFunctions);
   RegisterAll(L, kPictureScriptFunctions);
+  RegisterAll(L, kCalendarScriptFunctions);
   for (const luaL_Reg* list : AddedTables()) RegisterAll(L, list);
 }

@@ -45,46 +45,20 @@ class CommandRows : public ::testing::Test {
   std::vector<std::string> debug;
 };
 
-TEST_F(CommandRows, EveryRowReachesTheMapAndOnlyUnbuiltGroupsLackHandlers) {
+TEST_F(CommandRows, EveryRowReachesTheMapWithItsHandler) {
   EXPECT_EQ(g_CommandMap.Size(), kCommandCount);
   EXPECT_TRUE(MissingCommands(g_CommandMap).empty());
   EXPECT_TRUE(UnlistedCommands(g_CommandMap).empty());
-  // Of the sound-and-state group only the music and effect commands and the mode toggles
-  // are built, of the control group all of them; the
-  // interpreter's, line runner's, flow, message-window, stand-character and plain-picture
-  // groups are built whole, the others not yet.
-  const std::set<std::string> builtSound = {"PlayBGM", "StopBGM", "PropBGM", "PlaySE",
-                                            "StopSE",  "PropSE",  "StopAllSE", "ToggleSkip",
-                                            "ToggleAuto"};
-  // Of the pictures group, the movie.
-  for (const CommandRow& row : CommandTable()) {
-    bool built = false;
-    switch (row.group) {
-      case CommandGroup::kInterpreter:
-      case CommandGroup::kLineFlow:
-      case CommandGroup::kFlow:
-      case CommandGroup::kMessageWindow:
-      case CommandGroup::kStandChara: built = true; break;
-      case CommandGroup::kPlainPicture: built = true; break;
-      case CommandGroup::kSoundAndState: built = builtSound.count(row.name) != 0; break;
-      case CommandGroup::kControl: built = true; break;
-      default: break;
-    }
-    EXPECT_EQ(row.run != nullptr, built) << row.name << " in " << CommandGroupName(row.group);
-  }
+  for (const CommandRow& row : CommandTable()) EXPECT_NE(row.run, nullptr) << row.name << " in " << CommandGroupName(row.group);
 }
 
 TEST_F(CommandRows, ACommandNotBuiltYetSaysSoAndTheScriptRunsOn) {
-  int pending = 0;
-  for (const CommandRow& row : CommandTable()) {
-    if (row.run) continue;
-    ++pending;
-    debug.clear();
-    const std::string name = row.name;
-    EXPECT_EQ(Run("@[" + name + " type=\"SEL\" page=\"0\"]"), DispatchResult::kHandled) << name;
-    EXPECT_EQ(debug, (std::vector<std::string>{"command " + name + ": not available yet\n"}));
-  }
-  EXPECT_GT(pending, 0);
+  const CommandRow unbuilt = {"NotBuiltYet", CommandGroup::kSoundAndState};
+  CommandMap map;
+  map.Register(unbuilt.name, BindCommandRow(unbuilt, CommandContext{&engine, nullptr}));
+  EXPECT_EQ(DispatchCommandLine("@[NotBuiltYet type=\"SEL\" page=\"0\"]", {"rows.evt", 1}, map),
+            DispatchResult::kHandled);
+  EXPECT_EQ(debug, (std::vector<std::string>{"command NotBuiltYet: not available yet\n"}));
 }
 
 TEST_F(CommandRows, ALaterValueOfAKeyOverridesAnEarlierOne) {

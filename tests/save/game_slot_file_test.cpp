@@ -238,18 +238,19 @@ TEST_F(GameSlotTest, ARecordComesBackFieldForField) {
 // The two window forms and their values as the file shows them (TABs dropped by the
 // reader): the count line is always 29, the value lines 30 or 28.
 TEST_F(GameSlotTest, WindowRecordsHaveTheirTwoForms) {
-  g_SaveRecord.mesWindows = {MakeWindow("a\nb", false), MakeWindow("x", true)};
+  // The third holds a break of its own and one written as "<n>" (a message text).
+  g_SaveRecord.mesWindows = {MakeWindow("a\nb", false), MakeWindow("x", true), MakeWindow("c<n>d\ne", false)};
   ASSERT_TRUE(WriteGameData(0));
   const auto lines = SlotLines(0);
   std::vector<size_t> keys;
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i] == "@messData") keys.push_back(i);
-  ASSERT_EQ(keys.size(), 2u);
+  ASSERT_EQ(keys.size(), 3u);
   struct Case {
     size_t key;
     size_t values;
     std::string text;
-  } cases[] = {{keys[0], 30, "a<n>b"}, {keys[1], 28, "x"}};
+  } cases[] = {{keys[0], 30, "a<n>b"}, {keys[1], 28, "x"}, {keys[2], 30, "c%3Cn>d<n>e"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.values);
     EXPECT_EQ(lines[c.key + 1], "29");
@@ -260,6 +261,11 @@ TEST_F(GameSlotTest, WindowRecordsHaveTheirTwoForms) {
     EXPECT_EQ(lines[c.key + 3 + c.values - 7], c.text);
   }
   EXPECT_EQ(lines[keys[1] + 3 + 12], "NOTUSE");
+  SaveStateRecord r;
+  ASSERT_TRUE(ReadGameData(0, r));
+  ASSERT_EQ(r.mesWindows.size(), 3u);
+  EXPECT_EQ(r.mesWindows[0].text, "a\nb");
+  EXPECT_EQ(r.mesWindows[2].text, "c<n>d\ne") << "each comes back as it was written";
 }
 
 // Hand-written slots: a check record whose flag is "2" reads ticked; no music stops it.

@@ -521,6 +521,33 @@ def check_pixels(sc, desc):
     return bad
 
 
+def check_same_regions(sc, desc):
+    """Screenshots "a" and "b" agree inside each rectangle of "regions" [[x, y, w, h], ...]:
+    every channel of every pixel within "tolerance" (8 unless told)."""
+    pa, pb = sc.fill(desc["a"]), sc.fill(desc["b"])
+    try:
+        wa, ha, bppa, ra = read_png(pa)
+        wb, hb, bppb, rb = read_png(pb)
+    except (OSError, ValueError) as e:
+        return ["%s: %s" % (desc.get("why", "regions"), e)]
+    if (wa, ha) != (wb, hb):
+        return ["%s and %s differ in size" % (os.path.basename(pa), os.path.basename(pb))]
+    tol = desc.get("tolerance", 8)
+    bad = []
+    for x0, y0, w, h in desc["regions"]:
+        differing = 0
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                a = ra[y][x * bppa:x * bppa + 3]
+                b = rb[y][x * bppb:x * bppb + 3]
+                if max(abs(a[i] - b[i]) for i in range(3)) > tol:
+                    differing += 1
+        if differing:
+            bad.append("%s and %s: %d pixels differ in (%d, %d, %d, %d)" % (
+                os.path.basename(pa), os.path.basename(pb), differing, x0, y0, w, h))
+    return bad
+
+
 def check_wav_format(sc, desc):
     """A wave file's "rate", "channels", "bits" and length in sample "frames"."""
     path = sc.fill(desc["file"])
@@ -580,6 +607,7 @@ CHECKS = {
     "same_files": check_same_files,
     "png": check_png,
     "pixels": check_pixels,
+    "same_regions": check_same_regions,
     "wav_format": check_wav_format,
     "wav_level": check_wav_level,
     "wav_prefix": check_wav_prefix,

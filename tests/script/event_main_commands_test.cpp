@@ -57,11 +57,14 @@ TEST_F(CommandsThroughTheEngine, LoopsRepeatTheirBodyAndNest) {
   EXPECT_EQ(engine->GetFlagNum("T_inner"), 6.0);
 }
 
-TEST_F(CommandsThroughTheEngine, UnbuiltCommandsSayNotAvailableAndTheScriptRunsOn) {
-  WriteLines("later.evt", {"*start", "@[SP_DispClock]", "ScSetFlag(\"T_done\", 1)"});
+// The commands that are accepted and do nothing say nothing either, and the script runs on
+// past them as past any other line.
+TEST_F(CommandsThroughTheEngine, CommandsWithoutEffectLetTheScriptRunOn) {
+  WriteLines("later.evt", {"*start", "@[SP_DispClock]", "@[ESc_TEST value=\"1\"]", "ScSetFlag(\"T_done\", 1)"});
   Start("later.evt", "*start");
   EXPECT_EQ(engine->GetFlagNum("T_done"), 1.0);
-  EXPECT_NE(debug.find("SP_DispClock"), std::string::npos) << debug;
+  EXPECT_EQ(debug.find("SP_DispClock"), std::string::npos) << debug;
+  EXPECT_EQ(debug.find("ESc_TEST"), std::string::npos) << debug;
 }
 
 }  // namespace

@@ -284,11 +284,11 @@ TEST_F(Runner, DatePlaceDisplay) {
   const Case cases[] = {{"sce_01_02.evt", false, 1}, {"sce_01_02.evt", true, 0}, {"sce_01.evt", false, 0},
                         {"ev_01_02.evt", false, 0}};
   for (const auto& c : cases) {
-    scene.datePlaceShown = 0;
+    engine->SetFlagNum("E_STATUS_ISDISP", 0);
     scene.battle = c.battle;
     WriteLines(c.file, {"g_x = 1"});
     Start(c.file);
-    EXPECT_EQ(scene.datePlaceShown, c.shown) << c.file << c.battle;
+    EXPECT_EQ(engine->GetFlagNum("E_STATUS_ISDISP"), c.shown) << c.file << c.battle;
   }
   scene.battle = false;
   DateRow saved0 = g_Calendar[0], saved1 = g_Calendar[1];

@@ -25,7 +25,6 @@
 struct FakeScene : EventSceneHooks {
   SceneEventFields fields;
   int checkpoints = 0;
-  int datePlaceShown = 0;
   int endMenuCalls = 0;
   int messageSpeedApplied = 0;
   bool saveUpdate = true;
@@ -49,7 +48,6 @@ struct FakeScene : EventSceneHooks {
   }
   bool IsBattleScene() const override { return battle; }
   void ApplyMessageSpeed() override { ++messageSpeedApplied; }
-  void ShowDatePlace() override { ++datePlaceShown; }
   int PlainPictureCount() const override { return plainPictures; }
   void ChangePlainPicture(int index, const std::string& picture) override { pictureChanges.push_back({index, picture}); }
   bool IsKeyDown(int key) const override { return key == keyDown; }

@@ -2,8 +2,10 @@
 """Writes the demo's title buttons btn_start.png, btn_exit.png, btn_config.png and
 btn_help.png, the debug menu's btn_pictures.png (it opens the picture page), the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
-names) and the history's voice button soundBtn00.png and the debug menu's ways into the 3D scene
-btn_3d.png (the demo battle map) and btn_floor.png (a random floor) (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
+names) and the history's voice button soundBtn00.png, the debug menu's ways into the 3D scene
+btn_3d.png (the demo battle map) and btn_floor.png (a random floor), the system menu's
+btn_menu.png, btn_save.png, btn_load.png, btn_back.png and its slot frame btn_slot.png
+(RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
 state. The names hold no "_sep" digit, so the engine takes them as five frames.
 
@@ -38,6 +40,8 @@ GLYPHS = {
     "G": ["01111", "10000", "10000", "10011", "10001", "10001", "01111"],
     "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
     "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "V": ["10001", "10001", "10001", "10001", "01010", "01010", "00100"],
     "<": ["00010", "00100", "01000", "10000", "01000", "00100", "00010"],
     # The right arrow (">" is the loudspeaker below).
     "}": ["01000", "00100", "00010", "00001", "00010", "00100", "01000"],
@@ -114,6 +118,13 @@ PICTURES = (
     ("winBtnSkip.png", "SKIP", 96, 32, 3),
     ("winBtnAuto.png", "AUTO", 96, 32, 3),
     ("soundBtn00.png", ">", 32, 30, 3),
+    # The system menu: its button beside the message window, its three entries, and the
+    # slot of the save and load screens (its text is the slot's name and date).
+    ("btn_menu.png", "MENU", 96, 32, 3),
+    ("btn_save.png", "SAVE", FW, FH, 5),
+    ("btn_load.png", "LOAD", FW, FH, 5),
+    ("btn_back.png", "BACK", FW, FH, 5),
+    ("btn_slot.png", "", 400, 110, 5),
 )
 
 

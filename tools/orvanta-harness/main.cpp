@@ -67,6 +67,7 @@
 #include "world3d/scene_conf.h"
 #include "dump_dungeon.h"
 #include "dump_checkpoint.h"
+#include "dump_history_settings.h"
 #include "dump_slots.h"
 
 namespace {
@@ -549,6 +550,7 @@ Json StateDump(const RunRecord& r) {
   out["dungeon"] = DungeonState();
   out["checkpoint"] = CheckpointState();
   out["slots"] = SlotsState();
+  out["history_settings"] = HistorySettingsState();
   return out;
 }
 
