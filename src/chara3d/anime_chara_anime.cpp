@@ -1,0 +1,3 @@
+#include "chara3d/anime_chara.h"
+
+void C_AnimeChara::UpdateAnimation() {}
