@@ -359,6 +359,10 @@ class C_AnimeChara : public C_BaseChara {
   m3d::Vec3 traceCamOffset;  // g_ChaInit_TraceCamPos
   int32_t handFrame = -1;    // index of the weapon's bone frame, -1 none
   int32_t iconCell = -1;     // cell of the marker's icon sheet, -1 none
+  std::string heldModel;     // the name this unit holds a cache reference under, "" none
+
+ private:
+  void ReturnModel();  // anime_chara.cpp: the controller and the cache reference, once
 };
 
 // Sets the unit's character number and returns its character file's name, in a buffer
