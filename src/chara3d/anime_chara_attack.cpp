@@ -347,7 +347,9 @@ void PlaceObjectAtCharaPoint(C_BaseChara* object, const C_AnimeChara* unit) {
 
 // ---------------------------------------------------------------- melee hits
 
-int32_t C_AnimeChara::HitId() const { return Number() | attackStep << 24; }
+int32_t C_AnimeChara::HitId() const {
+  return static_cast<int32_t>(static_cast<uint32_t>(Number()) | static_cast<uint32_t>(attackStep) << 24);
+}
 
 int32_t C_AnimeChara::FindMeleeTarget(const CharaList* listA, const CharaList* listB, C_BaseChara** outTarget,
                                       uint8_t* outIsRange, float* outRange) {
@@ -552,7 +554,9 @@ void C_AnimeChara::BulletHitCheck() {
   for (int32_t k = 0; k < kUnitBullets; ++k) {
     BulletSlot& b = bullets[k];
     if (!b.alive || b.type == -1) continue;
-    const int32_t h = (Number() & 0xFFFFFF) | (attackStep & 15) << 24 | (k + 1) << 28;
+    const int32_t h = static_cast<int32_t>((static_cast<uint32_t>(Number()) & 0xFFFFFFu) |
+                                           (static_cast<uint32_t>(attackStep) & 15u) << 24 |
+                                           static_cast<uint32_t>(k + 1) << 28);
     auto strike = [&](const CharaList* list, bool objects) {
       if (!list) return;
       for (C_BaseChara* u : *list) {
@@ -574,21 +578,16 @@ void C_AnimeChara::BulletHitCheck() {
 }
 
 // ---------------------------------------------------------------- trails
-// Stand-in until the emitter operations are linked: the trail emitters are placed, moved
-// and let run out by their fields alone, and no particle is set up, stepped or drawn.
 
 void C_AnimeChara::StopTrail(int32_t k) {
-  if (emitters[k]) emitters[k]->active = 0;
+  if (emitters[k]) StopFxEmitter(emitters[k]);
 }
 
 void C_AnimeChara::StartTrail(int32_t k, int32_t particleType, const m3d::Vec3& at) {
   C_FxPty* e = emitters[k];
   if (!e) return;
-  e->effectType = particleType;
-  e->finishing = 0;
-  e->active = 1;
-  e->position = at;
-  e->spawnOrientation = m3d::Mat4{};
+  StartFxEmitter(e, particleType);
+  PlaceFxEmitter(e, at, m3d::Mat4{});
   e->attachedUnit = nullptr;
 }
 
@@ -599,8 +598,17 @@ void C_AnimeChara::FinishTrail(int32_t k) {
 
 bool C_AnimeChara::TrailActive(int32_t k) const { return emitters[k] && emitters[k]->active; }
 
-void C_AnimeChara::MoveTrail(int32_t k, const m3d::Vec3& at) { emitters[k]->position = at; }
+void C_AnimeChara::MoveTrail(int32_t k, const m3d::Vec3& at) {
+  emitters[k]->position = at;
+  UpdateFxEmitter(emitters[k]);
+}
 
-void C_AnimeChara::UpdateAttachedEffects() {}
+void C_AnimeChara::UpdateAttachedEffects() {
+  for (int32_t k = 0; k < kUnitBullets; ++k)
+    if (bullets[k].alive && bullets[k].type != -1 && TrailActive(k)) UpdateFxEmitter(emitters[k]);
+}
 
-void C_AnimeChara::DrawAttachedEffects(fx::Effect* effect) {}
+void C_AnimeChara::DrawAttachedEffects(fx::Effect* effect) {
+  for (int32_t k = 0; k < kUnitBullets; ++k)
+    if (bullets[k].alive && bullets[k].type != -1 && TrailActive(k)) DrawFxEmitterWithEffect(emitters[k], effect);
+}
