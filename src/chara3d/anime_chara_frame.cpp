@@ -175,6 +175,7 @@ void C_AnimeChara::UpdateVertical(const PadInput& input) {
   if (hits && D < startY - (position.y + dy)) {
     jumping = 0;
     airborne = 0;
+    jumpReleased = 0;  // each jump can be cut once
     position.y = hit.y + kGroundClearance;
     verticalSpeed = 0;
   }
