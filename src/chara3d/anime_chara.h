@@ -178,6 +178,20 @@ class C_AnimeChara : public C_BaseChara {
   void InitBullets();
   void StopAttachedEffects();
 
+  // ---- shared by the party and the enemy units (anime_chara_pty.cpp)
+  // The set-up steps both sides share, up to the model and its weapon; enemy: the model is
+  // loaded even without a name and an old weapon always goes first.
+  void SetupByKind(int32_t newSide, int32_t number, bool enemy);
+  // Makes the radar sprite anew with the picture and colour, scaled to 32 x 32 pixels.
+  void MakeRadarIcon(const char* picture, uint32_t colour);
+  // The draw passes' first steps: the controller advances by the animation time gathered,
+  // the frames are posed into the bone matrices under the world matrix and the weapon
+  // follows the hand. False when the unit has no model to draw.
+  bool PoseForDraw(bool attachWeapon);
+  enum class UnitPass { kFixed, kEffect, kShadowed, kShadowDepth };
+  void DrawModelPass(UnitPass pass, fx::Effect* effect, const ShadowPassParams* params, uint8_t cull);
+  void ShiftHistory();
+
   // ---- animation (anime_chara_anime.cpp)
   void SelectAnimation();
   // False (nothing changes) without a controller or for an index outside the set table.
