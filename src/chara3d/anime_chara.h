@@ -212,11 +212,7 @@ class C_AnimeChara : public C_BaseChara {
   bool UpdateStagger();  // true when the unit may act
   void ShowNumber(int32_t value, int32_t numberKind);
   void SetCursorState(int32_t state);
-  // Advances the animation by the time gathered, poses the shared tree for this unit
-  // (into boneMatrices when toBoneArray) and projects it; false when nothing more is drawn.
-  bool PoseForDraw(bool toBoneArray);
   void DrawTinted(uint32_t blendFactor);
-  void ShowRadarIcon(const char* picture);
 
   // ---- combat rules (anime_chara_combat.cpp)
   int32_t GetAttackPower(int32_t* outAilment, int32_t* outRate);

@@ -61,8 +61,7 @@ int32_t C_AnimeChara::Update(const PadInput& input) {
   previousPosition = position;
   UpdateStagger();
   if (anime.crossFading) StepCrossFade();
-  std::copy_backward(positionHistory, positionHistory + kUnitHistory - 1, positionHistory + kUnitHistory);
-  positionHistory[0] = position;
+  ShiftHistory();
   lastInput = input;
   MoveAlongFacing();
   if (!animFinished) animTime += static_cast<float>(g_FrameFactorCopy * 0.000125);
@@ -367,69 +366,32 @@ void C_AnimeChara::AddGoalPoint(const m3d::Vec3& point) {
   pendingGoals.push_back(point);
 }
 
-// ---- draw passes
-
-namespace {
-
-// Fog belongs to the map's passes; the shadow passes draw the hierarchy without it.
-struct UnitFogOff {
-  UnitFogOff() { g_Device->SetRenderState(gpu::RenderState::FogEnable, false); }
-  ~UnitFogOff() { g_Device->SetRenderState(gpu::RenderState::FogEnable, true); }
-};
-
-}  // namespace
-
-bool C_AnimeChara::PoseForDraw(bool toBoneArray) {
-  if (!g_Device || !anime.frameRoot) return false;
-  // The first pass of a frame advances the animation; the later passes advance it by 0.
-  if (anime.controller) anime.controller->AdvanceTime(animTime);
-  animTime = 0;
-  if (toBoneArray && !boneMatrices.empty()) {
-    MY_HIERARCHY::UpdateFrameMatricesToArray(anime.frameRoot, &world, boneMatrices.data(),
-                                             static_cast<int32_t>(boneMatrices.size()));
-  } else {
-    MY_HIERARCHY::UpdateFrameMatrices(anime.frameRoot, &world);
-  }
-  if (!visible) return false;
-  UpdateScreenPos();
-  return true;
-}
+// ---- draw passes: the plain unit's (the viewer's) skip rules over the passes the party
+// and the enemies share
 
 void C_AnimeChara::Draw(uint8_t cull) {
   if (kind == -1 || !inUse || hiddenMs > 0) return;
-  if (!PoseForDraw(false)) return;
-  if (onScreen || cull == 0) MY_HIERARCHY::DrawFrameFixed(g_Device, anime.frameRoot, true);
+  DrawModelPass(UnitPass::kFixed, nullptr, nullptr, cull);
 }
 
 void C_AnimeChara::DrawWithEffect(fx::Effect* effect, uint8_t cull) {
   if (kind == -1 || !inUse || hiddenMs > 0 || !effect) return;
-  if (!PoseForDraw(false)) return;
-  if (onScreen || cull == 0) MY_HIERARCHY::DrawFrameEffect(g_Device, anime.frameRoot, effect);
+  DrawModelPass(UnitPass::kEffect, effect, nullptr, cull);
 }
 
 void C_AnimeChara::DrawShadowed(fx::Effect* effect, const ShadowPassParams& params) {
-  if (!PoseForDraw(true) || !g_ShadowEffect) return;
-  {
-    UnitFogOff fog;
-    MY_HIERARCHY::DrawFramePass(g_Device, anime.frameRoot, g_ShadowEffect, 1);
-  }
-  MY_HIERARCHY::UpdateFrameMatricesToArray(anime.frameRoot, &world, boneMatrices.data(),
-                                           static_cast<int32_t>(boneMatrices.size()));
+  DrawModelPass(UnitPass::kShadowed, effect, &params, 0);
 }
 
 void C_AnimeChara::DrawShadowDepth(fx::Effect* effect, const ShadowPassParams& params) {
   if (hiddenMs > 0) return;
-  if (!PoseForDraw(true) || !g_ShadowEffect) return;
-  {
-    UnitFogOff fog;
-    if (onScreen) MY_HIERARCHY::DrawFramePass(g_Device, anime.frameRoot, g_ShadowEffect, 0);
-  }
-  g_Device->SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
+  DrawModelPass(UnitPass::kShadowDepth, effect, &params, 0);
 }
 
 void C_AnimeChara::DrawTinted(uint32_t blendFactor) {
-  if (kind == -1 || hiddenMs > 0) return;
-  if (!PoseForDraw(false)) return;
+  if (kind == -1 || hiddenMs > 0 || !g_Device) return;
+  if (!PoseForDraw(true) || !visible) return;
+  UpdateScreenPos();
   // Well off the screen the tint would cost a whole model pass for nothing.
   constexpr float kMargin = 100.0f;
   if (screenPos.x < -kMargin || screenPos.x > g_ScreenWidth + kMargin || screenPos.y < -kMargin ||
@@ -571,21 +533,12 @@ void C_AnimeChara::DrawDamageNumber() {
 
 // ---- radar icons
 
-void C_AnimeChara::ShowRadarIcon(const char* picture) {
-  delete radarIcon;
-  radarIcon = new C_Sprite();
-  radarIcon->SetTexture(picture);
-  radarIcon->colour = 0xFFFFFFFFu;
-  if (radarIcon->width > 0) radarIcon->scaleX = 32.0f / radarIcon->width;
-  if (radarIcon->height > 0) radarIcon->scaleY = 32.0f / radarIcon->height;
-}
-
 void C_AnimeChara::ShowRadarIconA() {
-  ShowRadarIcon("lader02.png");
+  MakeRadarIcon("lader02.png", 0xFFFFFFFFu);
   radarIconA = 1;
 }
 
 void C_AnimeChara::ShowRadarIconB() {
-  ShowRadarIcon("lader03.png");
+  MakeRadarIcon("lader03.png", 0xFFFFFFFFu);
   radarIconB = 1;
 }
