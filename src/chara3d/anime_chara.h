@@ -119,6 +119,23 @@ struct BulletSlot {
   uint8_t hitChara = 1, hitAlly = 0, hitObj = 1;
 };
 
+// TakeDamage / TakeHit flags. Forced hits pass super armour; a hit through the frame rule
+// is taken even when the unit was already hit this frame (the kills that a rule decides).
+constexpr int32_t kHitForced = 1;
+constexpr int32_t kHitThroughFrameRule = 2;
+
+// What a unit says for itself (the numbers of the battle's voice situations).
+enum UnitVoice : int32_t {
+  kVoiceSpecial = 7,
+  kVoiceHit = 10,
+  kVoiceGrabbed = 12,
+  kVoiceHoldTick = 13,
+  kVoiceKnockedDownForced = 14,
+  kVoiceHitLow = 15,
+  kVoiceKnockedDown = 16,
+  kVoiceSupported = 17,
+};
+
 class C_AnimeChara : public C_BaseChara {
  public:
   C_AnimeChara();  // anime_chara.cpp
@@ -236,7 +253,12 @@ class C_AnimeChara : public C_BaseChara {
   void LoadStatus(const CharaStatus& in);
   static int32_t AddHolder(C_AnimeChara* holder, C_AnimeChara* held);
   int32_t UpdateHold();
+  // The unit's own voice for one of the UnitVoice situations, on its party slot's channel.
   void PlayVoice(int32_t situationVoice);
+  // The hit itself: the knock-back impulse, the amount before defence and the kHit flags.
+  // TakeDamage pushes by the attacker's knock-back strength less the unit's.
+  int32_t TakeHit(const m3d::Vec3& impulse, int32_t amount, int32_t flags);
+  m3d::Vec3 KnockbackFrom(const C_BaseChara* attacker) const;
 
   // ---- attacks, skills and projectiles (anime_chara_attack.cpp)
   void UpdateAttack(const PadInput& input, bool allowNew);
@@ -251,6 +273,16 @@ class C_AnimeChara : public C_BaseChara {
   BulletSlot* AddBullet(const BulletSlot& bulletTemplate);
   void UpdateBullets();
   void BulletHitCheck();
+  // The hit id of the current melee step: object number | step << 24.
+  int32_t HitId() const;
+  void EndBullet(int32_t k);
+  bool BulletTouches(const BulletSlot& b, const C_BaseChara& u) const;
+  // Projectile k's trail, emitter k.
+  void StopTrail(int32_t k);
+  void StartTrail(int32_t k, int32_t particleType, const m3d::Vec3& at);
+  void FinishTrail(int32_t k);
+  bool TrailActive(int32_t k) const;
+  void MoveTrail(int32_t k, const m3d::Vec3& at);
 
   // ---- AI (anime_chara_ai.cpp)
   int32_t AIStep(PadInput* outInput);
@@ -377,3 +409,10 @@ uint32_t DamageNumberColour(int32_t kind);
 // The battle scene's player-sex flag ("E_PLAYERSEX" > 0): the first member shows the
 // other model (anime_chara.cpp).
 extern uint8_t g_PlayerSexFlag;
+
+// The voice set of party characters 0..10 (anime_chara_combat.cpp).
+extern int32_t g_VoiceSetTable[kAllyCount];
+
+// The object's current and two previous positions become the unit's skill point: the
+// centre of an area skill (anime_chara_attack.cpp).
+void PlaceObjectAtCharaPoint(C_BaseChara* object, const C_AnimeChara* unit);

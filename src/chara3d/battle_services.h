@@ -63,6 +63,18 @@ class BattleServices {
   virtual void PlayBattleVoice(int32_t situation, C_BaseChara* unit) {}
   // A unit's own voice file on the voice channel of its party slot.
   virtual void PlayUnitVoice(int32_t slot, const char* file) {}
+  // ---- the battle's state: 2 while it runs, 6 in a skill pause
+  virtual int32_t GetBattleState() { return 0; }
+  // A skill has gone off: a skill pause (state 6) gives way to the running battle.
+  virtual void ResumeFromSkillPause() {}
+  // The damage-over-time tick of burning and freezing, in ms.
+  virtual int32_t SlipDamageTickMs() { return 2000; }
+  // A party unit among the downed.
+  virtual bool IsDowned(const C_BaseChara* unit) { return false; }
+  // Three holders have a party unit: the battle turns its camera to it and warns.
+  virtual void OnDeadlyHold(C_BaseChara* held) {}
+  // The user volume of the voice channel of party slot 0..2.
+  virtual int32_t VoiceVolume(int32_t slot) { return 0; }
   // ---- the occupancy grid of the path search: true where a unit stands
   virtual bool IsCellOccupied(int32_t column, int32_t row) { return false; }
 };
