@@ -30,6 +30,8 @@ struct Opponent {
 class UnitAITest : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedMs_ = g_FrameMs;
+    savedFactor_ = g_FrameFactor;
     BattleServicesDouble::SetFrame17();
     savedSkills_ = g_SkillTable;
     unit.inUse = 1;
@@ -41,7 +43,11 @@ class UnitAITest : public ::testing::Test {
     unit.map = &ground;
     unit.actionPattern = 1;
   }
-  void TearDown() override { g_SkillTable = savedSkills_; }
+  void TearDown() override {
+    g_SkillTable = savedSkills_;
+    g_FrameMs = savedMs_;
+    g_FrameFactor = g_FrameFactorCopy = savedFactor_;
+  }
 
   BattleServicesDouble battle;
   unittest::BoxMap ground;
@@ -49,6 +55,8 @@ class UnitAITest : public ::testing::Test {
 
  private:
   std::vector<SkillRecord> savedSkills_;
+  int savedMs_ = 0;
+  float savedFactor_ = 0;
 };
 
 TEST_F(UnitAITest, PickWeighted4FollowsTheRunningSum) {
@@ -346,7 +354,9 @@ TEST_F(UnitAITest, AttackButtonWithinReachAndReleasedBetweenAttacks) {
 }
 
 TEST_F(UnitAITest, KeepAwayFleesAndTurnsAtAWall) {
-  Opponent foe({1, 0.05f, 0});  // reach 1 (the stand-in) + 0 + 0: danger at 1
+  Opponent foe({1, 0.05f, 0});
+  foe.unit.attacks[0].distAttack = 0.9f;  // its reach 0.9 + 0.1, no body ranges: danger at 1
+  foe.unit.attacks[0].rangeAttack = 0.1f;
   unit.position = {0, 0.05f, 0};
   unit.mapSphere.radius = 0.5f;
   unit.SetActionPattern(6);

@@ -20,6 +20,8 @@ using testsupport::BattleServicesDouble;
 class UnitFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedMs_ = g_FrameMs;
+    savedFactor_ = g_FrameFactor;
     BattleServicesDouble::SetFrame17();
     unit.inUse = 1;
     unit.visible = 1;
@@ -38,9 +40,18 @@ class UnitFrameTest : public ::testing::Test {
     unit.stuckMs = 0;
   }
 
+  void TearDown() override {
+    g_FrameMs = savedMs_;
+    g_FrameFactor = g_FrameFactorCopy = savedFactor_;
+  }
+
   BattleServicesDouble battle;
   unittest::BoxMap ground;
   C_AnimeChara unit;
+
+ private:
+  int savedMs_ = 0;
+  float savedFactor_ = 0;
 };
 
 TEST_F(UnitFrameTest, StickDeadZoneAndYaw) {
