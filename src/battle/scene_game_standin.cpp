@@ -63,6 +63,7 @@ void C_SceneGameStandIn::LoadModels() {
   // The map without its models is no map: the scene then draws the props on their own.
   mapLoaded_ = map_.Create(0, kMapModel, kMapCollisionModel, kMapData) == 0;
   if (mapLoaded_) map_.LoadLayoutLua();
+  battleUnits_.Load(mapLoaded_ ? &map_ : nullptr);
   camera_.SetTarget(&ball_);
   camera_.wallMap = mapLoaded_ ? &map_ : nullptr;
   camera_.distance = 5.0f;
@@ -91,6 +92,7 @@ void C_SceneGameStandIn::LoadModels() {
 void C_SceneGameStandIn::ReleaseModels() {
   if (!loaded_) return;
   loaded_ = false;
+  battleUnits_.Release();
   ground_.ReleaseModel();
   map_.ReleaseModel();
   mapLoaded_ = false;
@@ -113,6 +115,7 @@ int C_SceneGameStandIn::Update(const PadInput& input) {
     if (u.state.controller) u.state.controller->AdvanceTime(g_FrameFactorCopy * kAnimeSecondsPerFrame);
   if (loaded_) {
     MoveMarker();
+    battleUnits_.Update();
     camera_.Update(input);
     camera_.UpdateEye(0);
   }
@@ -174,6 +177,7 @@ void C_SceneGameStandIn::Draw3D() {
   else
     ground_.Draw(0);
   tree_.Draw(0);
+  battleUnits_.Draw();
   for (Unit& u : units_) {
     if (!u.state.frameRoot) continue;
     const m3d::Mat4 world =

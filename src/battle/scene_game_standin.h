@@ -5,6 +5,7 @@
 // follow camera behind it (turned by Q and W), and runs "3dfirst.evt", whose scene request
 // takes the game back.
 #pragma once
+#include "battle/standin_units.h"
 #include "chara3d/camera.h"
 #include "chara3d/other_chara.h"
 #include "chara3d/weapon.h"
@@ -25,6 +26,7 @@ class C_SceneGameStandIn : public C_BaseScene {
   // follow camera.
   const C_MapSimplePty* Map() const { return mapLoaded_ ? &map_ : nullptr; }
   const C_Camera& Camera() const { return camera_; }
+  const C_StandInUnits& BattleUnits() const { return battleUnits_; }
 
  private:
   struct Unit {
@@ -51,4 +53,5 @@ class C_SceneGameStandIn : public C_BaseScene {
   bool mapLoaded_ = false;
   C_Camera camera_;
   int routePoint_ = 0;
+  C_StandInUnits battleUnits_;
 };

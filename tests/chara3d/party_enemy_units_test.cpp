@@ -149,4 +149,34 @@ TEST_F(PartyEnemyTest, PartyUnitsReleaseModelWeaponAndSpritesOnce) {
   EXPECT_NE(b.weapon, nullptr);
 }
 
+TEST_F(PartyEnemyTest, DemoUnitsLoadTheirFilesAndModels) {
+  for (const char* n : {"3dVovoderChara.lua", "charaInit_0000.lua", "charaInit_0003.lua", "charaInit_1000.lua",
+                        "charaInit_1001.lua", "charaInit_1004.lua", "charaInit_NULL.lua", "enemy01.x"}) {
+    std::filesystem::remove(n);
+    std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + n, n);
+  }
+  struct Case {
+    bool enemy;
+    int32_t kind;
+    const char* model;
+    int32_t maxLife;
+  };
+  const Case cases[] = {
+      {false, 0, "unit01.x", 120}, {false, 3, "unit01.x", 80}, {false, -1, "", 1},
+      {true, 1000, "enemy01.x", 60}, {true, 1001, "enemy01.x", 80}, {true, 1004, "enemy01.x", 50},
+      {true, 999, "enemy01.x", 50},  // outside the numbered ranges: 1004's
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<C_AnimeChara> u;
+    if (c.enemy) u = std::make_unique<C_EnemyPty>();
+    else u = std::make_unique<C_ZikiPty>();
+    u->Setup(c.enemy ? 2 : 0, c.kind);
+    EXPECT_STREQ(u->modelFile, c.model) << c.kind;
+    EXPECT_EQ(u->maxLife, c.maxLife) << c.kind;
+    EXPECT_EQ(u->anime.controller != nullptr, c.model[0] != 0) << c.kind;
+    EXPECT_EQ(u->weapon != nullptr, c.model[0] != 0) << c.kind;
+    EXPECT_FLOAT_EQ(u->scale.x, 0.01f) << c.kind;
+  }
+}
+
 }  // namespace

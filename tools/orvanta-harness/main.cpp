@@ -63,6 +63,7 @@
 #include "script/event_main.h"
 #include "world3d/astar_search.h"
 #include "world3d/scene_conf.h"
+#include "dump_units.h"
 
 namespace {
 
@@ -539,6 +540,7 @@ Json StateDump(const RunRecord& r) {
   out["path_search"] = PathSearchState();
   out["map"] = MapState();
   out["camera"] = CameraState();
+  out["units"] = UnitsState();
   return out;
 }
 
