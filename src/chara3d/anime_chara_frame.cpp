@@ -433,8 +433,27 @@ void C_AnimeChara::DrawCursor() {
 
 namespace {
 
+// The overlay's pictures are cells of the effect atlas, addressed in its pixels; its size
+// comes from the texture the caller has set, or the application's record of the atlas
+// when that cannot be read.
+struct AtlasSize {
+  float w, h;
+};
+
+AtlasSize BoundAtlasSize() {
+  AtlasSize a{g_EffectAtlasWidth, g_EffectAtlasHeight};
+  if (gpu::Texture* t = g_Device ? g_Device->GetTexture(0) : nullptr) {
+    gpu::SurfaceDesc desc{};
+    if (!gpu::Failed(t->GetLevelDesc(0, &desc)) && desc.width && desc.height)
+      a = {static_cast<float>(desc.width), static_cast<float>(desc.height)};
+  }
+  return a;
+}
+
+AtlasSize g_Atlas{512.0f, 512.0f};  // of the draw under way
+
 gpu::ScreenVertex AtlasVertex(float x, float y, uint32_t colour, float u, float v) {
-  return {x, y, 0, 1.0f, colour, u / g_EffectAtlasWidth, v / g_EffectAtlasHeight};
+  return {x, y, 0, 1.0f, colour, u / g_Atlas.w, v / g_Atlas.h};
 }
 
 // Two triangles of a screen rectangle: (left-top, right-top, right-bottom) and
@@ -459,6 +478,7 @@ uint32_t UnitGaugeColour(int32_t number) {
 
 void DrawUnitGauge(const C_BaseChara& unit, int32_t ailmentIcon, uint32_t fillColour) {
   if (!g_Device) return;
+  g_Atlas = BoundAtlasSize();
   const float sx = unit.screenPos.x, sy = unit.screenPos.y;
   const float ratio = unit.life >= 1 && unit.maxLife > 0 ? static_cast<float>(unit.life) / unit.maxLife : 0.0f;
   gpu::ScreenVertex v[12];
@@ -466,7 +486,7 @@ void DrawUnitGauge(const C_BaseChara& unit, int32_t ailmentIcon, uint32_t fillCo
   PutQuad(v + 6, sx - 19.5f, sy - 1.5f, sx - 19.5f + 38.0f * ratio, sy + 0.5f, fillColour, 40, 240, 40, 240);
   g_Device->SetVertexFormat(gpu::Fvf::kScreen);
   g_Device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 4, v, sizeof(gpu::ScreenVertex));
-  if (ailmentIcon == -1 || ailmentIcon < 0) return;
+  if (ailmentIcon < 0 || ailmentIcon > 6) return;  // only the seven ailments have icons
   const float u = 128.0f + 32.0f * (ailmentIcon % 4), w = 192.0f + 32.0f * (ailmentIcon / 4);
   gpu::ScreenVertex icon[6];
   PutQuad(icon, sx - 16, sy - 38, sx + 16, sy - 6, 0xFFFFFFFFu, u, w, u + 32, w + 32);
@@ -503,6 +523,7 @@ void C_AnimeChara::DrawDamageNumber() {
   DamageNumber& n = damageNumber;
   if (!n.active) return;
   if (g_Device) {
+    g_Atlas = BoundAtlasSize();
     g_Device->SetRenderState(gpu::RenderState::DiffuseMaterialSource, gpu::MaterialSource::Color1);
     g_Device->SetRenderState(gpu::RenderState::ColorVertex, true);
     g_Device->SetRenderState(gpu::RenderState::AlphaBlendEnable, true);

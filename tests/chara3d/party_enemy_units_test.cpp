@@ -161,9 +161,12 @@ TEST_F(PartyEnemyTest, DemoUnitsLoadTheirFilesAndModels) {
     const char* model;
     int32_t maxLife;
   };
+  // Files above level 1 grow on the way up: every draw 0 gives each level the least life,
+  // 5 from the growth defaults (member 0's file lacks the MaxMP pair of its growth group).
+  SetRandomSource([] { return 0; });
   const Case cases[] = {
-      {false, 0, "unit01.x", 120}, {false, 3, "unit01.x", 80}, {false, -1, "", 1},
-      {true, 1000, "enemy01.x", 60}, {true, 1001, "enemy01.x", 80}, {true, 1004, "enemy01.x", 50},
+      {false, 0, "unit01.x", 120 + 2 * 5}, {false, 3, "unit01.x", 80}, {false, -1, "", 1},
+      {true, 1000, "enemy01.x", 60}, {true, 1001, "enemy01.x", 80 + 5}, {true, 1004, "enemy01.x", 50},
       {true, 999, "enemy01.x", 50},  // outside the numbered ranges: 1004's
   };
   for (const Case& c : cases) {
@@ -177,6 +180,7 @@ TEST_F(PartyEnemyTest, DemoUnitsLoadTheirFilesAndModels) {
     EXPECT_EQ(u->weapon != nullptr, c.model[0] != 0) << c.kind;
     EXPECT_FLOAT_EQ(u->scale.x, 0.01f) << c.kind;
   }
+  SetRandomSource({});
 }
 
 }  // namespace
