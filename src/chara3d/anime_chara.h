@@ -35,6 +35,9 @@ constexpr int kUnitBuffs = 5;
 constexpr int kUnitAiSkills = 8;
 constexpr int kUnitModelFileSize = 256;  // 255 bytes of name and the NUL
 constexpr int kBulletEffectNameSize = 32;
+// A stick pushed all the way, and the quarter turn that stick and route angles add.
+constexpr float kUnitStickFull = 32767.0f;
+constexpr float kUnitQuarterTurn = 1.5707964f;
 
 // Animation sets by their entry in the model's table.
 enum UnitAnimation : int32_t {

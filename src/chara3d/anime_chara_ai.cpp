@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr float kStickFull = 32767.0f;
-constexpr float kHalfPi = 1.5707964f;
 constexpr float kProbeReach = 9999.9f;
 // Closer than this a wall may be one the unit can jump; farther it walks round.
 constexpr float kJumpableWallDistance = 1.0f;
@@ -27,8 +25,8 @@ constexpr int32_t kPathWaitMs = 4999;
 // The stick of angle t + turn, where t is the angle from b to a on the ground plane.
 void StickAt(const m3d::Vec3& a, const m3d::Vec3& b, float turn, int32_t out[2]) {
   const float t = GetAngle2D(b.x, -b.z, a.x, -a.z);
-  out[0] = static_cast<int32_t>(std::sin(t + turn) * kStickFull);
-  out[1] = static_cast<int32_t>(std::cos(t + turn) * kStickFull);
+  out[0] = static_cast<int32_t>(std::sin(t + turn) * kUnitStickFull);
+  out[1] = static_cast<int32_t>(std::cos(t + turn) * kUnitStickFull);
 }
 
 void PutStick(PadInput* input, const int32_t stick[2]) {
@@ -62,13 +60,13 @@ int32_t PickWeighted4(float ignored, float w0, float w1, float w2, float w3) {
 
 void FacingVector90(const m3d::Vec3& a, const m3d::Vec3& b, PadInput* out) {
   int32_t stick[2];
-  StickAt(a, b, kHalfPi, stick);
+  StickAt(a, b, kUnitQuarterTurn, stick);
   PutStick(out, stick);
 }
 
 void FacingVector270(const m3d::Vec3& a, const m3d::Vec3& b, PadInput* out) {
   int32_t stick[2];
-  StickAt(a, b, 3.0f * kHalfPi, stick);
+  StickAt(a, b, 3.0f * kUnitQuarterTurn, stick);
   PutStick(out, stick);
 }
 
@@ -116,10 +114,10 @@ int32_t C_AnimeChara::AIStep(PadInput* out) {
         if (fleeing) {
           if (dist <= 2 * danger) {
             if (SightProbe(-attackDir, 2 * mapSphere.radius) == -1) {
-              StickAt(target->position, position, kHalfPi * 2.0f, stick);
+              StickAt(target->position, position, kUnitQuarterTurn * 2.0f, stick);
               fleeMs = 1000;
             } else {
-              StickAt(target->position, position, 3.0f * kHalfPi, stick);
+              StickAt(target->position, position, 3.0f * kUnitQuarterTurn, stick);
               fleeMs = 100;
             }
             fleeing = 1;
@@ -127,7 +125,7 @@ int32_t C_AnimeChara::AIStep(PadInput* out) {
             fleeing = 0;
           }
         } else if (dist <= danger) {
-          StickAt(target->position, position, 3.0f * kHalfPi, stick);
+          StickAt(target->position, position, 3.0f * kUnitQuarterTurn, stick);
           fleeMs = 100;
           fleeing = 1;
         }

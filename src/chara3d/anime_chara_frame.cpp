@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float kStickFull = 32767.0f;
 // Below this on both axes the stick counts as centred: pads rest a little off zero.
 constexpr int32_t kStickDeadZone = 64;
 constexpr float kGroundClearance = 0.05f;
@@ -28,7 +27,6 @@ constexpr float kRouteReach = 0.25f;
 constexpr uint32_t kRouteStuckMs = 2000;
 constexpr int32_t kWarpPhaseMs = 500;
 constexpr int32_t kWarpArmourMs = 99999;
-constexpr float kHalfPi = 1.5707964f;
 
 float Yaw(const C_BaseChara& c) { return c.rotation.y; }
 
@@ -96,7 +94,7 @@ void C_AnimeChara::ApplyStickInput(const PadInput& input, bool controlled, bool 
     // The steered unit attacking keeps its face to its target; once the attack animation
     // has begun it stands, so the swing lands where it was aimed.
     rotation.y = YawToward(position, target->position);
-    d = GetLength2DInt(x, y) / kStickFull;
+    d = GetLength2DInt(x, y) / kUnitStickFull;
     if (!jumping && anime.controller && anime.controller->GetTime() > 0.001) {
       brake(1.0f);
       return;
@@ -109,7 +107,7 @@ void C_AnimeChara::ApplyStickInput(const PadInput& input, bool controlled, bool 
     if (!(controlled && cameraRelative && attackRequested)) {
       rotation.y = GetAngle2DInt(y, x);
       if (cameraRelative) rotation.y -= cameraYaw;
-      d = GetLength2DInt(x, y) / kStickFull;
+      d = GetLength2DInt(x, y) / kUnitStickFull;
     } else {
       if (target) rotation.y = YawToward(position, target->position);
       d = 1.0f;
@@ -260,10 +258,10 @@ void C_AnimeChara::FollowRoute(int32_t* stick) {
         speed = 0;
       } else {
         const m3d::Vec2 q = routePoints[currentPoint];
-        const float a = GetAngle2D(position.x, -position.z, q.x, -q.y) + kHalfPi;
+        const float a = GetAngle2D(position.x, -position.z, q.x, -q.y) + kUnitQuarterTurn;
         if (stick) {
-          stick[0] = static_cast<int32_t>(std::sin(a) * kStickFull);
-          stick[1] = static_cast<int32_t>(std::cos(a) * kStickFull);
+          stick[0] = static_cast<int32_t>(std::sin(a) * kUnitStickFull);
+          stick[1] = static_cast<int32_t>(std::cos(a) * kUnitStickFull);
         } else {
           speed = GetMaxSpeed();
           rotation.y = a;
@@ -420,7 +418,7 @@ void C_AnimeChara::DrawCursor() {
   if (cursorState < 0 || !cursorRing) return;
   cursorAngle += g_FrameFactor * 0.05f;
   cursorScale = 0.6f;
-  cursorRing->yaw = kHalfPi - cursorAngle;
+  cursorRing->yaw = kUnitQuarterTurn - cursorAngle;
   cursorRing->posX = position.x + std::cos(cursorAngle) * 0.6f;
   cursorRing->posY = position.y + 0.8f;
   cursorRing->posZ = position.z + std::sin(cursorAngle) * 0.6f;

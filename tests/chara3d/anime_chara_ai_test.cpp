@@ -30,8 +30,6 @@ struct Opponent {
 class UnitAITest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedMs_ = g_FrameMs;
-    savedFactor_ = g_FrameFactor;
     BattleServicesDouble::SetFrame17();
     savedSkills_ = g_SkillTable;
     unit.inUse = 1;
@@ -43,20 +41,15 @@ class UnitAITest : public ::testing::Test {
     unit.map = &ground;
     unit.actionPattern = 1;
   }
-  void TearDown() override {
-    g_SkillTable = savedSkills_;
-    g_FrameMs = savedMs_;
-    g_FrameFactor = g_FrameFactorCopy = savedFactor_;
-  }
+  void TearDown() override { g_SkillTable = savedSkills_; }
 
+  testsupport::FrameClockGuard clock;
   BattleServicesDouble battle;
   unittest::BoxMap ground;
   C_AnimeChara unit;
 
  private:
   std::vector<SkillRecord> savedSkills_;
-  int savedMs_ = 0;
-  float savedFactor_ = 0;
 };
 
 TEST_F(UnitAITest, PickWeighted4FollowsTheRunningSum) {

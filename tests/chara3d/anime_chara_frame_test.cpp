@@ -20,8 +20,6 @@ using testsupport::BattleServicesDouble;
 class UnitFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedMs_ = g_FrameMs;
-    savedFactor_ = g_FrameFactor;
     BattleServicesDouble::SetFrame17();
     unit.inUse = 1;
     unit.visible = 1;
@@ -40,18 +38,10 @@ class UnitFrameTest : public ::testing::Test {
     unit.stuckMs = 0;
   }
 
-  void TearDown() override {
-    g_FrameMs = savedMs_;
-    g_FrameFactor = g_FrameFactorCopy = savedFactor_;
-  }
-
+  testsupport::FrameClockGuard clock;
   BattleServicesDouble battle;
   unittest::BoxMap ground;
   C_AnimeChara unit;
-
- private:
-  int savedMs_ = 0;
-  float savedFactor_ = 0;
 };
 
 TEST_F(UnitFrameTest, StickDeadZoneAndYaw) {
@@ -259,7 +249,9 @@ TEST_F(UnitFrameTest, StuckOnARoutePointForMoreThan2000ms) {
       EXPECT_EQ(unit.routeState, kRouteWaiting);
       EXPECT_EQ(unit.stuckMs, 0u);
     }
-    if (outcome == "ends") EXPECT_FLOAT_EQ(unit.holdPoint.x, 0);
+    if (outcome == "ends") {
+      EXPECT_FLOAT_EQ(unit.holdPoint.x, 0);
+    }
   }
 }
 

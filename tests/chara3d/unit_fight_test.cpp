@@ -32,12 +32,8 @@ class UnitFightTest : public textest::TextureTest {
                              "charaInit_1000.lua", "charaInit_1001.lua"})
       std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + name, name);
     g_AnimeCharaFactory = new C_AnimeCharaFactory();
-    savedMs_ = g_FrameMs;
-    savedFactor_ = g_FrameFactor;
   }
   void TearDown() override {
-    g_FrameMs = savedMs_;
-    g_FrameFactor = g_FrameFactorCopy = savedFactor_;
     delete g_AnimeCharaFactory;
     g_AnimeCharaFactory = nullptr;
     TextureTest::TearDown();
@@ -86,9 +82,7 @@ class UnitFightTest : public textest::TextureTest {
     return o;
   }
 
- private:
-  int savedMs_ = 0;
-  float savedFactor_ = 0;
+  testsupport::FrameClockGuard clock;
 };
 
 TEST_F(UnitFightTest, OneSideFallsAndTheSameSeedFightsTheSameFight) {
