@@ -16,7 +16,7 @@ struct Placement {
 };
 constexpr Placement kAllyPlace = {-4.5f, -4.5f, 4.5f, 1.5f};
 constexpr Placement kEnemyPlaces[C_StandInUnits::kEnemies] = {{4.5f, 4.5f, -4.5f, -1.5f},
-                                                              {5.5f, -4.5f, -2.5f, 4.5f}};
+                                                              {6.5f, -4.5f, -2.5f, 4.5f}};
 constexpr int32_t kAllyHandle = 0, kFirstEnemyHandle = 100;
 
 void Place(C_AnimeChara& u, const Placement& p, C_MapSimplePty* map, BattleServices* scene) {

@@ -36,21 +36,6 @@ constexpr int kMaxJumpTerms = 600;
 
 int ToInt(double v) { return TruncToIntRange(v); }
 float ToF(double v) { return static_cast<float>(v); }
-int16_t To16(double v) { return static_cast<int16_t>(static_cast<uint16_t>(TruncToIntRange(v) & 0xFFFF)); }
-
-// A group of number keys taken only when every one is a number, so that a file with one
-// key of a group wrong keeps the whole group at its defaults.
-bool ReadNumberGroup(lua_State* L, const char* const* keys, int count, double* out) {
-  const int top = lua_gettop(L);
-  bool all = true;
-  for (int i = 0; i < count && all; ++i) {
-    lua_getglobal(L, keys[i]);
-    if (lua_isnumber(L, -1)) out[i] = lua_tonumber(L, -1);
-    else all = false;
-  }
-  lua_settop(L, top);
-  return all;
-}
 
 // A key read without a type check: anything but a number reads 0.
 double NumberOrZero(lua_State* L, const char* key) {
@@ -94,10 +79,10 @@ void ReadAttackRecord(lua_State* L, int step, AttackRecord* r) {
   const AttackRecord defaults;
   double v[8];
   if (ReadNumberGroup(L, keys, 8, v)) {
-    r->timeStartToAttack = To16(v[0]);
-    r->timeAttacking = To16(v[1]);
-    r->timeMovableAfter = To16(v[2]);
-    r->timeAttackAfter = To16(v[3]);
+    r->timeStartToAttack = LuaNumberTo16(v[0]);
+    r->timeAttacking = LuaNumberTo16(v[1]);
+    r->timeMovableAfter = LuaNumberTo16(v[2]);
+    r->timeAttackAfter = LuaNumberTo16(v[3]);
     r->dotAttack = ToF(v[4]);
     r->distAttack = ToF(v[5]);
     r->rangeAttack = ToF(v[6]);
@@ -114,14 +99,14 @@ void ReadAttackRecord(lua_State* L, int step, AttackRecord* r) {
   }
   double n = 0;
   if (ReadOptionalNumber(L, AttackKey(step, "Bullet_FarAttackType").c_str(), &n)) {
-    r->farAttackType = To16(n);
+    r->farAttackType = LuaNumberTo16(n);
     auto num = [&](const char* key, double fallback) {
       double x = fallback;
       ReadOptionalNumber(L, AttackKey(step, key).c_str(), &x);
       return x;
     };
     r->bulletSpeed = ToF(num("Bullet_Speed", defaults.bulletSpeed));
-    r->trackType = To16(num("Bullet_TrackType", defaults.trackType));
+    r->trackType = LuaNumberTo16(num("Bullet_TrackType", defaults.trackType));
     r->trackParam = ToF(num("Bullet_TrackParam", defaults.trackParam));
     r->lifeDist = ToF(num("Bullet_lifeDist", defaults.lifeDist));
     r->pierceChara = static_cast<uint8_t>(ToInt(num("Bullet_IsKANTU_CHARA", defaults.pierceChara)));
@@ -412,12 +397,12 @@ void C_AnimeChara::LoadParameters(const char* file) {
   growth.spilitAddMin = spiritMin;
   growth.spilitAddMax = spiritMax;
   if (ReadNumberGroup(L, kGrowth, 14, v)) {
-    growth.expAddMin = To16(v[0]);
-    growth.expAddMax = To16(v[1]);
-    growth.lifeAddMin = To16(v[2]);
-    growth.lifeAddMax = To16(v[3]);
-    growth.mpAddMin = To16(v[4]);
-    growth.mpAddMax = To16(v[5]);
+    growth.expAddMin = LuaNumberTo16(v[0]);
+    growth.expAddMax = LuaNumberTo16(v[1]);
+    growth.lifeAddMin = LuaNumberTo16(v[2]);
+    growth.lifeAddMax = LuaNumberTo16(v[3]);
+    growth.mpAddMin = LuaNumberTo16(v[4]);
+    growth.mpAddMax = LuaNumberTo16(v[5]);
     growth.powerAddMin = ToF(v[6]);
     growth.powerAddMax = ToF(v[7]);
     growth.defenseAddMin = ToF(v[8]);

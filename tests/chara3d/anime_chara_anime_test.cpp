@@ -10,16 +10,14 @@
 #include "chara3d/anime_chara.h"
 #include "core/globals.h"
 #include "support/battle_services_double.h"
-#include "support/texture_fixture.h"
+#include "unit_fixture.h"
 
 namespace {
 
-class UnitAnimationTest : public textest::TextureTest {
+class UnitAnimationTest : public unittest::UnitModelTest {
  protected:
   void SetUp() override {
-    TextureTest::SetUp();
-    std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/unit01.x", "unit01.x");
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
+    UnitModelTest::SetUp();
     testsupport::BattleServicesDouble::SetFrame17();
     textest::WriteBytes("u.lua", "g_ChaInit_XFileName = \"unit01.x\"\n g_ChaInit_MaxSpeed = 0.1\n"
                                  "g_ChaInit_MaxLife = 10\n");
@@ -29,9 +27,7 @@ class UnitAnimationTest : public textest::TextureTest {
   }
   void TearDown() override {
     unit_.reset();
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    TextureTest::TearDown();
+    UnitModelTest::TearDown();
   }
   // Plays the set now chosen to its end, as the draw passes advance the controller.
   void PlayToEnd() {

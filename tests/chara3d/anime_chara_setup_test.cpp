@@ -8,7 +8,7 @@
 #include "chara3d/anime_chara.h"
 #include "chara3d/weapon.h"
 #include "support/battle_services_double.h"
-#include "support/texture_fixture.h"
+#include "unit_fixture.h"
 
 namespace {
 
@@ -48,12 +48,10 @@ TEST(UnitJumpHeightTest, SumsThePositiveTermsAndStopsWhenGravityNeverWould) {
   }
 }
 
-class UnitSetupTest : public textest::TextureTest {
+class UnitSetupTest : public unittest::UnitModelTest {
  protected:
   void SetUp() override {
-    TextureTest::SetUp();
-    std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/unit01.x", "unit01.x");
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
+    UnitModelTest::SetUp();
     // The shared defaults every unit file runs over.
     textest::WriteBytes("3dVovoderChara.lua",
                         "g_ChaInit_MaxSpeed = 0.06\n"
@@ -70,16 +68,6 @@ class UnitSetupTest : public textest::TextureTest {
                         "g_ChaInit_AtariVSChara0_Range = 0.3\n"
                         "g_ChaInit_AtariVSChara1_Range = 0.2\n"
                         "g_ChaInit_XFileName = \"unit01.x\"\n");
-  }
-  void TearDown() override {
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    TextureTest::TearDown();
-  }
-  int32_t References(const char* name) const {
-    for (const ModelCacheEntryInfo& e : g_AnimeCharaFactory->Describe())
-      if (e.name == name) return e.references;
-    return 0;
   }
   testsupport::BattleServicesDouble battle_;
 };

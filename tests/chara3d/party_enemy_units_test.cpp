@@ -10,17 +10,14 @@
 #include "chara3d/ziki_pty.h"
 #include "save/skill_table.h"
 #include "support/battle_services_double.h"
-#include "support/texture_fixture.h"
+#include "unit_fixture.h"
 
 namespace {
 
-class PartyEnemyTest : public textest::TextureTest {
+class PartyEnemyTest : public unittest::UnitModelTest {
  protected:
   void SetUp() override {
-    TextureTest::SetUp();
-    for (const char* n : {"unit01.x", "sword1.x"})
-      std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + n, n);
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
+    UnitModelTest::SetUp();
     testsupport::BattleServicesDouble::SetFrame17();
     textest::WriteBytes("3dVovoderChara.lua", "g_ChaInit_XFileName = \"unit01.x\"\n g_ChaInit_MaxLife = 30\n"
                                                "g_ChaInit_MaxSpeed = 0.1\n");
@@ -28,14 +25,7 @@ class PartyEnemyTest : public textest::TextureTest {
   }
   void TearDown() override {
     g_SkillTable = savedSkills_;
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    TextureTest::TearDown();
-  }
-  int32_t References(const char* name) const {
-    for (const ModelCacheEntryInfo& e : g_AnimeCharaFactory->Describe())
-      if (e.name == name) return e.references;
-    return 0;
+    UnitModelTest::TearDown();
   }
   std::vector<SkillRecord> savedSkills_;
   testsupport::BattleServicesDouble battle_;
@@ -151,7 +141,7 @@ TEST_F(PartyEnemyTest, PartyUnitsReleaseModelWeaponAndSpritesOnce) {
 
 TEST_F(PartyEnemyTest, DemoUnitsLoadTheirFilesAndModels) {
   for (const char* n : {"3dVovoderChara.lua", "charaInit_0000.lua", "charaInit_0003.lua", "charaInit_1000.lua",
-                        "charaInit_1001.lua", "charaInit_1004.lua", "charaInit_NULL.lua", "enemy01.x"}) {
+                        "charaInit_1001.lua", "charaInit_1004.lua", "charaInit_NULL.lua"}) {
     std::filesystem::remove(n);
     std::filesystem::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + n, n);
   }
