@@ -10,6 +10,7 @@
 #include "core/geometry_3d.h"
 #include "core/globals.h"
 #include "core/random_source.h"
+#include "core/text_helpers.h"
 #include "save/skill_table.h"
 #include "world3d/fx_pty.h"
 
@@ -289,7 +290,8 @@ void C_AnimeChara::ExecuteSkill(int32_t skill) {
       const float angle = GetAngle2D(position.x, position.z, aimPoint.x, aimPoint.z);
       const int32_t level = std::max(1, status.level / 2);
       const int32_t bonus = static_cast<int32_t>(status.bSplit * 0.005f * static_cast<float>(level));
-      const int32_t power = static_cast<int32_t>(s->power);
+      // The skill table names the summon by its power, 0..4 in the game's data.
+      const int32_t power = std::clamp(TruncToIntRange(s->power), -100, 1000000);
       if (scene) {
         if (power == 4) {
           // This summon walks out from beside the caster to the point.

@@ -13,6 +13,7 @@
 #include "chara3d/anime_chara.h"
 #include "core/globals.h"
 #include "core/random_source.h"
+#include "core/text_helpers.h"
 #include "save/skill_table.h"
 
 int32_t g_VoiceSetTable[kAllyCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -26,7 +27,10 @@ constexpr int32_t kQuickened = 5;
 constexpr int32_t kProtected = 6;
 constexpr int32_t kBattleRunning = 2;
 
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
+// Character files set the stats and Life directly, so a number from them may be anything:
+// every truncation and sum is kept inside the int range.
+int32_t Trunc(double v) { return TruncToIntRange(v); }
+int32_t Sum(int64_t a, int64_t b) { return TruncToIntRange(static_cast<double>(a + b)); }
 
 // A percent roll 0..99.
 int32_t Roll100() { return RandInt(100); }
@@ -92,7 +96,7 @@ int32_t C_AnimeChara::GetAttackPower(int32_t* outAilment, int32_t* outRate) {
   }
   if (outAilment) *outAilment = cond;
   if (outRate) *outRate = rate;
-  return static_cast<int32_t>(p);
+  return Trunc(p);
 }
 
 int32_t C_AnimeChara::GetDefence() {
@@ -101,7 +105,7 @@ int32_t C_AnimeChara::GetDefence() {
   if (ailment == 2) d -= 0.2f * d;
   if (buffs[1].active) d += buffs[1].value * d;
   if (stateKind == kQuickened) d += 0.2f * d;
-  return static_cast<int32_t>(d);
+  return Trunc(d);
 }
 
 int32_t C_AnimeChara::AdjustRecovery(int32_t ms) {
@@ -136,9 +140,9 @@ int32_t C_AnimeChara::TakeHit(const m3d::Vec3& impulse, int32_t amount, int32_t 
   attackLatch = 0;
   effectDelayMs = 0;
 
-  int32_t damage = std::max(1, amount - GetDefence());
+  int32_t damage = std::max(1, Sum(amount, -static_cast<int64_t>(GetDefence())));
   if (scene) scene->PlayBattleSE(1);
-  if (guardCut.active) damage = static_cast<int32_t>(damage - damage * guardCut.value);
+  if (guardCut.active) damage = Trunc(damage - damage * guardCut.value);
   if (barrier.active) {
     // The barrier takes the whole hit, however little of it is left.
     barrier.value -= static_cast<float>(damage);
@@ -146,10 +150,10 @@ int32_t C_AnimeChara::TakeHit(const m3d::Vec3& impulse, int32_t amount, int32_t 
     return life;
   }
   ShowNumber(damage, side == 0 || side == 1 ? 0 : side == 2 ? 1 : 2);
-  life -= damage;
+  life = Sum(life, -static_cast<int64_t>(damage));
   if (life > 0) {
     // Life at most a fifth of the maximum makes the weaker cry.
-    PlayVoice(life * 5 > maxLife ? kVoiceHit : kVoiceHitLow);
+    PlayVoice(static_cast<int64_t>(life) * 5 > maxLife ? kVoiceHit : kVoiceHitLow);
     staggerMs = maxDmgTime;
     return life;
   }
@@ -182,7 +186,7 @@ bool C_AnimeChara::TryInflictStatus(int32_t newAilment, int32_t rate) {
                                   status.bEnSeal, status.bEnLess, status.bEnStop};
   int32_t res = newAilment >= 0 && newAilment <= 6 ? resistances[newAilment] : 0;
   if (stateKind == kProtected) res = std::max(res, static_cast<int32_t>(stateValue));
-  const int32_t chance = std::clamp(rate - res - 1, 0, 100);
+  const int32_t chance = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(rate) - res - 1, 0, 100));
   if (chance < RandInt(101)) return false;
   if (ailment == kHardened) {
     // The second hardening kills. The hit comes in the frame of the blow that carried it,
@@ -312,21 +316,21 @@ void C_AnimeChara::Recover(int32_t flags, float share) {
     ailmentMs = 0;
   }
   if (ailment == kHardened) return;
-  if (flags & 2) status.nowMP = std::min(status.maxMP, status.nowMP + static_cast<int32_t>(share * status.maxMP));
+  if (flags & 2) status.nowMP = std::min(status.maxMP, Sum(status.nowMP, Trunc(share * status.maxMP)));
   if ((flags & 1) && !revived) {
     const int32_t before = life;
     AddLifeRatio(share);
-    ShowNumber(life - before, 3);
+    ShowNumber(Sum(life, -static_cast<int64_t>(before)), 3);
   }
 }
 
 void C_AnimeChara::AddLifeRatio(float ratio) {
   if (life <= 0) return;
-  life = std::min(maxLife, life + static_cast<int32_t>(static_cast<float>(maxLife) * ratio));
+  life = std::min(maxLife, Sum(life, Trunc(static_cast<float>(maxLife) * ratio)));
 }
 
 void C_AnimeChara::SetLifeRatio(float ratio) {
-  life = static_cast<int32_t>(static_cast<float>(maxLife) * ratio);
+  life = Trunc(static_cast<float>(maxLife) * ratio);
   attackRequest = attackStep = -1;
   attackLatch = 0;
   down = 0;
@@ -348,21 +352,17 @@ bool C_AnimeChara::HasCondition(int32_t flags) {
 // ---------------------------------------------------------------- growth
 
 void C_AnimeChara::LevelUp() {
-  ++status.level;
-  maxLife += RandRangeInt(growth.lifeAddMax, growth.lifeAddMin);
-  status.maxMP += RandRangeInt(growth.mpAddMax, growth.mpAddMin);
-  status.maxExp += RandRangeInt(growth.expAddMax, growth.expAddMin);
+  // Held to the int range on the way: a character file may start a unit anywhere, and
+  // the points have no cap of their own.
+  status.level = Sum(status.level, 1);
+  maxLife = Sum(maxLife, RandRangeInt(growth.lifeAddMax, growth.lifeAddMin));
+  status.maxMP = Sum(status.maxMP, RandRangeInt(growth.mpAddMax, growth.mpAddMin));
+  status.maxExp = Sum(status.maxExp, RandRangeInt(growth.expAddMax, growth.expAddMin));
   status.nowExp = status.maxExp;
-  status.bPower += RandRangeF(growth.powerAddMin, growth.powerAddMax);
-  status.bDefense += RandRangeF(growth.defenseAddMin, growth.defenseAddMax);
-  status.bQuickness += RandRangeF(growth.quicknessAddMin, growth.quicknessAddMax);
-  status.bSpeed += RandRangeF(growth.speedAddMin, growth.speedAddMax);
-  status.bSplit += RandRangeF(growth.spilitAddMin, growth.spilitAddMax);
-  if (status.level > kMaxAllyLevel) status.level = kMaxAllyLevel;
-  if (status.level == kMaxAllyLevel) status.nowExp = status.maxExp = 0;
+  AddStatGains(status, growth);
+  CapLevelAndStats(status);
+  // Unlike a party member's, the points have no cap here and nothing is refilled.
   if (maxLife > kMaxAllyPoints) maxLife = kMaxAllyPoints;
-  for (float* f : {&status.bPower, &status.bDefense, &status.bQuickness, &status.bSpeed, &status.bSplit})
-    if (*f > kMaxAllyStat) *f = kMaxAllyStat;
 }
 
 void C_AnimeChara::RegenerateMP(int32_t previousTotalMs, int32_t currentTotalMs) {
@@ -374,7 +374,7 @@ void C_AnimeChara::RegenerateMP(int32_t previousTotalMs, int32_t currentTotalMs)
   if (ms < 1) return;
   if (previousTotalMs / ms >= currentTotalMs / ms) return;
   if (!inUse || kind >= 100 || down || ailment == kHardened) return;
-  status.nowMP = std::min(status.maxMP, status.nowMP + 1);
+  status.nowMP = std::min(status.maxMP, Sum(status.nowMP, 1));
 }
 
 // ---------------------------------------------------------------- skills

@@ -10,6 +10,7 @@
 
 #include "chara3d/unit_combat_fixture.h"
 #include "core/geometry_2d.h"
+#include "world3d/fx_pty.h"
 
 using unittest::UnitCombatTest;
 
@@ -404,6 +405,31 @@ TEST_F(UnitCombatTest, AProjectileHitsAlliesAndObjectsOnlyWhenAskedTo) {
   ASSERT_EQ(battle.hits.size(), 1u);
   EXPECT_EQ(battle.hits[0].target, &friendly) << "the shooter itself is skipped";
   EXPECT_TRUE(battle.Logged("hit effect 20"));
+}
+
+TEST_F(UnitCombatTest, ATrailFollowsItsProjectileAndRunsOutAfterIt) {
+  struct Case {
+    int16_t type;
+    int32_t wantParticles;  // -1: the emitter is not touched
+  };
+  for (const Case& c : std::vector<Case>{{1, 13}, {3, 15}, {4, 16}, {0, -1}, {6, -1}}) {
+    C_AnimeChara u;
+    Prepare(u);
+    u.attacks[0] = Shot(1, 2.5f);
+    u.attacks[0].farAttackType = c.type;
+    u.FireBullet(0);
+    C_FxPty* trail = u.emitters[0];
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->active, c.wantParticles >= 0) << c.type;
+    if (c.wantParticles < 0) continue;
+    EXPECT_EQ(trail->effectType, c.wantParticles) << c.type;
+    EXPECT_EQ(trail->attachedUnit, nullptr) << c.type;
+    u.UpdateBullets();
+    EXPECT_FLOAT_EQ(trail->position.z, u.bullets[0].position.z) << c.type << ": moved with its projectile";
+    for (int i = 0; i < 3; ++i) u.UpdateBullets();
+    EXPECT_EQ(u.bullets[0].alive, 0) << c.type;
+    EXPECT_EQ(trail->finishing, 1) << c.type << ": the trail runs out";
+  }
 }
 
 TEST_F(UnitCombatTest, ASkillProjectileTakesItsEffectNameOnlyWhenItFits) {

@@ -159,6 +159,23 @@ TEST_F(UnitCombatTest, DamageIsDefencedCutAbsorbedAndTakenOncePerFrame) {
   }
 }
 
+TEST_F(UnitCombatTest, WildNumbersOfACharacterFileStayInTheIntRange) {
+  unit.status.bPower = 1e20f;
+  EXPECT_EQ(unit.GetAttackPower(nullptr, nullptr), INT32_MAX);
+  unit.status.bDefense = -1e20f;
+  EXPECT_EQ(unit.GetDefence(), INT32_MIN);
+  EXPECT_EQ(unit.TakeDamage(nullptr, 10, 0), 100 - INT32_MAX) << "a hit as large as an int holds";
+  C_AnimeChara u;
+  Prepare(u);
+  u.maxLife = INT32_MAX;
+  u.life = INT32_MAX - 5;
+  u.AddLifeRatio(1.0f);
+  EXPECT_EQ(u.life, INT32_MAX);
+  u.status.maxMP = u.status.nowMP = INT32_MAX;
+  u.Recover(2, 1.0f);
+  EXPECT_EQ(u.status.nowMP, INT32_MAX);
+}
+
 TEST_F(UnitCombatTest, AHitCancelsTheAttackPushesAndStaggers) {
   C_AnimeChara attacker;
   Prepare(attacker, 2);
@@ -531,6 +548,7 @@ TEST_F(UnitCombatTest, LevelUpGrowsWithinTheCaps) {
       {"Life held at 999", 3, 995, 10, 10, 4, 999, 11, 10, 12},
       {"points have no cap", 3, 100, 999, 10, 4, 105, 1000, 10, 12},
       {"power held at 99", 3, 100, 10, 98.5f, 4, 105, 11, 10, 99},
+      {"points at the int limit stay there", 3, 100, 2147483647, 10, 4, 105, 2147483647, 10, 12},
   };
   for (const Case& c : cases) {
     C_AnimeChara u;

@@ -8,6 +8,7 @@
 #include "chara3d/enemy_pty.h"
 #include "chara3d/weapon.h"
 #include "chara3d/ziki_pty.h"
+#include "core/random_source.h"
 #include "save/skill_table.h"
 #include "support/battle_services_double.h"
 #include "unit_fixture.h"
@@ -151,14 +152,14 @@ TEST_F(PartyEnemyTest, DemoUnitsLoadTheirFilesAndModels) {
     const char* model;
     int32_t maxLife;
   };
-  // Files above level 1 grow on the way up: every draw 0 gives each level the least life,
-  // 5 from the growth defaults (member 0's file lacks the MaxMP pair of its growth group).
-  SetRandomSource([] { return 0; });
+  // Every draw 0: a unit above level 1 grows by the least of its life range (5, the
+  // default range, where a file's growth group is incomplete) per level above 1.
   const Case cases[] = {
       {false, 0, "unit01.x", 120 + 2 * 5}, {false, 3, "unit01.x", 80}, {false, -1, "", 1},
       {true, 1000, "enemy01.x", 60}, {true, 1001, "enemy01.x", 80 + 5}, {true, 1004, "enemy01.x", 50},
       {true, 999, "enemy01.x", 50},  // outside the numbered ranges: 1004's
   };
+  SetRandomSource([] { return 0; });
   for (const Case& c : cases) {
     std::unique_ptr<C_AnimeChara> u;
     if (c.enemy) u = std::make_unique<C_EnemyPty>();
