@@ -205,6 +205,7 @@ void C_AnimeChara::SkillDecision() {
 
 // ---- targets
 
+// The goals give way to the point held, asked for ahead of every other path request.
 void C_AnimeChara::ReturnToHoldPoint() {
   pendingGoals.clear();
   AddGoalPoint(holdPoint);
@@ -220,12 +221,8 @@ void C_AnimeChara::ChooseTarget(bool force, bool searchA, bool searchB, bool wan
       else if (actionPattern == 2 && m3d::Length(target->position - position) > attacks[0].distAttack)
         ReturnToHoldPoint();
     } else {
-      target = nullptr;
       if (actionPattern == 1 || actionPattern == 6) holdPoint = position;
-      pendingGoals.clear();
-      AddGoalPoint(holdPoint);
-      pointGoal = 1;
-      RequestRoute();
+      ReturnToHoldPoint();
     }
   }
   if (!force && Alive(target)) return;
@@ -304,12 +301,8 @@ void C_AnimeChara::SetActionPattern(int32_t pattern) {
   status.actionPat = static_cast<int8_t>(pattern);
   if (pattern != 6) fleeing = 0;
   if (!scene) return;
-  pendingGoals.clear();
   holdPoint = position;
-  AddGoalPoint(holdPoint);
-  pointGoal = 1;
-  target = nullptr;
-  RequestRoute();
+  ReturnToHoldPoint();
 }
 
 // ---- probes

@@ -313,12 +313,8 @@ bool C_AnimeChara::UpdateWarp() {
       position = warpTarget;
       warpState = 3;
       warpMs = kWarpPhaseMs;
-      pendingGoals.clear();
       holdPoint = position;
-      AddGoalPoint(holdPoint);
-      pointGoal = 1;
-      target = nullptr;
-      RequestRoute();
+      ReturnToHoldPoint();
       break;
     default:
       warpState = 0;
