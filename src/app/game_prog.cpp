@@ -43,7 +43,6 @@ lua_State* g_LuaScriptState = nullptr;
 gpu::Texture* g_WhiteTexture = nullptr;
 gpu::Texture* g_CharaShadowTexture = nullptr;
 gpu::Texture* g_EffectAtlasTexture = nullptr;
-float g_EffectAtlasWidth = 512.0f, g_EffectAtlasHeight = 512.0f;
 gpu::Texture* g_TargetLineTexture = nullptr;
 gpu::Texture* g_LoadingCursorTexture = nullptr;
 gpu::Texture* g_LoadingTexture = nullptr;

@@ -81,7 +81,6 @@ extern lua_State* g_LuaScriptState;
 extern gpu::Texture* g_WhiteTexture;
 extern gpu::Texture* g_CharaShadowTexture;
 extern gpu::Texture* g_EffectAtlasTexture;
-extern float g_EffectAtlasWidth, g_EffectAtlasHeight;
 extern gpu::Texture* g_TargetLineTexture;
 extern gpu::Texture* g_LoadingCursorTexture;  // on the loading device
 extern gpu::Texture* g_LoadingTexture;        // on the loading device

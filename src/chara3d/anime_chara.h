@@ -35,6 +35,9 @@ constexpr int kUnitBuffs = 5;
 constexpr int kUnitAiSkills = 8;
 constexpr int kUnitModelFileSize = 256;  // 255 bytes of name and the NUL
 constexpr int kBulletEffectNameSize = 32;
+// A stick pushed all the way, and the quarter turn that stick and route angles add.
+constexpr float kUnitStickFull = 32767.0f;
+constexpr float kUnitQuarterTurn = 1.5707964f;
 
 // Animation sets by their entry in the model's table.
 enum UnitAnimation : int32_t {
@@ -228,6 +231,8 @@ class C_AnimeChara : public C_BaseChara {
   bool UpdateWarp();     // true while a warp is under way
   bool UpdateStagger();  // true when the unit may act
   void ShowNumber(int32_t value, int32_t numberKind);
+  void SetCursorState(int32_t state);
+  void DrawTinted(uint32_t blendFactor);
 
   // ---- combat rules (anime_chara_combat.cpp)
   int32_t GetAttackPower(int32_t* outAilment, int32_t* outRate);
@@ -292,6 +297,8 @@ class C_AnimeChara : public C_BaseChara {
   float RayDistance(const m3d::Vec3& direction);
   int32_t SightProbe(const m3d::Vec3& direction, float reach);
   int32_t LineOfSight(const m3d::Vec3& a, const m3d::Vec3& b);
+  int32_t ProbeFrom(const m3d::Vec3& from, const m3d::Vec3& direction, float reach);
+  void ReturnToHoldPoint();
 
   // ---- members added to the base, in order (defaults as after construction)
   uint8_t autoTarget = 0;  // 1 for the unit the player steers
@@ -388,6 +395,19 @@ bool ReadVec3Key(lua_State* L, const char* key, m3d::Vec3* out);
 // The height a jump reaches: speed + (speed - gravity) + (speed - 2 gravity) + ... over the
 // positive terms; bounded when gravity would never end the sum (anime_chara.cpp).
 float UnitJumpHeight(float jumpSpeed, float gravity);
+
+// The first of the four indices whose running sum of weights exceeds a draw 0..1; -1 when
+// none does. The first argument is not used (anime_chara_ai.cpp).
+int32_t PickWeighted4(float ignored, float w0, float w1, float w2, float w3);
+// The stick toward a as seen from b, and the stick away from a (anime_chara_ai.cpp).
+void FacingVector90(const m3d::Vec3& a, const m3d::Vec3& b, PadInput* out);
+void FacingVector270(const m3d::Vec3& a, const m3d::Vec3& b, PadInput* out);
+// The life gauge and ailment icon (-1 none) at the unit's screen position, from the
+// effect atlas the caller has set; the fill colour of a character number; the colour of
+// a damage number's kind, without alpha (anime_chara_frame.cpp).
+void DrawUnitGauge(const C_BaseChara& unit, int32_t ailmentIcon, uint32_t fillColour);
+uint32_t UnitGaugeColour(int32_t number);
+uint32_t DamageNumberColour(int32_t kind);
 
 // The battle scene's player-sex flag ("E_PLAYERSEX" > 0): the first member shows the
 // other model (anime_chara.cpp).

@@ -17,6 +17,28 @@
 
 namespace testsupport {
 
+// Keeps the frame clock of a test and gives it back, so the next test starts from the
+// clock it had.
+class FrameClockGuard {
+ public:
+  FrameClockGuard()
+      : ms_(g_FrameMs), total_(g_TotalMs), now_(g_NowMs), factor_(g_FrameFactor), copy_(g_FrameFactorCopy) {}
+  ~FrameClockGuard() {
+    g_FrameMs = ms_;
+    g_TotalMs = total_;
+    g_NowMs = now_;
+    g_FrameFactor = factor_;
+    g_FrameFactorCopy = copy_;
+  }
+  FrameClockGuard(const FrameClockGuard&) = delete;
+  FrameClockGuard& operator=(const FrameClockGuard&) = delete;
+
+ private:
+  int ms_, total_;
+  uint32_t now_;
+  float factor_, copy_;
+};
+
 class BattleServicesDouble : public BattleServices {
  public:
   BattleServicesDouble() = default;
