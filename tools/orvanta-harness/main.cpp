@@ -63,6 +63,8 @@
 #include "script/event_main.h"
 #include "world3d/astar_search.h"
 #include "world3d/scene_conf.h"
+#include "dump_calendar.h"
+#include "dump_quest_board.h"
 
 namespace {
 
@@ -539,6 +541,8 @@ Json StateDump(const RunRecord& r) {
   out["path_search"] = PathSearchState();
   out["map"] = MapState();
   out["camera"] = CameraState();
+  out["calendar"] = CalendarState();
+  out["quest_board"] = QuestBoardState();
   return out;
 }
 
