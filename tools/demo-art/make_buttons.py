@@ -3,7 +3,7 @@
 btn_help.png, the debug menu's btn_pictures.png (it opens the picture page), the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
 names) and the history's voice button soundBtn00.png and the debug menu's way into the 3D scene
-btn_3d.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
+btn_3d.png and its way to the calendar page btn_calendar.png (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
 state. The names hold no "_sep" digit, so the engine takes them as five frames.
 
@@ -108,6 +108,7 @@ PICTURES = (
     ("btn_exit.png", "EXIT", FW, FH, 5),
     ("btn_pictures.png", "PICTURES", FW, FH, 4),
     ("btn_3d.png", "3D", FW, FH, 5),
+    ("btn_calendar.png", "CALENDAR", FW, FH, 4),
     ("btn_config.png", "CONFIG", FW, FH, 5),
     ("btn_help.png", "HELP", FW, FH, 5),
     ("winBtnSkip.png", "SKIP", 96, 32, 3),
