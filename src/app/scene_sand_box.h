@@ -63,7 +63,8 @@ class C_SceneSandBox : public C_BaseScene {
   void RegisterQuestBoard();
   void SetQuestBoardPage();
   void SetQuestBoardEntry();
-  // The "PLN" window of page p shows text; nothing when the script made no such window.
+  // The "PLN" window of page p shows text; nothing when the script made no such window or
+  // gave it no font.
   void SetPlainText(int page, const std::string& text);
   C_EventMain* Engine() const { return engine ? engine : g_EventMain; }
 

@@ -90,8 +90,12 @@ int C_SceneSandBox::ProcMessage() {
   return -1;
 }
 
+// Only a window that can type takes the text: one the script made no font for would hold
+// it untyped, and the scene, waiting for every text to be typed, would never let the
+// script's click wait end.
 void C_SceneSandBox::SetPlainText(int page, const std::string& text) {
-  if (SceneWindow* w = FindWindow("PLN", page)) w->SetText(text.c_str(), static_cast<int32_t>(text.size() + 1));
+  SceneWindow* w = FindWindow("PLN", page);
+  if (w && w->hasTextRenderer) w->SetText(text.c_str(), static_cast<int32_t>(text.size() + 1));
 }
 
 bool C_SceneSandBox::AnswerStatusMessage(const std::string& message, bool& answered) {

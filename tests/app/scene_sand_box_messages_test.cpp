@@ -64,8 +64,15 @@ class SandBoxMessages : public layertest::LayerTest {
     scene->ProcMessage();
     scene->messageQueue.clear();
   }
+  // Windows that can type: set up, a text area and a font.
   void PlainWindows(int from, int to) {
-    for (int p = from; p <= to; ++p) SetupWindow(scene->windows, "PLN", p, "", 100, 20, 0, 0, false, false);
+    for (int p = from; p <= to; ++p) {
+      SetupWindow(scene->windows, "PLN", p, "", 100, 20, 0, 0, false, false);
+      SceneWindow* w = scene->FindWindow("PLN", p);
+      w->SetTextArea(0, 0, 100, 20);
+      w->SetFont(0, 16, "", 0);
+      ASSERT_TRUE(w->hasTextRenderer) << p;
+    }
   }
   std::string Pln(int page) {
     SceneWindow* w = scene->FindWindow("PLN", page);
@@ -141,6 +148,15 @@ TEST_F(SandBoxMessages, StatusLevelDigitsAndFullWidthTexts) {
     EXPECT_EQ(Pln(v.window), v.text) << v.name;
   }
   EXPECT_EQ(Pln(47), Sp(5) + Fw("345"));
+
+  // A window the script made but gave no font takes no text: it could never type it, and
+  // the scene would wait for it.
+  SceneWindow* noFont = scene->FindWindow("PLN", 12);
+  noFont->SetText("", 0);
+  noFont->hasTextRenderer = false;
+  Send({"STATUS_GETPARAM"});
+  EXPECT_EQ(Pln(12), "");
+  EXPECT_EQ(Pln(13), Fw("1500"));
 }
 
 TEST_F(SandBoxMessages, StatusListsTheFirstSixteenLearnedSkills) {
