@@ -37,7 +37,6 @@ struct QuietScene : EventSceneHooks {
   void EndMenuEvent() override {}
   bool IsBattleScene() const override { return false; }
   void ApplyMessageSpeed() override {}
-  void ShowDatePlace() override {}
   int PlainPictureCount() const override { return 0; }
   void ChangePlainPicture(int, const std::string&) override {}
   bool IsKeyDown(int) const override { return false; }
