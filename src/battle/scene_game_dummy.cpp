@@ -13,10 +13,12 @@
 #include "chara3d/enemy_pty.h"
 #include "chara3d/other_chara.h"
 #include "chara3d/ziki_pty.h"
+#include "core/geometry_2d.h"
 #include "core/globals.h"
 #include "core/lua_state.h"
 #include "core/package_index.h"
 #include "gfx2d/poly_square.h"
+#include "gfx2d/window_layer.h"
 #include "gfx2d/texture_fact.h"
 #include "save/ally_status.h"
 #include "save/skill_table.h"
@@ -113,11 +115,14 @@ void C_SceneGame_Dummy::Init() {
     std::memset(g_PendingEventFile, 0, sizeof g_PendingEventFile);
     std::memset(g_PendingEventLabel, 0, sizeof g_PendingEventLabel);
   }
-  // The depth-shadow target, the radar and screen sprites and the window targets of the
-  // mini-map and trace windows are the battle drawing's; it makes them when it lands.
+  // The depth-shadow target and the radar and screen sprites are the battle drawing's; it
+  // makes them when it lands.
   if (g_TextureFact)
     for (int i = 0; i < kUiTextureCount; ++i)
       if (TexEntry* t = g_TextureFact->Acquire(kUiTextureNames[i], 1)) uiTextures[i] = t->texture;
+
+  miniMapTarget = PlainWindowTarget(miniMapWinNo);
+  traceTarget = PlainWindowTarget(traceWinNo);
 
   for (int32_t k : kEnemyTemplateKinds) AddEnemyTemplate(k);
   AddAllyTemplate(kAllyTemplateKind);
@@ -195,6 +200,12 @@ C_BaseChara* C_SceneGame_Dummy::PartyUnit(int slot) const {
   return &partyPool[slot];
 }
 
+C_Sprite* C_SceneGame_Dummy::PlainWindowTarget(int32_t windowNo) const {
+  if (!WindowTargetReachable(windowNo, static_cast<int32_t>(windows.plnList.size()))) return nullptr;
+  const SceneWindow* w = FindWindow("PLN", windowNo);
+  return w ? w->textTarget : nullptr;
+}
+
 C_BaseChara* C_SceneGame_Dummy::Leader() const { return allies.empty() ? nullptr : allies.front(); }
 
 int C_SceneGame_Dummy::CountPinnedAllies() const {
@@ -252,7 +263,7 @@ void C_SceneGame_Dummy::AnchorStep(const PadInput& input) {
   // The anchor's scripted walk to a clicked point comes with the battle-control work;
   // until then it only keeps the camera's yaw for its stick input.
   anchor->autoTarget = 1;
-  if (camera) anchor->cameraYaw = std::atan2(camera->lookAt.z - g_CameraEye.z, camera->lookAt.x - g_CameraEye.x);
+  if (camera) anchor->cameraYaw = GetAngle2D(camera->lookAt.x, camera->lookAt.z, g_CameraEye.x, g_CameraEye.z);
   anchor->Update(input);
 }
 
@@ -336,7 +347,12 @@ int C_SceneGame_Dummy::Update(const PadInput& input) {
   g_CursorId = 103;
   UpdateUI(input);
   // The status panels' mouse step comes with the panels.
-  const int next = ProcMessage();
+  int next = ProcMessage();
+  // A script's own scene request (the scene-change function) counts like a message's.
+  if (next == -1 && requestedNextScene != -1) {
+    next = requestedNextScene;
+    requestedNextScene = -1;
+  }
   if (next != -1) return next;
 
   PadInput copy = input;

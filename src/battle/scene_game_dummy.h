@@ -111,6 +111,8 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // first of allies), null when allies is empty.
   C_BaseChara* PartyUnit(int slot) const;
   C_BaseChara* Leader() const;
+  // The text target of plain window number windowNo, null when the number names none.
+  C_Sprite* PlainWindowTarget(int32_t windowNo) const;
 
   // The steps of one frame, in the order Update runs them.
   void TrackRightClick();
@@ -230,8 +232,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   int32_t actionPeriod = 2000;  // ms; kept at least 1
   CharaStatus* allyStatus = nullptr;  // g_AllyStatus, 11 records
   std::vector<AllySkillEntry>* allySkills[11] = {};
-  gpu::Texture* miniMapTarget = nullptr;
-  gpu::Texture* traceTarget = nullptr;
+  // The text targets of the mini-map and trace windows, which the battle draws into.
+  C_Sprite* miniMapTarget = nullptr;
+  C_Sprite* traceTarget = nullptr;
   C_Sprite* radarSprite = nullptr;   // 512 x 512
   C_Sprite* screenSprite = nullptr;  // screen size
   int32_t traceWinNo = 0, traceWarnWinNo = 0, miniMapWinNo = 0;
