@@ -37,7 +37,12 @@ gpu::Result C_SceneGame_Dummy::Render() {
     // The map's light, ambient colour and fog, as its map set left them.
     g_SceneConf.Restore();
     d->SetTexture(0, nullptr);
-    if (skyDome) skyDome->Draw(0);
+    // The sky is a small dome round the eye: it must not hide the world behind it.
+    if (skyDome) {
+      d->SetRenderState(gpu::RenderState::ZWriteEnable, false);
+      skyDome->Draw(0);
+      d->SetRenderState(gpu::RenderState::ZWriteEnable, true);
+    }
     if (map) map->Draw(0);
     for (C_BaseChara* u : allUnits)
       if (u->inUse && u->visible) u->Draw(0);
