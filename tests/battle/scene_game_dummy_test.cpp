@@ -205,6 +205,32 @@ TEST_F(BattleSceneTest, FrozenStatesMoveNoUnitAndNoClock) {
   }
 }
 
+TEST_F(BattleSceneTest, ARightPressThatWandersMoreThan32PixelsIsNoClick) {
+  struct Case {
+    int dx, dy;
+    bool click;
+  };
+  const Case cases[] = {{0, 0, true}, {32, 0, true}, {0, -32, true}, {33, 0, false}, {0, 33, false}, {-33, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    g_BattleInput = BattleInputState{};
+    g_ClickX = g_MouseX = 100;
+    g_ClickY = g_MouseY = -40;
+    g_MouseEvents = 1u << 3;  // the press
+    battle->TrackRightClick();
+    g_MouseEvents = 0;
+    g_MouseX += c.dx;
+    g_MouseY += c.dy;
+    battle->TrackRightClick();
+    g_MouseEvents = 1u << 4;  // the release
+    battle->TrackRightClick();
+    EXPECT_EQ(g_BattleInput.rightClickCandidate != 0, c.click);
+    EXPECT_EQ(g_BattleInput.rightPressPending, 0);
+  }
+  g_MouseEvents = 0;
+  g_MouseX = g_MouseY = g_ClickX = g_ClickY = 0;
+}
+
 TEST_F(BattleSceneTest, CamerasFollowTheZoomAndTheFocusMode) {
   battle->camera = new C_Camera();
   battle->focusCamera = new C_Camera();
