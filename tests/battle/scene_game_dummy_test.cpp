@@ -187,6 +187,18 @@ TEST_F(BattleSceneTest, AFallenObjectIsQueuedAndRemovedInTheSameFrame) {
   EXPECT_TRUE(battle->allUnits.empty());
 }
 
+TEST_F(BattleSceneTest, TheFramesDepthSortKeepsEqualDepthsInOrderAndNoUnitStaysBelowTheGround) {
+  C_BaseChara a, b, c, near;
+  for (C_BaseChara* u : {&a, &b, &c, &near}) u->inUse = 1;
+  near.screenDepth = 0.25f;
+  b.position.y = -0.4f;
+  battle->battleState = kBattleRunning;
+  battle->allUnits = {&a, &b, &c, &near};
+  battle->Update(PadInput{});
+  EXPECT_EQ(battle->allUnits, (std::vector<C_BaseChara*>{&near, &a, &b, &c}));
+  EXPECT_EQ(b.position.y, 0.0f);
+}
+
 TEST_F(BattleSceneTest, FrozenStatesMoveNoUnitAndNoClock) {
   for (int32_t state : std::initializer_list<int32_t>{kBattleScriptWait, kBattleRightMenu, kBattleCharaMenu, kBattleSkillTarget, 7, -1}) {
     SCOPED_TRACE(state);
