@@ -23,5 +23,7 @@ g_ChaInit_Speed_Add_Min = 0.5
 g_ChaInit_Speed_Add_Max = 1
 g_ChaInit_Spilit_Add_Min = 1
 g_ChaInit_Spilit_Add_Max = 2
+g_ChaInit_XFileName = "unit01.x"
+g_ChaInit_Scale = { 0.01, 0.01, 0.01 }
 g_UsableSkillNo = { 0, 1, 1, 3, 1, 1, 5, 0, 6, 7, 0, 12 }
 g_UsableSpecialNo = { 0, 0 }

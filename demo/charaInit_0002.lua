@@ -23,5 +23,7 @@ g_ChaInit_Speed_Add_Min = 0
 g_ChaInit_Speed_Add_Max = 0.5
 g_ChaInit_Spilit_Add_Min = 0.5
 g_ChaInit_Spilit_Add_Max = 1
+g_ChaInit_XFileName = "unit01.x"
+g_ChaInit_Scale = { 0.01, 0.01, 0.01 }
 g_UsableSkillNo = { 0, 1, 1, 3, 0, 5 }
 g_UsableSpecialNo = {  }

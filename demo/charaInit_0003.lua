@@ -23,5 +23,7 @@ g_ChaInit_Speed_Add_Min = 1
 g_ChaInit_Speed_Add_Max = 2
 g_ChaInit_Spilit_Add_Min = 1
 g_ChaInit_Spilit_Add_Max = 3
+g_ChaInit_XFileName = "unit01.x"
+g_ChaInit_Scale = { 0.01, 0.01, 0.01 }
 g_UsableSkillNo = { 1, 1, 1, 2, 0, 3 }
 g_UsableSpecialNo = {  }

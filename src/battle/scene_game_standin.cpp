@@ -60,6 +60,7 @@ void C_SceneGameStandIn::LoadModels() {
   ball_.SetPlacement({kBallScale, kBallScale, kBallScale}, {kRoute[0][0], kMarkerRadius, kRoute[0][1]}, 0);
   routePoint_ = 1;
   LoadBattleMap();
+  battleUnits_.Load(mapLoaded_ ? &map_ : nullptr);
   camera_.SetTarget(&ball_);
   camera_.wallMap = mapLoaded_ ? &map_ : nullptr;
   camera_.distance = 5.0f;
@@ -90,6 +91,7 @@ void C_SceneGameStandIn::ReleaseModels() {
   if (!loaded_) return;
   loaded_ = false;
   g_StandInEffects.Stop();
+  battleUnits_.Release();
   ground_.ReleaseModel();
   map_.ReleaseModel();
   mapLoaded_ = false;
@@ -117,6 +119,7 @@ int C_SceneGameStandIn::Update(const PadInput& input) {
   if (loaded_) {
     MoveMarker();
     g_StandInEffects.Update();
+    battleUnits_.Update();
     camera_.Update(input);
     camera_.UpdateEye(0);
   }
@@ -183,6 +186,7 @@ void C_SceneGameStandIn::Draw3D() {
     ground_.Draw(0);
   // The props and units stand where the demo map has room for them.
   if (!floor_) tree_.Draw(0);
+  battleUnits_.Draw();
   for (Unit& u : units_) {
     if (!u.state.frameRoot || floor_) continue;
     const m3d::Mat4 world =

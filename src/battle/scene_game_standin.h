@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/standin_units.h"
 #include "chara3d/camera.h"
 #include "chara3d/other_chara.h"
 #include "chara3d/weapon.h"
@@ -36,6 +37,7 @@ class C_SceneGameStandIn : public C_BaseScene {
     std::string caption;
   };
   const RandomFloor* Floor() const { return floor_ ? &*floor_ : nullptr; }
+  const C_StandInUnits& BattleUnits() const { return battleUnits_; }
 
  private:
   struct Unit {
@@ -78,4 +80,5 @@ class C_SceneGameStandIn : public C_BaseScene {
   int32_t walkFrom_[2] = {}, walkTo_[2] = {};
   std::vector<m3d::Vec3> floorRoute_;
   size_t floorPoint_ = 0;
+  C_StandInUnits battleUnits_;
 };

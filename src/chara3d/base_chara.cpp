@@ -84,14 +84,16 @@ void C_BaseChara::UpdateScreenPos() {
   }
 }
 
-void C_BaseChara::DrawRadarIcon(int32_t width, int32_t height) {
+void C_BaseChara::DrawRadarIcon(int32_t width, int32_t height) { DrawRadarIconSized(width, height, 24.0f); }
+
+void C_BaseChara::DrawRadarIconSized(int32_t width, int32_t height, float size) {
   if (!radarIcon) return;
   m3d::Vec3 p;
   ProjectToScreen(p, position, width, height, g_RadarView, g_RadarProj);
   radarIcon->offsetX = p.x - width / 2.0f;
   radarIcon->offsetY = p.y - height / 2.0f;
-  if (radarIcon->width > 0) radarIcon->scaleX = 24.0f / radarIcon->width;
-  if (radarIcon->height > 0) radarIcon->scaleY = 24.0f / radarIcon->height;
+  if (radarIcon->width > 0) radarIcon->scaleX = size / radarIcon->width;
+  if (radarIcon->height > 0) radarIcon->scaleY = size / radarIcon->height;
   radarIcon->Draw(width, height, false, 0.1f);
 }
 

@@ -87,6 +87,8 @@ class C_BaseChara : public C_BaseObject {
   float CollisionOverlap(const C_BaseChara& other, const m3d::Mat4* matrix) const;
   bool SweptHitTest(const m3d::Vec3& otherStart, const m3d::Vec3& otherEnd, float otherRadius) const;
   float AddKnockback(const m3d::Vec3& impulse);
+  // The radar icon at the object's place on the radar, scaled to size x size pixels.
+  void DrawRadarIconSized(int32_t width, int32_t height, float size);
   int32_t GetWallHere() const;
 
   // ---- members (defaults as after construction)

@@ -4,6 +4,7 @@
 // map simply does without.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/effect/effect.h"
 #include "platform/math3d/math3d.h"
@@ -20,6 +21,50 @@ class BattleServices {
   // and a search running for it is forgotten. A search running for another object goes
   // on, so that object still gets its route.
   virtual void CancelPathRequests(C_BaseChara* object) = 0;
+
+  // What the battle units ask of the battle. Every body here is the answer of a battle
+  // with nothing in it (no units, no effects, no sound), so a scene or a test double
+  // replaces only what it has.
+  // ---- the unit lists: sides 0 party, 1 guests, 2 enemies, 3 objects; null for none
+  virtual const std::vector<C_BaseChara*>* UnitsOfSide(int32_t side) { return nullptr; }
+  virtual C_BaseChara* GetCharaByHandle(int32_t handle) { return nullptr; }
+  // The character number of the party member in slot 0..2, -1 none.
+  virtual int32_t PartyMemberNumber(int32_t slot) { return -1; }
+  // ---- spawns: a summon of the given character number; null when none could be placed
+  virtual C_BaseChara* SummonChara(int32_t number, const m3d::Vec3& position, float angle, int32_t level) {
+    return nullptr;
+  }
+  virtual void ReviveChara(C_BaseChara* unit, float share) {}
+  // ---- hits and area effects
+  virtual void ApplyHit(C_BaseChara* attacker, C_BaseChara* target, int32_t power, int32_t ailment,
+                        int32_t ailmentRate) {}
+  virtual void HitEffect(C_BaseChara* object, int32_t power) {}
+  virtual void ApplyGuardInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t kind, float value,
+                                float radius) {}
+  virtual void ApplyBuffInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t kind, float value,
+                               float radius) {}
+  virtual void RecoverInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t flags, float share,
+                             float radius) {}
+  // ---- effects; the slot functions give the effect object's slot, -1 none
+  virtual void AddEffectChara(const char* file) {}
+  virtual int32_t SetEffectObject(const char* file, const m3d::Vec3& position, float angle,
+                                  const m3d::Vec3* offset) {
+    return -1;
+  }
+  virtual int32_t SetEffectObjectAtChara(const char* file, C_BaseChara* unit, const m3d::Vec3* scale) {
+    return -1;
+  }
+  virtual void DeleteEffectObject(int32_t slot) {}
+  virtual void StartEffectAtChara(int32_t number, C_BaseChara* unit) {}
+  virtual void StartEffectAtPos(int32_t number, const m3d::Vec3& position) {}
+  virtual void BurstEffect(const m3d::Vec3& position, float radius) {}
+  // ---- sounds and voices
+  virtual void PlayBattleSE(int32_t kind) {}
+  virtual void PlayBattleVoice(int32_t situation, C_BaseChara* unit) {}
+  // A unit's own voice file on the voice channel of its party slot.
+  virtual void PlayUnitVoice(int32_t slot, const char* file) {}
+  // ---- the occupancy grid of the path search: true where a unit stands
+  virtual bool IsCellOccupied(int32_t column, int32_t row) { return false; }
 };
 
 class MapQueries {

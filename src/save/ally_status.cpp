@@ -26,22 +26,6 @@ std::string SkillVar(const char* suffix, int ally) {
   return "E_SKL_Able_Cha" + std::to_string(ally) + suffix;
 }
 
-// The values of a group of globals, taken only when every one is a number: a member file
-// that gets one key of a group wrong keeps the whole group at its defaults rather than
-// a mix of its own values and the defaults.
-bool ReadGroup(lua_State* L, const char* const* keys, int count, double* out) {
-  const int top = lua_gettop(L);
-  bool all = true;
-  for (int i = 0; i < count && all; ++i) {
-    lua_getglobal(L, keys[i]);
-    if (lua_isnumber(L, -1)) out[i] = lua_tonumber(L, -1);
-    else all = false;
-  }
-  lua_settop(L, top);
-  return all;
-}
-
-int16_t To16(double v) { return static_cast<int16_t>(static_cast<uint16_t>(TruncToIntRange(v) & 0xFFFF)); }
 float ToF(double v) { return static_cast<float>(v); }
 
 void ReadMember(lua_State* L, CharaStatus& s, CharaGrowth& g) {
@@ -49,7 +33,7 @@ void ReadMember(lua_State* L, CharaStatus& s, CharaGrowth& g) {
                                         "g_ChaInit_MaxMP",   "g_ChaInit_Power", "g_ChaInit_Defense",
                                         "g_ChaInit_Quickness", "g_ChaInit_Speed"};
   double v[12] = {};
-  if (ReadGroup(L, kStatus, 8, v)) {
+  if (ReadNumberGroup(L, kStatus, 8, v)) {
     s.level = TruncToIntRange(v[0]);
     s.nowExp = s.maxExp = TruncToIntRange(v[1]);
     s.nowHP = s.maxHP = TruncToIntRange(v[2]);
@@ -60,17 +44,17 @@ void ReadMember(lua_State* L, CharaStatus& s, CharaGrowth& g) {
     s.bSpeed = ToF(v[7]);
   }
   static const char* const kSpirit[] = {"g_ChaInit_Spilit"};
-  if (ReadGroup(L, kSpirit, 1, v)) s.bSplit = ToF(v[0]);
+  if (ReadNumberGroup(L, kSpirit, 1, v)) s.bSplit = ToF(v[0]);
   static const char* const kGrowth[] = {
       "g_ChaInit_Exp_Add_Min",       "g_ChaInit_Exp_Add_Max",       "g_ChaInit_MaxLife_Add_Min",
       "g_ChaInit_MaxLife_Add_Max",   "g_ChaInit_Power_Add_Min",     "g_ChaInit_Power_Add_Max",
       "g_ChaInit_Defense_Add_Min",   "g_ChaInit_Defense_Add_Max",   "g_ChaInit_Quickness_Add_Min",
       "g_ChaInit_Quickness_Add_Max", "g_ChaInit_Speed_Add_Min",     "g_ChaInit_Speed_Add_Max"};
-  if (ReadGroup(L, kGrowth, 12, v)) {
-    g.expAddMin = To16(v[0]);
-    g.expAddMax = To16(v[1]);
-    g.lifeAddMin = To16(v[2]);
-    g.lifeAddMax = To16(v[3]);
+  if (ReadNumberGroup(L, kGrowth, 12, v)) {
+    g.expAddMin = LuaNumberTo16(v[0]);
+    g.expAddMax = LuaNumberTo16(v[1]);
+    g.lifeAddMin = LuaNumberTo16(v[2]);
+    g.lifeAddMax = LuaNumberTo16(v[3]);
     g.powerAddMin = ToF(v[4]);
     g.powerAddMax = ToF(v[5]);
     g.defenseAddMin = ToF(v[6]);
@@ -81,7 +65,7 @@ void ReadMember(lua_State* L, CharaStatus& s, CharaGrowth& g) {
     g.speedAddMax = ToF(v[11]);
   }
   static const char* const kSpiritGrowth[] = {"g_ChaInit_Spilit_Add_Min", "g_ChaInit_Spilit_Add_Max"};
-  if (ReadGroup(L, kSpiritGrowth, 2, v)) {
+  if (ReadNumberGroup(L, kSpiritGrowth, 2, v)) {
     g.spilitAddMin = ToF(v[0]);
     g.spilitAddMax = ToF(v[1]);
   }

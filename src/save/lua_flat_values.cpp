@@ -33,3 +33,17 @@ std::vector<LuaFlatValue> ReadFlatGlobal(lua_State* L, const char* name) {
   lua_settop(L, top);
   return out;
 }
+
+bool ReadNumberGroup(lua_State* L, const char* const* keys, int count, double* out) {
+  const int top = lua_gettop(L);
+  bool all = true;
+  for (int i = 0; i < count && all; ++i) {
+    lua_getglobal(L, keys[i]);
+    if (lua_isnumber(L, -1)) out[i] = lua_tonumber(L, -1);
+    else all = false;
+  }
+  lua_settop(L, top);
+  return all;
+}
+
+int16_t LuaNumberTo16(double v) { return static_cast<int16_t>(static_cast<uint16_t>(TruncToIntRange(v) & 0xFFFF)); }

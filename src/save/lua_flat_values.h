@@ -24,3 +24,12 @@ struct LuaFlatValue {
 // The values of the global `name`, in traversal order; empty when the global is missing
 // or not a table. The stack is left as it was.
 std::vector<LuaFlatValue> ReadFlatGlobal(lua_State* L, const char* name);
+
+// The values of a group of number globals, taken only when every one is a number: a data
+// file that gets one key of a group wrong keeps the whole group at its defaults rather
+// than a mix of its own values and the defaults. out is left alone otherwise. The stack is
+// left as it was.
+bool ReadNumberGroup(lua_State* L, const char* const* keys, int count, double* out);
+
+// A number truncated into an int16, wrapping as a 16-bit store does.
+int16_t LuaNumberTo16(double v);

@@ -10,6 +10,7 @@ the 3D objects draw with:
   unit01.x      a low-poly skinned figure (about 650 triangles, 18 frames, 17 bones, the
                 right hand "Frame30_born_te_right"), 170 units tall (the units draw it at
                 scale 0.01), with the 14 sets "AnimName_wait" to "AnimName_knockdown2"
+  enemy01.x     the same figure in the enemies' colours
   weaponLine.bmp  the weapon trail's gradient
   chara_shadow.png  the soft blob drawn under units
 
@@ -224,7 +225,12 @@ def frame_text(name, depth, children, mesh_text=""):
     return s + mesh_text + "%s}\n" % pad
 
 
-def unit():
+# Cloth, skin, armour: the party's figure and the enemies' (the same skeleton and sets).
+UNIT_COLOURS = ((0.25, 0.3, 0.6, 1.0), (0.95, 0.78, 0.65, 1.0), (0.7, 0.72, 0.78, 1.0))
+ENEMY_COLOURS = ((0.55, 0.12, 0.1, 1.0), (0.55, 0.7, 0.45, 1.0), (0.25, 0.22, 0.2, 1.0))
+
+
+def unit(colours=UNIT_COLOURS):
     verts, faces, mats = [], [], []
     weights = {}  # bone -> {vertex: weight}
     for bone, bottom, top, rb, rt, mat in PARTS:
@@ -246,8 +252,8 @@ def unit():
         skin += ' SkinWeights {\n  "%s";\n  %d;\n  %s;\n  %s;\n  1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, %s,%s,%s,1.0;;\n }\n' % (
             bone, len(idx), ",".join(str(i) for i in idx), ",".join(fmt(vw[i]) for i in idx), fmt(-x), fmt(-y), fmt(-z))
     body = mesh_block("Body", verts, faces, mats,
-                      [material((0.25, 0.3, 0.6, 1.0)), material((0.95, 0.78, 0.65, 1.0)),
-                       material((0.7, 0.72, 0.78, 1.0), 24, (0.8, 0.8, 0.8))], extra=skin)
+                      [material(colours[0]), material(colours[1]),
+                       material(colours[2], 24, (0.8, 0.8, 0.8))], extra=skin)
     children = {}
     for n, p, _ in FRAMES:
         if p:
@@ -385,7 +391,8 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, text in [("ball.x", ball()), ("sword1.x", sword()), ("tree01.x", tree()),
-                       ("backGround.x", background()), ("unit01.x", unit())]:
+                       ("backGround.x", background()), ("unit01.x", unit()),
+                       ("enemy01.x", unit(ENEMY_COLOURS))]:
         with open(os.path.join(out, name), "w", newline="\n") as f:
             f.write(text)
     png(os.path.join(out, "chara_shadow.png"), *shadow())

@@ -127,6 +127,9 @@ def main(folder):
         for key, (lo, hi) in zip(growth_keys, growth):
             text.append("g_ChaInit_%s_Add_Min = %s" % (key, lua_value(lo)))
             text.append("g_ChaInit_%s_Add_Max = %s" % (key, lua_value(hi)))
+        # The battle unit's own keys; the rest comes from 3dVovoderChara.lua (make_units.py).
+        text.append('g_ChaInit_XFileName = "unit01.x"')
+        text.append("g_ChaInit_Scale = { 0.01, 0.01, 0.01 }")
         text.append("g_UsableSkillNo = { %s }" % ", ".join(lua_value(v) for s in skills for v in s))
         text.append("g_UsableSpecialNo = { %s }" % ", ".join(lua_value(v) for s in specials for v in s))
         write(os.path.join(folder, "charaInit_%04d.lua" % n), "\n".join(text) + "\n")

@@ -69,6 +69,7 @@
 #include "dump_checkpoint.h"
 #include "dump_history_settings.h"
 #include "dump_slots.h"
+#include "dump_units.h"
 
 namespace {
 
@@ -551,6 +552,7 @@ Json StateDump(const RunRecord& r) {
   out["checkpoint"] = CheckpointState();
   out["slots"] = SlotsState();
   out["history_settings"] = HistorySettingsState();
+  out["units"] = UnitsState();
   return out;
 }
 

@@ -1,0 +1,27 @@
+#include "dump_units.h"
+
+#include "battle/scene_game_standin.h"
+
+nlohmann::ordered_json UnitsState() {
+  const auto* b = dynamic_cast<const C_SceneGameStandIn*>(g_CurrentScene);
+  if (!b) return nullptr;
+  nlohmann::ordered_json units = nlohmann::ordered_json::array();
+  for (const C_AnimeChara* u : b->BattleUnits().Units()) {
+    units.push_back({{"handle", u->handle},
+                     {"side", u->side},
+                     {"kind", u->kind},
+                     {"life", u->life},
+                     {"max_life", u->maxLife},
+                     {"mp", u->status.nowMP},
+                     {"position", {u->position.x, u->position.y, u->position.z}},
+                     {"yaw", u->rotation.y},
+                     {"route_state", u->routeState},
+                     {"action_pattern", u->actionPattern},
+                     {"ailment", u->ailment},
+                     {"attack_step", u->attackStep},
+                     {"attack_phase", u->attackPhase},
+                     {"anim_set", u->animIndex},
+                     {"target", u->target ? nlohmann::ordered_json(u->target->handle) : nlohmann::ordered_json(nullptr)}});
+  }
+  return units;
+}
