@@ -13,9 +13,9 @@ g_Scr_SoundBufEnd = 12
 -- A damage-over-time ailment hurts every two seconds.
 g_Scr_SlipDamageTime = 2000
 
--- Settings the event engine reads at start: the picture gallery list (empty: the demo
--- has no gallery yet).
-g_EventCG_List = {}
+-- Settings the event engine reads at start: the picture gallery list, the event picture
+-- the story shows, marked seen once it has been shown.
+g_EventCG_List = { "ev01_00_0" }
 -- Where each stand character's expression overlay lies on its picture, two numbers a
 -- character (x, y in image pixels), in the order st00, st01, ... (from
 -- tools/demo-art/make_pictures.py). An offset of 0, 0 would show no overlay.

@@ -43,7 +43,6 @@ lua_State* g_LuaScriptState = nullptr;
 gpu::Texture* g_WhiteTexture = nullptr;
 gpu::Texture* g_CharaShadowTexture = nullptr;
 gpu::Texture* g_EffectAtlasTexture = nullptr;
-float g_EffectAtlasWidth = 512.0f, g_EffectAtlasHeight = 512.0f;
 gpu::Texture* g_TargetLineTexture = nullptr;
 gpu::Texture* g_LoadingCursorTexture = nullptr;
 gpu::Texture* g_LoadingTexture = nullptr;
@@ -190,6 +189,13 @@ C_BaseScene* CreateSceneOfKind(int kind) {
 
 // ---- construction, Init ----
 
+void RegisterGameScriptFunctions(lua_State* L) {
+  // The floors above the script engine add their functions first.
+  AddPartyStatusScriptFunctions();
+  AddBattleScriptFunctions();
+  RegisterScriptFunctions(L);
+}
+
 C_GameProg::C_GameProg() {
   for (auto& f : g_DebugFonts) f = nullptr;
   g_AnimeCharaFactory = new C_AnimeCharaFactory();
@@ -203,10 +209,7 @@ int C_GameProg::Init() {
   // functions registered in it.
   g_LuaDataState = NewDataLuaState();
   g_LuaScriptState = NewScriptLuaState();
-  // The floors above the script engine add their functions first.
-  AddPartyStatusScriptFunctions();
-  AddBattleScriptFunctions();
-  RegisterScriptFunctions(g_LuaScriptState);
+  RegisterGameScriptFunctions(g_LuaScriptState);
 
   // The event engine on the script state, with the commands its tag lines go to.
   g_EventMain = new C_EventMain();

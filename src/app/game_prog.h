@@ -81,7 +81,6 @@ extern lua_State* g_LuaScriptState;
 extern gpu::Texture* g_WhiteTexture;
 extern gpu::Texture* g_CharaShadowTexture;
 extern gpu::Texture* g_EffectAtlasTexture;
-extern float g_EffectAtlasWidth, g_EffectAtlasHeight;
 extern gpu::Texture* g_TargetLineTexture;
 extern gpu::Texture* g_LoadingCursorTexture;  // on the loading device
 extern gpu::Texture* g_LoadingTexture;        // on the loading device
@@ -91,6 +90,10 @@ extern std::atomic<uint8_t> g_LoadingRunning;
 // Passes the loading thread has drawn since the program started.
 extern std::atomic<int> g_LoadingPasses;
 void LoadingThreadProc();
+
+// Every script function of the game, the party's and the battle's among them, as globals
+// of the script state L.
+void RegisterGameScriptFunctions(lua_State* L);
 // The loading device and its two pictures, made the first time a scene that shows the
 // loading screen is built (once per game: a device that could not be made is not tried
 // again); afterwards the main device is current on this thread again.

@@ -134,10 +134,6 @@ void C_SceneSandBox::UpdateLiveVolumes() {
   }
 }
 
-// Stand-in until the status, skill, settings and quest-board answers exist: no message
-// is answered and the queue is left as it is (the common step empties it next frame).
-int C_SceneSandBox::ProcMessage() { return -1; }
-
 bool C_SceneSandBox::AtRest() { return TwoDAtRest() && g_SandBoxMoviePlaying == 0; }
 
 gpu::Result C_SceneSandBox::Render() {

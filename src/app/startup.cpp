@@ -27,6 +27,7 @@
 #include "platform/message_box.h"
 #include "platform/file_map.h"
 #include "core/lua_state.h"
+#include "script/sub_quest.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "audio/movie_player.h"
@@ -168,7 +169,8 @@ bool StartUp() {
     if (getcwd(cwd, sizeof cwd)) BuildLooseFileIndex(cwd);
   }
 
-  // Stand-in until the side-quest definitions exist: none are read.
+  // The side quests the quest board offers, read once the files can be found.
+  LoadSubQuestDefinitions();
 
   // Screen size and switches.
   {

@@ -2,13 +2,126 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
+#include <utility>
+
+#include "core/debug_output.h"
 #include "script/script_functions.h"
 
 namespace {
-// Stand-in until the battle scene exists: no battle function is registered yet.
-const luaL_Reg kBattleScriptFunctions[] = {
-    {nullptr, nullptr},
+
+// Stand-ins for the functions that reach into the battle scene's units, map and state,
+// until the battle scene provides them: a script that calls one is told in the debug
+// output and gets 0, so the scripts around it run on. The stand-in of a function that
+// reads its arguments from the first still refuses a first argument no battle function
+// takes (neither a number nor a text), as the function itself will.
+enum StandInArgs { kFirst, kNone };
+
+struct StandIn {
+  const char* name;
+  StandInArgs args;
 };
+
+constexpr StandIn kStandIns[] = {
+    {"ScLearnSkill", kFirst},
+    {"ScIsLearnedSkill", kFirst},
+    {"ScGetSkillName", kFirst},
+    {"ScGetLearnedSkillCount", kFirst},
+    {"ScGetSkillNameFromLearnedNo", kFirst},
+    {"ScGetLearnSkillUseMP", kFirst},
+    {"ScGetLearnSkillLearnCost", kFirst},
+    {"ScCompelAllyLevelUp", kFirst},
+    {"ScInitAllyStatus", kNone},
+    {"ScMapJump", kFirst},
+    {"ScSetMapMaxEnemyCount", kFirst},
+    {"ScGetGameWorldTime", kNone},
+    {"ScSetMapTimeLimit", kFirst},
+    {"ScCheckAllEnemyDestroy", kNone},
+    {"ScCheckAllAllyEnableCombat", kNone},
+    {"ScCheckBrokenObjCount", kNone},
+    {"ScCheckIsDeadChara", kFirst},
+    {"ScSetEnemyInMemory", kFirst},
+    {"ScSetEnemy", kFirst},
+    {"ScSetAlly", kFirst},
+    {"ScSetObject", kFirst},
+    {"ScSetEffectObject", kFirst},
+    {"ScDeleteEffectObject", kFirst},
+    {"ScSetGenerator2D", kFirst},
+    {"ScSetGeneratorItem", kFirst},
+    {"ScAddTriggerCharaToGenerator", kFirst},
+    {"ScAddTriggerAllyToGenerator", kFirst},
+    {"ScAddTriggerEnemyToGenerator", kFirst},
+    {"ScDeleteTriggerToGenerator", kFirst},
+    {"ScRemoveGenerator", kFirst},
+    {"ScSetGeneratorItemMaxLimit", kFirst},
+    {"ScSetGeneratorItemEnemyLevel", kFirst},
+    {"ScSetGeneratorItemActionPattern", kFirst},
+    {"ScSetGeneratorItemSubActionPattern", kFirst},
+    {"ScSetGeneratorItemTargetChara", kFirst},
+    {"ScBindGeneratorToChara", kFirst},
+    {"ScMoveCameraChara", kFirst},
+    {"ScSetMapBoss", kFirst},
+    {"ScSetMapTarget", kFirst},
+    {"ScSetActionPattarn", kFirst},
+    {"ScSetSubActionPattarn", kFirst},
+    {"ScSetTargetChara", kFirst},
+    {"ScSetTargetGenerator", kFirst},
+    {"ScResetCharaTargetPos", kFirst},
+    {"ScAddCharaTargetPos", kFirst},
+    {"ScInitCharaTargetPos", kFirst},
+    {"ScGetCallCharaID", kNone},
+    {"ScRecoverLife", kFirst},
+    {"ScGetPlayerLevel", kNone},
+    {"ScGetAllyPartyLevel", kNone},
+    {"ScPlayBattleStartVoice", kNone},
+    {"ScResetAllyStatus", kNone},
+    {"ScSetAutoSkillUseRate", kFirst},
+    {"ScSetAutoSkillUseFrequency", kFirst},
+    {"ScSetAutoSkillHelpTargetChara", kFirst},
+    {"ScSetAutoSkillAttackSkillNo", kFirst},
+    {"ScSetAutoSkillMultiAttackSkillNo", kFirst},
+    {"ScSetAutoSkillRecoverSkillNo", kFirst},
+    {"ScSetAutoSkillMultiRecoverSkillNo", kFirst},
+    {"ScSetAutoSkillRecStateSkillNo", kFirst},
+    {"ScSetAutoSkillMultiRecStateSkillNo", kFirst},
+    {"ScSetAutoSkillAssistSkillNo", kFirst},
+    {"ScSetAutoSkillOtherSkillNo", kFirst},
+    {"ScSetAutoSkillUseRateGen", kFirst},
+    {"ScSetAutoSkillUseFrequencyGen", kFirst},
+    {"ScSetAutoSkillHelpTargetCharaGen", kFirst},
+    {"ScSetAutoSkillAttackSkillNoGen", kFirst},
+    {"ScSetAutoSkillMultiAttackSkillNoGen", kFirst},
+    {"ScSetAutoSkillRecoverSkillNoGen", kFirst},
+    {"ScSetAutoSkillMultiRecoverSkillNoGen", kFirst},
+    {"ScSetAutoSkillRecStateSkillNoGen", kFirst},
+    {"ScSetAutoSkillMultiRecStateSkillNoGen", kFirst},
+    {"ScSetAutoSkillAssistSkillNoGen", kFirst},
+    {"ScSetAutoSkillOtherSkillNoGen", kFirst},
+    {"ScMapInitRandom", kNone},
+    {"ScMapDestroyRandom", kNone},
+    {"ScMapExecuteRandom", kNone},
+};
+constexpr size_t kStandInCount = sizeof kStandIns / sizeof kStandIns[0];
+
+template <size_t I>
+int BattleStandIn(lua_State* L) {
+  if (kStandIns[I].args == kFirst && lua_gettop(L) >= 1 && !lua_isstring(L, 1))
+    luaL_typerror(L, 1, "number or string");
+  DebugPrintf("%s: battle function not built yet\n", kStandIns[I].name);
+  lua_pushnumber(L, 0);
+  return 1;
+}
+
+template <size_t... I>
+constexpr auto MakeTable(std::index_sequence<I...>) {
+  struct Table {
+    luaL_Reg rows[sizeof...(I) + 1];
+  };
+  return Table{{{kStandIns[I].name, &BattleStandIn<I>}..., {nullptr, nullptr}}};
+}
+
+const auto kBattleScriptFunctions = MakeTable(std::make_index_sequence<kStandInCount>());
+
 }  // namespace
 
-void AddBattleScriptFunctions() { AddScriptFunctionTable(kBattleScriptFunctions); }
+void AddBattleScriptFunctions() { AddScriptFunctionTable(kBattleScriptFunctions.rows); }

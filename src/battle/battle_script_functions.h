@@ -3,5 +3,6 @@
 #pragma once
 
 // Adds the battle's table to the script-function table (before the script state is
-// filled). Stand-in until the battle scene exists: its table is empty.
+// filled). Until the battle scene provides them, each is a stand-in that says so in the
+// debug output and returns 0.
 void AddBattleScriptFunctions();

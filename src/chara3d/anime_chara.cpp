@@ -21,6 +21,7 @@
 #include "gfx2d/poly_square.h"
 #include "gfx2d/sprite.h"
 #include "save/lua_flat_values.h"
+#include "world3d/fx_pty.h"
 
 uint8_t g_PlayerSexFlag = 0;
 
@@ -199,8 +200,7 @@ const char* CharaInitFileName(int32_t number, C_AnimeChara* unit) {
 C_AnimeChara::C_AnimeChara() {
   status.Init();
   growth = CharaGrowth{};
-  // The particle emitters of the projectiles (emitters[]) come with the particle system;
-  // until then a unit has none and its projectiles fly without trails.
+  for (C_FxPty*& e : emitters) e = new C_FxPty();
   cursorRing = new C_PolySquare();
   cursorRing->CreateUpright();
   InitBullets();
@@ -210,6 +210,10 @@ C_AnimeChara::~C_AnimeChara() {
   delete radarIcon;
   radarIcon = nullptr;
   StopAttachedEffects();
+  for (C_FxPty*& e : emitters) {
+    delete e;
+    e = nullptr;
+  }
   delete cursorRing;
   cursorRing = nullptr;
   UnloadModel();
@@ -220,7 +224,9 @@ void C_AnimeChara::InitBullets() {
 }
 
 void C_AnimeChara::StopAttachedEffects() {
-  // The emitters hold the effect atlas while active; without emitters nothing is held.
+  // An active emitter holds a reference on the effect atlas; it is given back here.
+  for (C_FxPty* e : emitters)
+    if (e && e->active) StopFxEmitter(e);
 }
 
 void C_AnimeChara::Reset() {

@@ -35,6 +35,9 @@ constexpr int kUnitBuffs = 5;
 constexpr int kUnitAiSkills = 8;
 constexpr int kUnitModelFileSize = 256;  // 255 bytes of name and the NUL
 constexpr int kBulletEffectNameSize = 32;
+// A stick pushed all the way, and the quarter turn that stick and route angles add.
+constexpr float kUnitStickFull = 32767.0f;
+constexpr float kUnitQuarterTurn = 1.5707964f;
 
 // Animation sets by their entry in the model's table.
 enum UnitAnimation : int32_t {
@@ -117,6 +120,23 @@ struct BulletSlot {
   uint8_t alive = 0;
   uint8_t pierceChara = 0, pierceMap = 0, explodeAtPos = 0, explodeAtChara = 0;
   uint8_t hitChara = 1, hitAlly = 0, hitObj = 1;
+};
+
+// TakeDamage / TakeHit flags. Forced hits pass super armour; a hit through the frame rule
+// is taken even when the unit was already hit this frame (the kills that a rule decides).
+constexpr int32_t kHitForced = 1;
+constexpr int32_t kHitThroughFrameRule = 2;
+
+// What a unit says for itself (the numbers of the battle's voice situations).
+enum UnitVoice : int32_t {
+  kVoiceSpecial = 7,
+  kVoiceHit = 10,
+  kVoiceGrabbed = 12,
+  kVoiceHoldTick = 13,
+  kVoiceKnockedDownForced = 14,
+  kVoiceHitLow = 15,
+  kVoiceKnockedDown = 16,
+  kVoiceSupported = 17,
 };
 
 class C_AnimeChara : public C_BaseChara {
@@ -211,6 +231,8 @@ class C_AnimeChara : public C_BaseChara {
   bool UpdateWarp();     // true while a warp is under way
   bool UpdateStagger();  // true when the unit may act
   void ShowNumber(int32_t value, int32_t numberKind);
+  void SetCursorState(int32_t state);
+  void DrawTinted(uint32_t blendFactor);
 
   // ---- combat rules (anime_chara_combat.cpp)
   int32_t GetAttackPower(int32_t* outAilment, int32_t* outRate);
@@ -234,7 +256,12 @@ class C_AnimeChara : public C_BaseChara {
   void LoadStatus(const CharaStatus& in);
   static int32_t AddHolder(C_AnimeChara* holder, C_AnimeChara* held);
   int32_t UpdateHold();
+  // The unit's own voice for one of the UnitVoice situations, on its party slot's channel.
   void PlayVoice(int32_t situationVoice);
+  // The hit itself: the knock-back impulse, the amount before defence and the kHit flags.
+  // TakeDamage pushes by the attacker's knock-back strength less the unit's.
+  int32_t TakeHit(const m3d::Vec3& impulse, int32_t amount, int32_t flags);
+  m3d::Vec3 KnockbackFrom(const C_BaseChara* attacker) const;
 
   // ---- attacks, skills and projectiles (anime_chara_attack.cpp)
   void UpdateAttack(const PadInput& input, bool allowNew);
@@ -249,6 +276,16 @@ class C_AnimeChara : public C_BaseChara {
   BulletSlot* AddBullet(const BulletSlot& bulletTemplate);
   void UpdateBullets();
   void BulletHitCheck();
+  // The hit id of the current melee step: object number | step << 24.
+  int32_t HitId() const;
+  void EndBullet(int32_t k);
+  bool BulletTouches(const BulletSlot& b, const C_BaseChara& u) const;
+  // Projectile k's trail, emitter k.
+  void StopTrail(int32_t k);
+  void StartTrail(int32_t k, int32_t particleType, const m3d::Vec3& at);
+  void FinishTrail(int32_t k);
+  bool TrailActive(int32_t k) const;
+  void MoveTrail(int32_t k, const m3d::Vec3& at);
 
   // ---- AI (anime_chara_ai.cpp)
   int32_t AIStep(PadInput* outInput);
@@ -260,6 +297,8 @@ class C_AnimeChara : public C_BaseChara {
   float RayDistance(const m3d::Vec3& direction);
   int32_t SightProbe(const m3d::Vec3& direction, float reach);
   int32_t LineOfSight(const m3d::Vec3& a, const m3d::Vec3& b);
+  int32_t ProbeFrom(const m3d::Vec3& from, const m3d::Vec3& direction, float reach);
+  void ReturnToHoldPoint();
 
   // ---- members added to the base, in order (defaults as after construction)
   uint8_t autoTarget = 0;  // 1 for the unit the player steers
@@ -357,6 +396,26 @@ bool ReadVec3Key(lua_State* L, const char* key, m3d::Vec3* out);
 // positive terms; bounded when gravity would never end the sum (anime_chara.cpp).
 float UnitJumpHeight(float jumpSpeed, float gravity);
 
+// The first of the four indices whose running sum of weights exceeds a draw 0..1; -1 when
+// none does. The first argument is not used (anime_chara_ai.cpp).
+int32_t PickWeighted4(float ignored, float w0, float w1, float w2, float w3);
+// The stick toward a as seen from b, and the stick away from a (anime_chara_ai.cpp).
+void FacingVector90(const m3d::Vec3& a, const m3d::Vec3& b, PadInput* out);
+void FacingVector270(const m3d::Vec3& a, const m3d::Vec3& b, PadInput* out);
+// The life gauge and ailment icon (-1 none) at the unit's screen position, from the
+// effect atlas the caller has set; the fill colour of a character number; the colour of
+// a damage number's kind, without alpha (anime_chara_frame.cpp).
+void DrawUnitGauge(const C_BaseChara& unit, int32_t ailmentIcon, uint32_t fillColour);
+uint32_t UnitGaugeColour(int32_t number);
+uint32_t DamageNumberColour(int32_t kind);
+
 // The battle scene's player-sex flag ("E_PLAYERSEX" > 0): the first member shows the
 // other model (anime_chara.cpp).
 extern uint8_t g_PlayerSexFlag;
+
+// The voice set of party characters 0..10 (anime_chara_combat.cpp).
+extern int32_t g_VoiceSetTable[kAllyCount];
+
+// The object's current and two previous positions become the unit's skill point: the
+// centre of an area skill (anime_chara_attack.cpp).
+void PlaceObjectAtCharaPoint(C_BaseChara* object, const C_AnimeChara* unit);

@@ -63,6 +63,18 @@ class BattleServices {
   virtual void PlayBattleVoice(int32_t situation, C_BaseChara* unit) {}
   // A unit's own voice file on the voice channel of its party slot.
   virtual void PlayUnitVoice(int32_t slot, const char* file) {}
+  // ---- the battle's state: 2 while it runs, 6 in a skill pause
+  virtual int32_t GetBattleState() { return 0; }
+  // A skill has gone off: a skill pause (state 6) gives way to the running battle.
+  virtual void ResumeFromSkillPause() {}
+  // The damage-over-time tick of burning and freezing, in ms.
+  virtual int32_t SlipDamageTickMs() { return 2000; }
+  // A party unit among the downed.
+  virtual bool IsDowned(const C_BaseChara* unit) { return false; }
+  // Three holders have a party unit: the battle turns its camera to it and warns.
+  virtual void OnDeadlyHold(C_BaseChara* held) {}
+  // The user volume of the voice channel of party slot 0..2.
+  virtual int32_t VoiceVolume(int32_t slot) { return 0; }
   // ---- the occupancy grid of the path search: true where a unit stands
   virtual bool IsCellOccupied(int32_t column, int32_t row) { return false; }
 };
@@ -76,6 +88,39 @@ class MapQueries {
                        m3d::Vec3* point) = 0;
   // The map's wall value at a position.
   virtual int32_t GetWallAt(const m3d::Vec3& position) = 0;
+
+  // What the battle units ask besides. Every body here is the answer of open ground with
+  // no grid (nothing hit, no cell), so a map or a test double replaces only what it has.
+  // A ray along direction (normalised by the map), at most maxDistance long: true when
+  // something blocks it, with the distance.
+  virtual bool RayTest(const m3d::Vec3& origin, const m3d::Vec3& direction, float maxDistance, float* distance,
+                       int32_t* hitCount, int32_t countAll) {
+    return false;
+  }
+  // The first wall crossed on the way from start to end: true with the point.
+  virtual bool SegmentHit(m3d::Vec3* point, C_BaseChara* object, const m3d::Vec3& start, const m3d::Vec3& end,
+                          float offset) {
+    return false;
+  }
+  // The push that takes a sphere out of the walls; *event gets the event face touched (or -1).
+  virtual bool SphereVsMap(m3d::Vec3* push, C_BaseChara* ignored, const m3d::Vec3& centre, float radius,
+                           int32_t cell, int32_t* event, int32_t includeEvents) {
+    if (event) *event = -1;
+    return false;
+  }
+  // -1 for a position outside the collision cells.
+  virtual int32_t CellIndex(const m3d::Vec3& p) { return -1; }
+  // The open cell next to a wall position and the offset to it; -1 when there is none.
+  virtual int32_t FindFreeNeighbour(const m3d::Vec3& p, int32_t* column, int32_t* row, float* dx, float* dz) {
+    return -1;
+  }
+  // The layout grid: cells of a position, a cell's wall value (non-zero off the grid and
+  // in walls), its centre, and {width, height} (null without a grid).
+  virtual int32_t WorldXToColumn(float x) { return 0; }
+  virtual int32_t WorldZToRow(float z) { return 0; }
+  virtual int32_t GetCellWall(int32_t column, int32_t row) { return -1; }
+  virtual void GetCellCentre(m3d::Vec3* out, float column, float row) {}
+  virtual int32_t* GetLayoutSize() { return nullptr; }
 };
 
 // The matrices every object's shadow passes are given.

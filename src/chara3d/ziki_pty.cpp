@@ -18,10 +18,6 @@ constexpr uint32_t kPartyRadarColour = 0xFFFAFFFFu;
 constexpr float kAnimSecondsPerFrame = 0.000125f;
 // The move ends within this distance of its point, or when one more step would reach it.
 constexpr float kMoveArrival = 0.25f;
-// The overlay's pictures are cells of the effect atlas; its size comes from the texture
-// the caller has set, this when it cannot be read.
-constexpr float kDefaultAtlasPixels = 512.0f;
-
 const char* PartyRadarPicture(int32_t kind) {
   if (kind == 0) return "lader00.png";
   if (kind >= 1 && kind <= 10) return "lader01.png";
@@ -29,20 +25,11 @@ const char* PartyRadarPicture(int32_t kind) {
   return nullptr;
 }
 
-// Two triangles of one screen quad: (left-top, right-top, right-bottom) and
-// (left-bottom, left-top, right-bottom), with texture pixels u0..u1, v0..v1.
-void PushQuad(std::vector<gpu::ScreenVertex>& out, float x0, float y0, float x1, float y1, uint32_t colour, float u0,
-              float v0, float u1, float v1) {
-  const gpu::ScreenVertex lt{x0, y0, 0, 1, colour, u0, v0}, rt{x1, y0, 0, 1, colour, u1, v0},
-      rb{x1, y1, 0, 1, colour, u1, v1}, lb{x0, y1, 0, 1, colour, u0, v1};
-  out.insert(out.end(), {lt, rt, rb, lb, lt, rb});
-}
 }  // namespace
 
 C_ZikiPty::C_ZikiPty() {
   targetSprite = new C_Sprite();
   targetSprite->SetTexture(kTargetPicture);
-  overlayVertices.reserve(18);
 }
 
 C_ZikiPty::~C_ZikiPty() {
@@ -174,30 +161,7 @@ void C_ZikiPty::DrawRadarIcon(int32_t width, int32_t height) { DrawRadarIconSize
 
 void C_ZikiPty::DrawOverlay() {
   if (!visible || !onScreen || kind == -1 || hiddenMs != 0 || !g_Device) return;
-  float aw = kDefaultAtlasPixels, ah = kDefaultAtlasPixels;
-  if (gpu::Texture* t = g_Device->GetTexture(0)) {
-    gpu::SurfaceDesc desc{};
-    if (!gpu::Failed(t->GetLevelDesc(0, &desc)) && desc.width && desc.height) {
-      aw = static_cast<float>(desc.width);
-      ah = static_cast<float>(desc.height);
-    }
-  }
-  const float ratio = life >= 1 && maxLife > 0 ? static_cast<float>(life) / static_cast<float>(maxLife) : 0.0f;
-  const float sx = screenPos.x, sy = screenPos.y;
-  overlayVertices.clear();
-  PushQuad(overlayVertices, sx - 20.5f, sy - 2.5f, sx + 19.5f, sy + 1.5f, 0xFFFFFFFFu, 40 / aw, 232 / ah, 80 / aw,
-           236 / ah);
-  PushQuad(overlayVertices, sx - 19.5f, sy - 1.5f, sx - 19.5f + 38.0f * ratio, sy + 0.5f, 0xFF00BF2Fu, 40 / aw,
-           240 / ah, 40 / aw, 240 / ah);
-  g_Device->SetVertexFormat(gpu::Fvf::kScreen);
-  g_Device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 4, overlayVertices.data(), sizeof(gpu::ScreenVertex));
-  if (ailment >= 0 && ailment <= 6) {
-    const float u = static_cast<float>(ailment % 4 * 32 + 128), v = static_cast<float>(ailment / 4 * 32 + 192);
-    overlayVertices.clear();
-    PushQuad(overlayVertices, sx - 16, sy - 38, sx + 16, sy - 6, 0xFFFFFFFFu, u / aw, v / ah, (u + 32) / aw,
-             (v + 32) / ah);
-    g_Device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 2, overlayVertices.data(), sizeof(gpu::ScreenVertex));
-  }
+  DrawUnitGauge(*this, ailment, 0xFF00BF2Fu);
   DrawDamageNumber();
 }
 

@@ -34,5 +34,4 @@ class C_ZikiPty : public C_AnimeChara {
   uint8_t leader = 0;  // party slot 0, the unit the player steers
   C_Sprite* targetSprite = nullptr;    // "target1.png", made once with the unit
   C_Sprite* viewAreaSprite = nullptr;  // "tipViewArea.png", made by each set-up
-  std::vector<gpu::ScreenVertex> overlayVertices;
 };

@@ -34,6 +34,9 @@ extern DebugFontStandIn* g_DebugFonts[kDebugFontSlots];
 
 extern fx::Effect* g_LightEffect;   // "baseLightShader.fx"
 extern fx::Effect* g_ShadowEffect;  // "ShadowMap.fx"
+// The pixel size of the effect atlas "al_fx.png", which the 3D overlays address in pixels;
+// the application sets it when it takes the atlas.
+extern float g_EffectAtlasWidth, g_EffectAtlasHeight;
 extern fx::Effect* g_Effect2D;      // "2DShader.fx"
 
 // Set by the settings after they changed g_WindowMode; the next Render applies it.

@@ -178,6 +178,22 @@ void FreeAllyTables() {
   for (auto& list : g_AllySkills) list.clear();
 }
 
+void AddStatGains(CharaStatus& s, const CharaGrowth& g) {
+  s.bPower += FloatGain(g.powerAddMin, g.powerAddMax);
+  s.bDefense += FloatGain(g.defenseAddMin, g.defenseAddMax);
+  s.bQuickness += FloatGain(g.quicknessAddMin, g.quicknessAddMax);
+  s.bSpeed += FloatGain(g.speedAddMin, g.speedAddMax);
+  s.bSplit += FloatGain(g.spilitAddMin, g.spilitAddMax);
+}
+
+void CapLevelAndStats(CharaStatus& s) {
+  if (s.level > kMaxAllyLevel) s.level = kMaxAllyLevel;
+  // At the top level there is nothing left to earn.
+  if (s.level == kMaxAllyLevel) s.nowExp = s.maxExp = 0;
+  for (float* f : {&s.bPower, &s.bDefense, &s.bQuickness, &s.bSpeed, &s.bSplit})
+    if (*f > kMaxAllyStat) *f = kMaxAllyStat;
+}
+
 void AllyLevelUp(int ally) {
   if (!IsAllyNumber(ally)) return;
   CharaStatus& s = g_AllyStatus[ally];
@@ -191,18 +207,10 @@ void AllyLevelUp(int ally) {
   s.nowMP = s.maxMP;
   s.maxExp = add(s.maxExp, IntGain(g.expAddMin, g.expAddMax));
   s.nowExp = s.maxExp;
-  s.bPower += FloatGain(g.powerAddMin, g.powerAddMax);
-  s.bDefense += FloatGain(g.defenseAddMin, g.defenseAddMax);
-  s.bQuickness += FloatGain(g.quicknessAddMin, g.quicknessAddMax);
-  s.bSpeed += FloatGain(g.speedAddMin, g.speedAddMax);
-  s.bSplit += FloatGain(g.spilitAddMin, g.spilitAddMax);
-  if (s.level > kMaxAllyLevel) s.level = kMaxAllyLevel;
-  // At the top level there is nothing left to earn.
-  if (s.level == kMaxAllyLevel) s.nowExp = s.maxExp = 0;
+  AddStatGains(s, g);
+  CapLevelAndStats(s);
   if (s.maxHP > kMaxAllyPoints) s.maxHP = kMaxAllyPoints;
   if (s.maxMP > kMaxAllyPoints) s.maxMP = kMaxAllyPoints;
-  for (float* f : {&s.bPower, &s.bDefense, &s.bQuickness, &s.bSpeed, &s.bSplit})
-    if (*f > kMaxAllyStat) *f = kMaxAllyStat;
   s.nowHP = s.maxHP;
   s.nowMP = s.maxMP;
 }

@@ -74,6 +74,11 @@ bool IsAllyNumber(int ally);
 // One level-up: gains within the member's growth ranges, level at most 22 (where the
 // experience counters stop at 0), life and points at most 999, the stats at most 99.
 void AllyLevelUp(int ally);
+// The parts of a level-up that the party and the battle units share: the five stat
+// gains (power, defence, quickness, speed, spirit, in that order, each drawn from its
+// growth pair), and the caps of level 22 (no experience left there) and 99 per stat.
+void AddStatGains(CharaStatus& s, const CharaGrowth& g);
+void CapLevelAndStats(CharaStatus& s);
 // Marks learned every ordinary skill whose required level the member has reached.
 void AllyLearnSkills(int ally);
 // Whether the ordinary part of the member's list (the entries before the first special)

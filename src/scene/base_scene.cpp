@@ -31,15 +31,6 @@ void DeleteAll(List& list) {
 
 }  // namespace
 
-void FastVars::Reset() {
-  for (int i = 0; i < kCount; ++i) {
-    ints[i] = 0;
-    nums[i] = 0.0;
-    strs[i].clear();
-    subStrs[i].clear();
-  }
-}
-
 // ---- construction and destruction ----
 
 C_BaseScene::C_BaseScene(int kind) : kind_(kind) {

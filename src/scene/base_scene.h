@@ -25,16 +25,6 @@
 
 class C_BaseCharaLayer;
 
-// The per-scene script variables: numbered slots that live exactly as long as the scene.
-struct FastVars {
-  static constexpr int kCount = 120;
-  int ints[kCount] = {};
-  double nums[kCount] = {};
-  std::string strs[kCount];
-  std::string subStrs[kCount];
-  void Reset();
-};
-
 // A button the keyboard can reach.
 struct ButtonKeyEntry {
   C_ButtonLayer* button = nullptr;
@@ -183,6 +173,7 @@ class C_BaseScene : public C_BaseObject,
   bool IsKeyDown(int key) const override;
   void SetTextWindow(const std::string& type, int page, const std::string& text) override;
   SceneWindowSet& Windows() override { return windows; }
+  FastVars* FastVariables() override { return &fastVars; }
   ScenePictureSet* Pictures() override { return &pictures; }
   void PlayVoice(const std::string& tag) override;
   void RequestNextScene(int kind) override { requestedNextScene = kind; }

@@ -38,7 +38,8 @@ int FieldOf(int n) {
 
 template <int8_t DateRow::*Field>
 int ScGetField(lua_State* L) {
-  return Push(L, FieldOf<Field>(Int(L, 1)));
+  int n = Int(L, 1);
+  return Push(L, FieldOf<Field>(n));
 }
 
 template <int8_t DateRow::*Field>
@@ -57,7 +58,8 @@ int ScGetNowYoubiStr(lua_State* L) {
 
 // A date not in the calendar reads as the first day, as the data's own lookups expect.
 int ScGetPeriodFromDate(lua_State* L) {
-  int n = FindCalendarDate(Int(L, 1), Int(L, 2), Int(L, 3));
+  int year = Int(L, 1), month = Int(L, 2), day = Int(L, 3);
+  int n = FindCalendarDate(year, month, day);
   return Push(L, n < 0 ? 0 : n);
 }
 
@@ -68,27 +70,32 @@ int SetToday(C_EventMain& e, int n) {
   return n;
 }
 
-int ScSetDateNo(lua_State* L) { return Push(L, SetToday(Engine(L), Int(L, 1))); }
+int ScSetDateNo(lua_State* L) {
+  int n = Int(L, 1);
+  return Push(L, SetToday(Engine(L), n));
+}
 
 int ScPrevDay(lua_State* L) {
+  const lua_Integer step = luaL_checkinteger(L, 1);
   C_EventMain& e = Engine(L);
-  const long long d = static_cast<long long>(e.TodayDateNo()) + luaL_checkinteger(L, 1);
+  const long long d = static_cast<long long>(e.TodayDateNo()) + step;
   return Push(L, d < 0 || d >= kCalendarDays ? -1 : SetToday(e, static_cast<int>(d)));
 }
 
 // The places are reloaded even for a date the calendar lacks: the script asked for a new
 // day, and the places must at least match the day that stays.
 int ScSetDate(lua_State* L) {
+  int year = Int(L, 1), month = Int(L, 2), day = Int(L, 3);
   C_EventMain& e = Engine(L);
-  int n = FindCalendarDate(Int(L, 1), Int(L, 2), Int(L, 3));
+  int n = FindCalendarDate(year, month, day);
   if (n >= 0) e.SetFlagNum("E_COMMON_DATE_NO", n);
   e.UpdateTodayCharaPlace();
   return Push(L, n);
 }
 
 int ScChangeTime(lua_State* L) {
-  C_EventMain& e = Engine(L);
   int time = Int(L, 1);
+  C_EventMain& e = Engine(L);
   if (time != e.TodayTime()) {
     e.SetFlagNum("E_COMMON_TIME", time);
     e.UpdateTodayCharaPlace();
@@ -106,7 +113,8 @@ int ScCheckDay(lua_State* L) {
 int ScGetPlaceNo(lua_State* L) { return Push(L, Engine(L).placeNo); }
 
 int ScSetPlaceNo(lua_State* L) {
-  Engine(L).placeNo = Int(L, 1);
+  int place = Int(L, 1);
+  Engine(L).placeNo = place;
   return Push(L, 0);
 }
 
@@ -121,7 +129,10 @@ int ScUpdateCharaPlaceSelDayData(lua_State* L) {
   return Push(L, 0);
 }
 
-int ScGetStayCharaNoInPlace(lua_State* L) { return Push(L, Engine(L).StayCharaInPlace(Int(L, 1))); }
+int ScGetStayCharaNoInPlace(lua_State* L) {
+  int place = Int(L, 1);
+  return Push(L, Engine(L).StayCharaInPlace(place));
+}
 
 int ScSetCharaPlace(lua_State* L) {
   int place = Int(L, 1), chara = Int(L, 2);

@@ -7,6 +7,17 @@
 #include "gfx2d/scene_window_set.h"
 
 struct SceneEventFields;
+
+// The per-scene script variables: numbered slots that live exactly as long as the scene.
+// Scripts hand the scene's messages their arguments in them and read the answers back.
+struct FastVars {
+  static constexpr int kCount = 120;
+  int ints[kCount] = {};
+  double nums[kCount] = {};
+  std::string strs[kCount];
+  std::string subStrs[kCount];
+  void Reset() { *this = FastVars{}; }
+};
 class C_WindowLayer;
 
 class EventSceneHooks {
@@ -48,6 +59,10 @@ class EventSceneHooks {
   // on the default text target): the scene writes it through the window registry, with
   // its variables, voice and history.
   virtual void SetTextWindow(const std::string& type, int page, const std::string& text) = 0;
+
+  // The scene's fast variables; null for a scene that keeps none (the engine's own
+  // tests), where they read as 0 and empty and take no writes.
+  virtual FastVars* FastVariables() { return nullptr; }
 
   // The scene's windows by list, where the window registry finds and creates them.
   virtual SceneWindowSet& Windows() = 0;

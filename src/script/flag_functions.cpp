@@ -7,7 +7,8 @@
 
 namespace {
 
-// Stand-in until the engine object exists and hands over its own variables.
+// The variables of a script state that runs without the engine (tools and tests); the
+// engine hands over its own as it starts.
 ScriptFlags g_fallbackFlags;
 ScriptFlags* g_flags = &g_fallbackFlags;
 

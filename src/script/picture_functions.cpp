@@ -409,13 +409,19 @@ int ScDelSolidEvent(lua_State* L) {
   return PushZero(L);
 }
 
+// The arguments are checked whether or not an event picture is shown, so a mistyped
+// call fails in the script that makes it, not only on the day a picture is up.
 int ScShakeSolidEvent(lua_State* L) {
-  if (C_SolidEventLayer* e = Event()) e->Shake(Num(L, 5, 0), Num(L, 5, 1), Num(L, 5, 2), Num(L, 5, 3), Int(L, 5, 4));
+  const float dx = Num(L, 5, 0), dy = Num(L, 5, 1), dz = Num(L, 5, 2), decay = Num(L, 5, 3);
+  const int ms = Int(L, 5, 4);
+  if (C_SolidEventLayer* e = Event()) e->Shake(dx, dy, dz, decay, ms);
   return PushZero(L);
 }
 
 int ScSetAutoShakeParamEvent(lua_State* L) {
-  if (C_SolidEventLayer* e = Event()) e->StartAutoShake(Int(L, 3, 0), Num(L, 3, 1), Num(L, 3, 2));
+  const int period = Int(L, 3, 0);
+  const float amplitude = Num(L, 3, 1), angle = Num(L, 3, 2);
+  if (C_SolidEventLayer* e = Event()) e->StartAutoShake(period, amplitude, angle);
   return PushZero(L);
 }
 

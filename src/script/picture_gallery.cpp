@@ -1,5 +1,6 @@
 #include "script/picture_gallery.h"
 
+#include "core/debug_output.h"
 #include "script/flag_store.h"
 
 namespace {
@@ -27,7 +28,13 @@ void PictureGallery::Build(const std::vector<std::string>& values) {
     e.group = group;
     e.index = index++;
     e.overall = overall++;
-    e.name = v.substr(0, kMaxNameBytes);
+    // Older saved data keep seen marks of 11-byte names; a longer name is kept whole (cut,
+    // it would never match its own seen mark nor the picture shown) and reported so the
+    // list's author hears of it.
+    if (v.size() > kMaxNameBytes)
+      DebugPrintf("scriptSettings.lua: picture name %s is longer than %zu bytes; kept whole\n", v.c_str(),
+                  kMaxNameBytes);
+    e.name = v;
     current.push_back(std::move(e));
     anyPicture = true;
   }
@@ -117,7 +124,8 @@ bool PictureGallery::FindPicture(const std::string& fileName, int& group, int& i
 
 namespace {
 
-// Stand-in until the engine object exists and hands over its own gallery.
+// The gallery of a script state that runs without the engine (tools and tests); the
+// engine hands over its own as it starts.
 PictureGallery g_fallbackGallery;
 PictureGallery* g_gallery = &g_fallbackGallery;
 

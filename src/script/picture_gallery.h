@@ -16,7 +16,7 @@ struct CgEntry {
   int group = 0;
   int index = 0;    // within the group
   int overall = 0;  // over the whole list
-  std::string name; // at most 11 bytes, as the seen-variable names in saved data have them
+  std::string name; // whole, even past the 11 bytes older saved data allow
 };
 using CgGroup = std::vector<CgEntry>;
 

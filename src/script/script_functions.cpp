@@ -18,6 +18,7 @@
 #include "script/script_args.h"
 #include "script/sound_functions.h"
 #include "script/sub_quest.h"
+#include "script/system_functions.h"
 #include "script/window_registry.h"
 
 namespace {
@@ -222,19 +223,17 @@ void AddScriptFunctionTable(const luaL_Reg* list) {
   if (list && std::find(tables.begin(), tables.end(), list) == tables.end()) tables.push_back(list);
 }
 
+std::vector<const luaL_Reg*> ScriptFunctionTables() {
+  std::vector<const luaL_Reg*> tables = {
+      kSceneScriptFunctions,    kFlagScriptFunctions,     kWaitScriptFunctions,   kFlowScriptFunctions,
+      kTextWindowFunctions,     kHistoryScriptFunctions,  kDebugScriptFunctions,  kGalleryScriptFunctions,
+      kSubQuestScriptFunctions, kSoundScriptFunctions,    kControlScriptFunctions, kPictureScriptFunctions,
+      kCalendarScriptFunctions, kSystemScriptFunctions,
+  };
+  for (const luaL_Reg* list : AddedTables()) tables.push_back(list);
+  return tables;
+}
+
 void RegisterScriptFunctions(lua_State* L) {
-  RegisterAll(L, kSceneScriptFunctions);
-  RegisterAll(L, kFlagScriptFunctions);
-  RegisterAll(L, kWaitScriptFunctions);
-  RegisterAll(L, kFlowScriptFunctions);
-  RegisterAll(L, kTextWindowFunctions);
-  RegisterAll(L, kHistoryScriptFunctions);
-  RegisterAll(L, kDebugScriptFunctions);
-  RegisterAll(L, kGalleryScriptFunctions);
-  RegisterAll(L, kSubQuestScriptFunctions);
-  RegisterAll(L, kSoundScriptFunctions);
-  RegisterAll(L, kControlScriptFunctions);
-  RegisterAll(L, kPictureScriptFunctions);
-  RegisterAll(L, kCalendarScriptFunctions);
-  for (const luaL_Reg* list : AddedTables()) RegisterAll(L, list);
+  for (const luaL_Reg* list : ScriptFunctionTables()) RegisterAll(L, list);
 }

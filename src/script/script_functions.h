@@ -3,6 +3,8 @@
 #pragma once
 #include <lua.hpp>
 
+#include <vector>
+
 // ScLoop (count), ScEndLoop (), ScCompJump (left, operator, right, label if true, label
 // if false), ScEventJump (file, label), ScEventCall (file, label), ScReturn (). They act
 // on g_EventMain; without an engine they raise a script error.
@@ -33,3 +35,7 @@ void AddScriptFunctionTable(const luaL_Reg* list);
 // waits, debug output, flow, scene messages and requests, the history view, the gallery,
 // side quests, sound, the window text and the window set-up, then the added tables.
 void RegisterScriptFunctions(lua_State* L);
+
+// Every table RegisterScriptFunctions registers, the engine's own first, then the added
+// ones in the order they came.
+std::vector<const luaL_Reg*> ScriptFunctionTables();

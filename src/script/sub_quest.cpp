@@ -1,6 +1,7 @@
 #include "script/sub_quest.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/package_index.h"
 #include "script/flag_functions.h"
@@ -119,8 +120,12 @@ void LoadSubQuestDefinitions() { LoadSubQuestDefinitions(RunLuaFile); }
 void LoadSubQuestDefinitions(const LuaFileRunner& run) {
   g_SubQuestList.clear();
   std::vector<std::string> files;
+  // A definition both packaged and lying loose (a patch beside the archive) is one side
+  // quest: read once, it is listed once. Reading goes to the packaged copy first anyway.
+  std::set<std::string> seen;
   auto collect = [&](const std::string& name) {
-    if (!name.empty() && name[0] != '_' && name.find(".sqinit") != std::string::npos) files.push_back(name);
+    if (!name.empty() && name[0] != '_' && name.find(".sqinit") != std::string::npos && seen.insert(name).second)
+      files.push_back(name);
   };
   for (const auto& entry : g_PackageIndex) collect(entry.first);
   for (const auto& entry : g_LooseFileIndex) collect(entry.first);

@@ -43,7 +43,9 @@ bool ReadSubQuestDef(lua_State* L, const std::string& fileName, const std::funct
                      SubQuestDef& def);
 
 // Rebuilds g_SubQuestList from every packaged, then every loose, file whose name holds
-// ".sqinit" and does not begin with "_", sorted by unique id (equal ids keep their order).
+// ".sqinit" and does not begin with "_" (a name in both indexes read once), sorted by
+// unique id (equal ids keep their order). The game reads them at start-up, once the
+// indexes are built.
 // Each file runs in a new data state through `run` (the game's Lua-file reader).
 using LuaFileRunner = std::function<int(lua_State* L, const char* name)>;
 void LoadSubQuestDefinitions(const LuaFileRunner& run);

@@ -3,6 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "script/sub_quest.h"
 #include <lua.hpp>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -431,11 +435,16 @@ TEST(StartupWhole, StartsRunsAndQuitsOnTheCloseBox) {
   ASSERT_EQ(std::system(("cp '" + std::string(ORVANTA_SOURCE_DIR) + "'/demo/*.fx '" + std::string(ORVANTA_SOURCE_DIR) +
                          "/demo/white.bmp' .").c_str()),
             0);
+  // A side quest lying in the folder is on the list before the first scene starts.
+  std::ofstream("first.sqinit.lua") << "g_UniqueID = 2 g_NAME = 'first'\n";
+  g_SubQuestList.clear();
   RecordedBoxes boxes;
   boxes.sizeAnswer = 1;
   SetStartupSeed(77);
   ASSERT_TRUE(StartUp());
   SetStartupSeed(std::nullopt);
+  ASSERT_EQ(g_SubQuestList.size(), 1u);
+  EXPECT_EQ(g_SubQuestList[0].name, "first");
   EXPECT_EQ(g_ScreenWidth, 1000);
   EXPECT_EQ(g_ScreenHeight, 562);
   EXPECT_FLOAT_EQ(g_LayoutScale, 0.78055556f);

@@ -80,6 +80,7 @@ TEST_F(UnitAnimationTest, StepsOfTheComboAndTheirEffectsFollowTheSets) {
 TEST_F(UnitAnimationTest, SpeedPicksWaitWalkOrRun) {
   const std::pair<float, int32_t> cases[] = {
       {0.0f, kAnimWait}, {0.05f, kAnimMove1}, {0.08f, kAnimMove1}, {0.0801f, kAnimMove2}, {0.0f, kAnimWait}};
+  unit_->status.bSpeed = 0;  // no speed bonus: the effective maximum is the file's 0.1
   for (auto [speed, set] : cases) {
     unit_->speed = speed;
     unit_->SelectAnimation();

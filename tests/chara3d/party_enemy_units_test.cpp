@@ -8,6 +8,7 @@
 #include "chara3d/enemy_pty.h"
 #include "chara3d/weapon.h"
 #include "chara3d/ziki_pty.h"
+#include "core/random_source.h"
 #include "save/skill_table.h"
 #include "support/battle_services_double.h"
 #include "unit_fixture.h"
@@ -151,11 +152,14 @@ TEST_F(PartyEnemyTest, DemoUnitsLoadTheirFilesAndModels) {
     const char* model;
     int32_t maxLife;
   };
+  // Every draw 0: a unit above level 1 grows by the least of its life range (5, the
+  // default range, where a file's growth group is incomplete) per level above 1.
   const Case cases[] = {
-      {false, 0, "unit01.x", 120}, {false, 3, "unit01.x", 80}, {false, -1, "", 1},
-      {true, 1000, "enemy01.x", 60}, {true, 1001, "enemy01.x", 80}, {true, 1004, "enemy01.x", 50},
+      {false, 0, "unit01.x", 120 + 2 * 5}, {false, 3, "unit01.x", 80}, {false, -1, "", 1},
+      {true, 1000, "enemy01.x", 60}, {true, 1001, "enemy01.x", 80 + 5}, {true, 1004, "enemy01.x", 50},
       {true, 999, "enemy01.x", 50},  // outside the numbered ranges: 1004's
   };
+  SetRandomSource([] { return 0; });
   for (const Case& c : cases) {
     std::unique_ptr<C_AnimeChara> u;
     if (c.enemy) u = std::make_unique<C_EnemyPty>();
@@ -167,6 +171,7 @@ TEST_F(PartyEnemyTest, DemoUnitsLoadTheirFilesAndModels) {
     EXPECT_EQ(u->weapon != nullptr, c.model[0] != 0) << c.kind;
     EXPECT_FLOAT_EQ(u->scale.x, 0.01f) << c.kind;
   }
+  SetRandomSource({});
 }
 
 }  // namespace

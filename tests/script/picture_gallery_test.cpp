@@ -28,7 +28,8 @@ TEST(PictureGallery, GroupsFromTheList) {
       {"no separators", {"a", "b"}, {{"a", "b"}}},
       {"only separators", {"/////", "/////"}, {}},
       {"empty", {}, {}},
-      {"long names keep 11 bytes", {"abcdefghijklmno"}, {{"abcdefghijk"}}},
+      // Cut, the name would never meet its seen mark nor the picture shown.
+      {"long names are kept whole", {"abcdefghijklmno"}, {{"abcdefghijklmno"}}},
   };
   for (const auto& c : cases) {
     PictureGallery g;
@@ -130,4 +131,18 @@ TEST(PictureGallery, ScriptFunctions) {
   }
   lua_close(L);
   SetScriptFunctionGallery(nullptr);
+}
+
+// A name past the 11 bytes older data allow still meets its seen mark and the picture a
+// script shows.
+TEST(PictureGallery, ALongNameMeetsItsSeenMarkAndItsPicture) {
+  PictureGallery g;
+  g.Build({"ev_longpicture01"});
+  ScriptFlags flags;
+  flags.SetSystemFlagNum("S_PicShow_ev_longpicture01", 1);
+  g.UpdatePictureSeen(flags);
+  EXPECT_EQ(g.SeenCount(0), 1);
+  EXPECT_EQ(g.GetPictureFlagName(0, 0), "S_PicShow_ev_longpicture01");
+  int group = -1, index = -1;
+  EXPECT_TRUE(g.FindPicture("ev_longpicture01.sldt", group, index));
 }

@@ -116,6 +116,24 @@ TEST(SubQuest, ListSortedByIdAndVariablesReset) {
   g_SubQuestList.clear();
 }
 
+// A patch lying loose beside the archive that packs the same definition is one quest.
+TEST(SubQuest, ADefinitionBothPackagedAndLooseIsListedOnce) {
+  g_PackageIndex["q.sqinit.lua"] = PackageEntry{};
+  g_LooseFileIndex["q.sqinit.lua"] = "q.sqinit.lua";
+  int reads = 0;
+  auto run = [&](lua_State* L, const char*) {
+    ++reads;
+    return luaL_dostring(L, "g_UniqueID = 4 g_NAME = 'once'");
+  };
+  LoadSubQuestDefinitions(run);
+  g_PackageIndex.clear();
+  g_LooseFileIndex.clear();
+  EXPECT_EQ(reads, 1);
+  ASSERT_EQ(g_SubQuestList.size(), 1u);
+  EXPECT_EQ(g_SubQuestList[0].name, "once");
+  g_SubQuestList.clear();
+}
+
 TEST(SubQuest, ScriptFunctionRebuildsTheList) {
   g_SubQuestList.push_back(SubQuestDef{});
   lua_State* L = NewScriptLuaState();

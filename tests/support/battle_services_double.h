@@ -17,6 +17,28 @@
 
 namespace testsupport {
 
+// Keeps the frame clock of a test and gives it back, so the next test starts from the
+// clock it had.
+class FrameClockGuard {
+ public:
+  FrameClockGuard()
+      : ms_(g_FrameMs), total_(g_TotalMs), now_(g_NowMs), factor_(g_FrameFactor), copy_(g_FrameFactorCopy) {}
+  ~FrameClockGuard() {
+    g_FrameMs = ms_;
+    g_TotalMs = total_;
+    g_NowMs = now_;
+    g_FrameFactor = factor_;
+    g_FrameFactorCopy = copy_;
+  }
+  FrameClockGuard(const FrameClockGuard&) = delete;
+  FrameClockGuard& operator=(const FrameClockGuard&) = delete;
+
+ private:
+  int ms_, total_;
+  uint32_t now_;
+  float factor_, copy_;
+};
+
 class BattleServicesDouble : public BattleServices {
  public:
   BattleServicesDouble() = default;
@@ -108,6 +130,21 @@ class BattleServicesDouble : public BattleServices {
   // ---- the occupancy grid
   bool IsCellOccupied(int32_t column, int32_t row) override { return occupied.count({column, row}) > 0; }
 
+  // ---- the battle's state and the combat rules' questions
+  int32_t GetBattleState() override { return battleState; }
+  void ResumeFromSkillPause() override {
+    Log("resume");
+    if (battleState == 6) battleState = 2;
+  }
+  int32_t SlipDamageTickMs() override { return slipTickMs; }
+  bool IsDowned(const C_BaseChara* unit) override {
+    for (const C_BaseChara* d : downed)
+      if (d == unit) return true;
+    return false;
+  }
+  void OnDeadlyHold(C_BaseChara*) override { Log("deadly hold"); }
+  int32_t VoiceVolume(int32_t slot) override { return voiceVolume; }
+
   // ---- the random source: each draw comes from the front of rolls (0..32767); when
   // they run out, the engine's generator formula goes on from afterSeed.
   void SetRolls(std::vector<int> values, uint32_t afterSeed = 1) {
@@ -163,6 +200,10 @@ class BattleServicesDouble : public BattleServices {
   std::vector<std::string> voices;
   std::set<std::pair<int32_t, int32_t>> occupied;
   std::deque<int> rolls;
+  int32_t battleState = 2;  // running
+  int32_t slipTickMs = 2000;
+  std::vector<const C_BaseChara*> downed;
+  int32_t voiceVolume = 100;
   uint32_t fallbackState = 1;
 };
 

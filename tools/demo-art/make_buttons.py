@@ -3,7 +3,8 @@
 btn_help.png, the debug menu's btn_pictures.png (it opens the picture page), the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
 names) and the history's voice button soundBtn00.png, the debug menu's ways into the 3D scene
-btn_3d.png (the demo battle map) and btn_floor.png (a random floor), the system menu's
+btn_3d.png (the demo battle map) and btn_floor.png (a random floor), its way to the calendar
+page btn_calendar.png, the system menu's
 btn_menu.png, btn_save.png, btn_load.png, btn_back.png and its slot frame btn_slot.png
 (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
@@ -113,6 +114,7 @@ PICTURES = (
     ("btn_pictures.png", "PICTURES", FW, FH, 4),
     ("btn_3d.png", "3D", FW, FH, 5),
     ("btn_floor.png", "FLOOR", FW, FH, 5),
+    ("btn_calendar.png", "CALENDAR", FW, FH, 4),
     ("btn_config.png", "CONFIG", FW, FH, 5),
     ("btn_help.png", "HELP", FW, FH, 5),
     ("winBtnSkip.png", "SKIP", 96, 32, 3),

@@ -70,6 +70,8 @@
 #include "dump_history_settings.h"
 #include "dump_slots.h"
 #include "dump_units.h"
+#include "dump_calendar.h"
+#include "dump_quest_board.h"
 
 namespace {
 
@@ -553,6 +555,8 @@ Json StateDump(const RunRecord& r) {
   out["slots"] = SlotsState();
   out["history_settings"] = HistorySettingsState();
   out["units"] = UnitsState();
+  out["calendar"] = CalendarState();
+  out["quest_board"] = QuestBoardState();
   return out;
 }
 
