@@ -48,6 +48,15 @@ void OnFreshThread(C_EventMain& engine, Work work) {
 
 void ZeroPositions(C_BaseChara* o) { o->position = o->previousPosition = o->olderPosition = {}; }
 
+// The main camera on the new map, behind party slot 0 at once.
+void FollowParty(C_Camera* camera, C_MapPty* map, C_ZikiPty* party) {
+  if (!camera) return;
+  camera->map = map;
+  camera->wallMap = map;
+  camera->SetTarget(party ? &party[0] : nullptr);
+  if (party) camera->SnapBehindTarget();
+}
+
 }  // namespace
 
 void C_SceneGame_Dummy::LoadBattleMap(const char* mapSetName) {
@@ -102,12 +111,7 @@ void C_SceneGame_Dummy::LoadBattleMap(const char* mapSetName) {
   engine->SetFlagStr("T_3DEVTBeforeMes", "");
   engine->SetFlagStr("T_3DEVTAfterMes", "");
   RunMapScripts();
-  if (camera) {
-    camera->map = map;
-    camera->wallMap = map;
-    camera->SetTarget(partyPool ? &partyPool[0] : nullptr);
-    if (partyPool) camera->SnapBehindTarget();
-  }
+  FollowParty(camera, map, partyPool);
   if (partyPool) {
     // Party slot 1 is given a single entry, skill 0 and learned; every field of the entry
     // is set, so no unset level reaches the skill checks.
@@ -180,12 +184,7 @@ void C_SceneGame_Dummy::JumpMap(const m3d::Vec3* point, int32_t mapNumber) {
     anchor.rotation.y = 3.1415927f;
     SetAlly({0, 5.0f, 0}, 0, 1.5707964f);
   }
-  if (camera) {
-    camera->map = map;
-    camera->wallMap = map;
-    camera->SetTarget(partyPool ? &partyPool[0] : nullptr);
-    if (partyPool) camera->SnapBehindTarget();
-  }
+  FollowParty(camera, map, partyPool);
 }
 
 bool C_SceneGame_Dummy::FindFreeCell(int32_t* column, int32_t* row) {
