@@ -180,4 +180,31 @@ TEST_F(BattleMapTest, TheFloorEndsWhenTheTargetIsReached) {
   }
 }
 
+// A jump by number takes its names from the map table; party slot 0 stands at the point
+// given (or the map's start) facing back. A number the table cannot give leaves the
+// battle on its map.
+TEST_F(BattleMapTest, AJumpByNumberPlacesTheAnchorOrLeavesTheMapAlone) {
+  Write("mapEventTable.lua",
+        "function GetMapSceneConf(n)\n"
+        "  if n == 3 then return 'm2.x', 'a2.x', 'd2.txt', 2, 1, 1, 1, 0, 0, 0, 0, -1, 0, 100,"
+        " 10, 20, 30, 1, 9, 40, 50, 60 end\n"
+        "  return nil\n"
+        "end\n");
+  Grid(5, 5, false);
+  battle->map->position = {1, 2, 3};
+  battle->JumpMap(nullptr, 7);
+  EXPECT_EQ(battle->map->position.x, 1.0f) << "an unknown map is not jumped to";
+  EXPECT_EQ(grid->GetGridWidth(), 5);
+  const m3d::Vec3 point{4, 0, -2};
+  battle->JumpMap(&point, 2);
+  EXPECT_STREQ(engine->mapFiles[0], "m2.x");
+  EXPECT_EQ(battle->map->position.x, 0.0f);
+  const C_ZikiPty& anchor = battle->partyPool[0];
+  EXPECT_EQ(anchor.position.x, 4.0f);
+  EXPECT_EQ(anchor.olderPosition.z, -2.0f);
+  EXPECT_FLOAT_EQ(anchor.rotation.y, 3.1415927f);
+  battle->JumpMap(nullptr, 2);
+  EXPECT_EQ(anchor.position.y, 5.0f) << "no point: the map's start";
+}
+
 }  // namespace
