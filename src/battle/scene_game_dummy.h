@@ -156,6 +156,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void TakePathResult();
   void MarkOccupancy(const m3d::Vec3& position);
   bool IsCellOccupied(int32_t column, int32_t row) override;
+  bool IsDowned(const C_BaseChara* unit) override;
+  // The world point (x, z) at the centre of a path-grid cell.
+  m3d::Vec2 RoutePoint(int32_t column, int32_t row) const;
 
   // ---- map loading and random floor (scene_game_dummy_map.cpp) ----
   void LoadBattleMap(const char* mapSetName);
