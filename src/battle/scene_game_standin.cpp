@@ -60,13 +60,9 @@ void C_SceneGameStandIn::LoadModels() {
   ball_.SetPlacement({kBallScale, kBallScale, kBallScale}, {kRoute[0][0], kMarkerRadius, kRoute[0][1]}, 0);
   routePoint_ = 1;
   LoadBattleMap();
-<<<<<<< HEAD
   // The units walk the path search's routes on the demo map; a random floor's walk holds
   // the search's one grid for the ball.
   if (!floor_) battleUnits_.Load(mapLoaded_ ? &map_ : nullptr);
-=======
-  battleUnits_.Load(mapLoaded_ ? &map_ : nullptr);
->>>>>>> battle-core
   camera_.SetTarget(&ball_);
   camera_.wallMap = mapLoaded_ ? &map_ : nullptr;
   camera_.distance = 5.0f;
