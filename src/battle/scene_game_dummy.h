@@ -184,6 +184,8 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
                        float radius) override;
   void RecoverInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t flags, float share,
                      float radius) override;
+  // The short thanks of a party member whose companion's support reaches it.
+  void SupportVoice(C_BaseChara* unit);
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits
