@@ -347,12 +347,14 @@ void C_SceneGame_Dummy::BuildPathGrid() {
     AStarFreeGrid();
     return;
   }
-  // A flat or empty model has no extent to share out; the map's own cell size stands in.
-  float own[2] = {1.0f, 1.0f};
+  // The routes must land where the map's own cell conversions put their cells: a map
+  // that knows its cell size gives it; a hand-made map's cells share out its model's
+  // extent; a flat model has no extent to share out, and one unit stands in.
+  float own[2] = {0, 0};
   map->GetCellSize(own);
   const float ex = map->maximum.x - map->minimum.x, ez = map->maximum.z - map->minimum.z;
-  cellSizeX = ex > 0 ? ex / w : (own[0] > 0 ? own[0] : 1.0f);
-  cellSizeZ = ez > 0 ? ez / h : (own[1] > 0 ? own[1] : 1.0f);
+  cellSizeX = own[0] > 0 ? own[0] : ex > 0 ? ex / w : 1.0f;
+  cellSizeZ = own[1] > 0 ? own[1] : ez > 0 ? ez / h : 1.0f;
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   std::vector<AStarCell> cells(n);
   for (int32_t r = 0; r < h; ++r)
