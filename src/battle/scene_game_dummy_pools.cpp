@@ -56,6 +56,37 @@ void PlaceUnit(C_BaseChara* u, C_MapPty* map, const m3d::Vec3& position, float a
   u->SnapToGround();
 }
 
+// A unit placed into a running battle appears with its effect after a moment; one placed
+// while the map is set up is there at once.
+bool AppearsLater(int32_t battleState) {
+  return battleState != kBattleScriptWait && battleState != kBattleMapRefresh;
+}
+
+// A unit placed above level 1 is raised to it and starts full of MP (and of Life, unless
+// it has none).
+void RaiseToLevel(C_AnimeChara* u, int32_t level) {
+  if (level < 2) return;
+  for (int32_t i = 1; i < level; ++i) u->LevelUp();
+  if (u->life > 0) u->life = u->maxLife;
+  u->status.nowMP = u->status.maxMP;
+}
+
+// The last steps every unit spawn shares: the unit holds its place, looks for a target
+// among its opponents (and the map objects), joins its side's list and the field, and
+// its slot's reuse count goes one up.
+CharaHandle Enlist(C_AnimeChara* u, const m3d::Vec3& position, std::vector<C_BaseChara*>* opponents,
+                   std::vector<C_BaseChara*>* objects, std::vector<C_BaseChara*>* side,
+                   std::vector<C_BaseChara*>* field) {
+  u->holdPoint = position;
+  u->opponentsA = opponents;
+  u->opponentsB = objects;
+  u->ChooseTarget(false, true, false, true);
+  side->push_back(u);
+  field->push_back(u);
+  u->handle = NextHandle(u->handle);
+  return u->handle;
+}
+
 }  // namespace
 
 // ---- pools and handles
@@ -145,14 +176,7 @@ CharaHandle C_SceneGame_Dummy::SetAlly(const m3d::Vec3& position, int32_t kind, 
     u->voiceSlot = slot - 1;
     partyMembers.push_back(u);
   }
-  u->holdPoint = position;
-  u->opponentsA = &enemies;
-  u->opponentsB = &objectUnits;
-  u->ChooseTarget(false, true, false, true);
-  allies.push_back(u);
-  allUnits.push_back(u);
-  u->handle = NextHandle(u->handle);
-  return u->handle;
+  return Enlist(u, position, &enemies, &objectUnits, &allies, &allUnits);
 }
 
 CharaHandle C_SceneGame_Dummy::SetEnemy(const m3d::Vec3& position, int32_t kind, float angle, int32_t level) {
@@ -162,28 +186,13 @@ CharaHandle C_SceneGame_Dummy::SetEnemy(const m3d::Vec3& position, int32_t kind,
   u->Setup(2, kind);
   PlaceUnit(u, map, position, angle);
   u->SetTargetPoint(position);
-  // Placed into a running battle, the unit appears with its effect after a moment.
-  if (battleState != kBattleScriptWait && battleState != kBattleMapRefresh) {
-    u->hiddenMs = 700;
-    StartEffectAtChara(6, u);
-  } else {
-    u->hiddenMs = 0;
-  }
+  u->hiddenMs = AppearsLater(battleState) ? 700 : 0;
+  if (u->hiddenMs) StartEffectAtChara(6, u);
   u->Update(PadInput{});
-  u->holdPoint = position;
-  u->opponentsA = &allies;
-  u->opponentsB = &objectUnits;
-  u->ChooseTarget(false, true, false, true);
-  enemies.push_back(u);
-  allUnits.push_back(u);
-  u->handle = NextHandle(u->handle);
-  if (level > 1) {
-    for (int32_t i = 1; i < level; ++i) u->LevelUp();
-    if (u->life > 0) u->life = u->maxLife;
-    u->status.nowMP = u->status.maxMP;
-  }
+  const CharaHandle h = Enlist(u, position, &allies, &objectUnits, &enemies, &allUnits);
+  RaiseToLevel(u, level);
   ++spawnedCount;
-  return u->handle;
+  return h;
 }
 
 CharaHandle C_SceneGame_Dummy::SummonChara(const m3d::Vec3& position, int32_t kind, float angle, int32_t level) {
@@ -191,27 +200,13 @@ CharaHandle C_SceneGame_Dummy::SummonChara(const m3d::Vec3& position, int32_t ki
   if (!u) return -1;
   u->Setup(1, kind);
   PlaceUnit(u, map, position, angle);
-  if (battleState != kBattleScriptWait && battleState != kBattleMapRefresh) {
-    u->hiddenMs = 700;
-    StartEffectAtChara(7, u);
-  } else {
-    u->hiddenMs = 0;
-  }
+  u->hiddenMs = AppearsLater(battleState) ? 700 : 0;
+  if (u->hiddenMs) StartEffectAtChara(7, u);
   u->Update(PadInput{});
   if (u->actionPattern != 1) u->SetActionPattern(1);
-  u->holdPoint = position;
-  u->opponentsA = &enemies;
-  u->opponentsB = &objectUnits;
-  u->ChooseTarget(false, true, false, true);
-  allies.push_back(u);
-  allUnits.push_back(u);
-  u->handle = NextHandle(u->handle);
-  if (level >= 2) {
-    for (int32_t i = 1; i < level; ++i) u->LevelUp();
-    if (u->life > 0) u->life = u->maxLife;
-    u->status.nowMP = u->status.maxMP;
-  }
-  return u->handle;
+  const CharaHandle h = Enlist(u, position, &enemies, &objectUnits, &allies, &allUnits);
+  RaiseToLevel(u, level);
+  return h;
 }
 
 C_BaseChara* C_SceneGame_Dummy::SummonChara(int32_t number, const m3d::Vec3& position, float angle,

@@ -278,28 +278,33 @@ void C_SceneGame_Dummy::SupportVoice(C_BaseChara* unit) {
   if (FileExists(file)) PlayUnitVoice(v, file);
 }
 
-void C_SceneGame_Dummy::ApplyGuardInArea(C_BaseChara* user, const m3d::Vec3& centre, int32_t mode, float kind,
-                                         float radius) {
-  UnitVector* list = SideOf(*this, user);
+namespace {
+// Guard and enhancement reach the same units the same way: every living unit of the
+// user's side within the radius, a party member's thanks, the effect on each.
+template <class Apply>
+void SupportInArea(C_SceneGame_Dummy& scene, C_BaseChara* user, const m3d::Vec3& centre, float radius,
+                   Apply apply) {
+  C_SceneGame_Dummy::UnitVector* list = SideOf(scene, user);
   if (!list) return;
   for (C_BaseChara* u : *list) {
     if (u->kind == -1 || u->life <= 0 || !Within(*u, centre, radius)) continue;
-    if (u != user && user->side == 0) SupportVoice(u);
-    Unit(u)->ApplyGuard(mode, static_cast<int32_t>(kind));
-    StartEffectAtChara(8, u);
+    if (u != user && user->side == 0) scene.SupportVoice(u);
+    apply(Unit(u));
+    scene.StartEffectAtChara(8, u);
   }
+}
+}  // namespace
+
+void C_SceneGame_Dummy::ApplyGuardInArea(C_BaseChara* user, const m3d::Vec3& centre, int32_t mode, float kind,
+                                         float radius) {
+  SupportInArea(*this, user, centre, radius,
+                [&](C_AnimeChara* u) { u->ApplyGuard(mode, static_cast<int32_t>(kind)); });
 }
 
 void C_SceneGame_Dummy::ApplyBuffInArea(C_BaseChara* user, const m3d::Vec3& centre, int32_t kind, float grade,
                                         float radius) {
-  UnitVector* list = SideOf(*this, user);
-  if (!list) return;
-  for (C_BaseChara* u : *list) {
-    if (u->kind == -1 || u->life <= 0 || !Within(*u, centre, radius)) continue;
-    if (u != user && user->side == 0) SupportVoice(u);
-    Unit(u)->ApplyItemBuff(kind, static_cast<int32_t>(grade));
-    StartEffectAtChara(8, u);
-  }
+  SupportInArea(*this, user, centre, radius,
+                [&](C_AnimeChara* u) { u->ApplyItemBuff(kind, static_cast<int32_t>(grade)); });
 }
 
 void C_SceneGame_Dummy::RecoverInArea(C_BaseChara* user, const m3d::Vec3& centre, int32_t flags, float amount,
