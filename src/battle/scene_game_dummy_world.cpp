@@ -263,10 +263,11 @@ bool Within(const C_BaseChara& u, const m3d::Vec3& centre, float radius) {
 
 // A party member thanks a companion whose support reaches it, in its own voice set.
 void C_SceneGame_Dummy::SupportVoice(C_BaseChara* unit) {
-  const int32_t v = Unit(unit)->voiceSlot;
+  const auto* speaker = dynamic_cast<const C_AnimeChara*>(unit);
+  if (!speaker) return;
+  const int32_t v = speaker->voiceSlot;
   if (v < 0 || v >= 3 || VoiceVolume(v) < 1) return;
-  const C_BaseChara* speaker = partyPool ? &partyPool[v + 1] : nullptr;
-  const int32_t kind = speaker ? speaker->kind : -1;
+  const int32_t kind = partyPool ? partyPool[v + 1].kind : -1;
   int32_t set = kind >= 0 && kind <= 10 ? g_VoiceSetTable[kind] : -1;
   if (kind < 0 || kind > 10 || set <= 0) {
     if (playerIsFemale == 1) set = 99;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "../chara3d/unit_fixture.h"
 #include "battle/scene_game_dummy.h"
@@ -131,6 +132,43 @@ TEST_F(BattleContactTest, ASelfDestructingUnitGoesOffOnUnitsButNotOnMapObjects) 
     EXPECT_EQ(bomb.life <= 0, c.goesOff);
     EXPECT_EQ(other.life, 10) << "only the unit with the manual flag is hurt";
   }
+}
+
+// A fallen party member as a revival reaches it: its recovery brings it back through the
+// battle, as a unit's own recovery does.
+struct Fallen : Body {
+  Fallen() { life = 0; }
+  bool HasCondition(int32_t flags) override { return (flags & 0x100) && life <= 0; }
+  void Recover(int32_t, float share) override {
+    if (scene) scene->ReviveChara(this, share);
+    life = 5;
+    order->push_back(this);
+  }
+  std::vector<C_BaseChara*>* order = nullptr;
+};
+
+TEST_F(BattleContactTest, ARevivalReachesEveryFallenMemberInRangeInTheirOrder) {
+  Body healer;
+  healer.side = 0;
+  Fallen f[4];
+  std::vector<C_BaseChara*> order;
+  const float xs[] = {3, 1, 9, 2};  // the third is out of range
+  for (int i = 0; i < 4; ++i) {
+    f[i].side = 0;
+    f[i].scene = battle.get();
+    f[i].order = &order;
+    f[i].At({xs[i], 0, 0});
+    battle->downed.push_back(&f[i]);
+  }
+  battle->allies = {&healer};
+  battle->RecoverInArea(&healer, {0, 0, 0}, 0x100, 0.5f, 4.0f);
+  EXPECT_EQ(order, (std::vector<C_BaseChara*>{&f[0], &f[1], &f[3]}));
+  EXPECT_EQ(battle->downed, (std::vector<C_BaseChara*>{&f[2]}));
+  EXPECT_EQ(battle->allies, (std::vector<C_BaseChara*>{&healer, &f[0], &f[1], &f[3]}));
+  // Without the revival bit the fallen are not looked at.
+  order.clear();
+  battle->RecoverInArea(&healer, {0, 0, 0}, 0x1, 0.5f, 20.0f);
+  EXPECT_TRUE(order.empty());
 }
 
 }  // namespace
