@@ -179,10 +179,14 @@ void C_SceneGame_Dummy::JumpMap(const m3d::Vec3* point, int32_t mapNumber) {
   pathQueue.clear();
   pathInFlight.clear();
   if (partyPool) {
+    // The party's first unit stands at the point the jump names (the map's start without
+    // one). The point used to go into slot 0 only for the spawn below to take that slot
+    // and put the unit back at the start, so a jump's point was never reached.
+    const m3d::Vec3 at = point ? *point : m3d::Vec3{0, 5.0f, 0};
     C_ZikiPty& anchor = partyPool[0];
-    anchor.position = anchor.previousPosition = anchor.olderPosition = point ? *point : m3d::Vec3{0, 5.0f, 0};
+    anchor.position = anchor.previousPosition = anchor.olderPosition = at;
     anchor.rotation.y = 3.1415927f;
-    SetAlly({0, 5.0f, 0}, 0, 1.5707964f);
+    SetAlly(at, 0, 1.5707964f);
   }
   FollowParty(camera, map, partyPool);
 }

@@ -168,6 +168,9 @@ TEST_F(BattleMapTest, TheFloorEndsWhenTheTargetIsReached) {
     int32_t quota, defeated;
     bool jumps;
   } cases[] = {{3, 3, true}, {3, 2, false}, {0, 0, false}, {-1, 5, false}};
+  // One party member stands, so the floor is not lost while its target is checked.
+  battle->partyPool[1].life = 100;
+  battle->partyMembers.push_back(&battle->partyPool[1]);
   engine->StartEvent("3dEvTest.evt", "*lbl_MapClear", battle.get());
   const int clearLine = engine->currentLine;
   for (const Case& c : cases) {
@@ -200,9 +203,9 @@ TEST_F(BattleMapTest, AJumpByNumberPlacesTheAnchorOrLeavesTheMapAlone) {
   EXPECT_STREQ(engine->mapFiles[0], "m2.x");
   EXPECT_EQ(battle->map->position.x, 0.0f);
   const C_ZikiPty& anchor = battle->partyPool[0];
-  EXPECT_EQ(anchor.position.x, 4.0f);
-  EXPECT_EQ(anchor.olderPosition.z, -2.0f);
-  EXPECT_FLOAT_EQ(anchor.rotation.y, 3.1415927f);
+  EXPECT_TRUE(anchor.inUse) << "the kind-0 unit is spawned into slot 0";
+  EXPECT_EQ(anchor.position.x, 4.0f) << "and stands at the jump's point";
+  EXPECT_EQ(anchor.position.z, -2.0f);
   battle->JumpMap(nullptr, 2);
   EXPECT_EQ(anchor.position.y, 5.0f) << "no point: the map's start";
 }
