@@ -224,6 +224,7 @@ class C_BaseScene : public C_BaseObject,
   SceneEventFields eventFields;  // SceneEventState, its previous value, auto countdown
   int unused1 = 0;
   int worldTime = 0;  // battle world time in ms
+  int prevWorldTime = 0;  // worldTime at the end of the last battle frame
   int unused2 = 0;
   PadInput prevInput;
   C_EventMain* engine = nullptr;
@@ -287,6 +288,11 @@ class C_BaseScene : public C_BaseObject,
   // Set at the end of each UpdateUI when a layer took the mouse this frame (the battle
   // reads it).
   uint8_t inputTaken = 0;
+  // The battle's status panels: set when a panel holds the mouse, so the battle does not
+  // pick or drag through it.
+  uint8_t panelStop = 0;
+  // The window layer under the mouse, -1 none (the battle only asks whether it is -1).
+  int hoveredWindow = -1;
 
   // ---- The player's settings and the skip-one-draw flag (title and adventure) ----
   // The settings live in the system variables ("S_..."); each load copies one into the

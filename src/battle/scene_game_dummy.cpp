@@ -1,0 +1,3 @@
+#include "battle/scene_game_dummy.h"
+
+BattleInputState g_BattleInput;

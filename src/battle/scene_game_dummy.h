@@ -1,0 +1,290 @@
+// C_SceneGame_Dummy: the 3D battle, scene kind 2. The scene owns everything a battle
+// needs for its lifetime (map, cameras, status panels, unit pools and lists, effect
+// pools, the path-request state, the HUD pieces) and runs the battle as a state machine,
+// BattleState, which the scripts and the menus switch by messages.
+//
+// The operations are spread over several files by subject; each group below names the
+// file that defines it:
+//   scene_game_dummy.cpp        construction, Init, Update, teardown, messages, result
+//   scene_game_dummy_camera.cpp cameras, wheel, drag and pick
+//   scene_game_dummy_pools.cpp  pools, handles, spawning, path requests
+//   scene_game_dummy_map.cpp    map loading and random floor
+//   scene_game_dummy_world.cpp  side steps, contacts, hits, area effects
+// The script functions that drive the battle are in battle_script_functions.cpp.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "chara3d/battle_services.h"
+#include "core/pad_input.h"
+#include "platform/gpu/device.h"
+#include "platform/math3d/math3d.h"
+#include "scene/base_scene.h"
+#include "world3d/astar_search.h"
+
+class C_AnimeChara;
+class C_BaseChara;
+class C_BaseCharaLayer;
+class C_Camera;
+class C_EnemyPty;
+class C_FxPty;
+class C_MapPty;
+class C_OtherChara;
+class C_PolySquare;
+class C_Sprite;
+class C_WindowLayer;
+class C_ZikiPty;
+struct AllySkillEntry;
+struct CharaStatus;
+// Built by later work: the spawners and area or timer events, the mesh effect objects
+// and the status panels. The scene holds them by pointer only.
+class C_GenerateChara;
+class C_FXChara;
+class C_BattleStatus;
+
+// A unit as scripts and skills hold it: slot in bits 0..7, pool kind in 8..11 (0 party,
+// 1 guest, 2 enemy, 3 object), reuse count in 16..31.
+using CharaHandle = int32_t;
+
+enum BattleState : int32_t {
+  kBattleScriptWait = 0,  // a script has the stage; the world does not move
+  kBattleMapRefresh = 1,  // map and objects set up; camera and objects run, units stand
+  kBattleRunning = 2,
+  kBattleRightMenu = 3,   // the world is frozen
+  kBattleCharaMenu = 4,   // menuUnit's character menu; the world is frozen
+  kBattleSkillTarget = 5, // choosing chosenSkill's target; the world is frozen
+  kBattleCutin = 6,       // only the cut-in actors, objects and effects move
+};
+
+// Pool sizes and handle pool kinds.
+constexpr int kPartyPoolSize = 12, kGuestPoolSize = 10, kEnemyPoolSize = 50, kObjectPoolSize = 50;
+constexpr int kPartyReachable = 4;  // party slots a handle reaches
+constexpr int kEmitterPoolSize = 128, kEffectObjectCount = 128, kGeneratorCount = 128;
+constexpr int kUiTextureCount = 9;
+constexpr int kHudDigitCount = 7;
+
+class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
+ public:
+  using UnitList = std::list<C_BaseChara*>;
+  using UnitVector = std::vector<C_BaseChara*>;
+
+  // ---- core (scene_game_dummy.cpp) ----
+  C_SceneGame_Dummy();
+  ~C_SceneGame_Dummy() override;
+  void ReleaseDeviceObjects() override;
+  gpu::Result RestoreDeviceObjects() override;
+  void SetRenderStates() override;
+  void Init() override;
+  void Finish() override {}
+  int Update(const PadInput& input) override;
+  gpu::Result Render() override;
+  void RenderHUD() override;
+  // Battle growth: stand-ins until the battle-control work lands.
+  int AddExp(int ally, int exp) override;
+  void LevelUp(int ally) override;
+  void LearnSkills(int ally) override;
+  int ProcMessage() override;
+  void ReleaseResources();
+  int FindUnitSlot(int charaKind) const;
+  int MoveUnits();
+  int CountPinnedAllies() const;
+  C_BaseChara* FirstPinnedAlly() const;
+  // The display options and volumes kept between battles (stand-ins until growth and
+  // options land).
+  void LoadAllyStatus();
+  void SaveOptions(int flag);
+  void LoadOptions();
+  // Menus, skill choice and specials (stand-ins until the battle-control work lands).
+  void StepSpecialGauge();
+  void OpenCharaMenu(C_BaseChara* unit);
+  void UpdateSkillTarget(const m3d::Vec3& groundPoint);
+  void UpdateOrderTarget(const PadInput& input);
+  void RestoreInfoWindows();
+  void SetFocusUnit(C_BaseChara* unit);
+
+  // ---- cameras and pointer input (scene_game_dummy_camera.cpp) ----
+  void WheelInput();
+  // True when a camera drag took the input.
+  bool CameraDragInput(PadInput& input);
+  void MousePick(PadInput& input, bool pickUnits);
+  void UpdateCameras(PadInput& input);
+  void MoveCameraPos(const m3d::Vec3& position);
+
+  // ---- effects and sounds (scene_game_dummy.cpp; stand-ins until the effects work lands) ----
+  void AddEffectChara(const char* file) override;
+  int32_t SetEffectObject(const char* file, const m3d::Vec3& position, float angle,
+                          const m3d::Vec3* offset) override;
+  int32_t SetEffectObjectAtChara(const char* file, C_BaseChara* unit, const m3d::Vec3* scale) override;
+  void DeleteEffectObject(int32_t slot) override;
+  void StartEffectAtChara(int32_t number, C_BaseChara* unit) override;
+  void StartEffectAtPos(int32_t number, const m3d::Vec3& position) override;
+  void BurstEffect(const m3d::Vec3& position, float radius) override;
+  void PlayBattleSE(int32_t kind) override;
+  void PlayBattleVoice(int32_t situation, C_BaseChara* unit) override;
+  void PlayUnitVoice(int32_t slot, const char* file) override;
+  void PlayBattleStartVoice();
+
+  // ---- pools, handles, spawning, path requests (scene_game_dummy_pools.cpp) ----
+  // Builds the four pools with their handles and owner (Init).
+  void CreatePools();
+  void DeletePools();
+  C_BaseChara* GetCharaByHandle(CharaHandle handle) override;
+  const std::vector<C_BaseChara*>* UnitsOfSide(int32_t side) override;
+  int32_t PartyMemberNumber(int32_t slot) override;
+  CharaHandle SetAlly(const m3d::Vec3& position, int32_t kind, float angle);
+  CharaHandle SetEnemy(const m3d::Vec3& position, int32_t kind, float angle, int32_t level);
+  CharaHandle SummonChara(const m3d::Vec3& position, int32_t kind, float angle, int32_t level);
+  C_BaseChara* SummonChara(int32_t number, const m3d::Vec3& position, float angle, int32_t level) override;
+  CharaHandle SetObject(const char* dataName, bool breakable, const m3d::Vec3& position, float angle);
+  void AddAllyTemplate(int32_t kind);
+  void AddEnemyTemplate(int32_t kind);
+  int SetEnemyInMemory(const std::vector<int32_t>& kinds);
+  void OnCharaDown(C_BaseChara* unit);
+  void ReviveChara(C_BaseChara* unit, float rate) override;
+  void ClearMapObjects();
+  int CountBrokenObj() const;
+  bool IsDeadChara(CharaHandle handle) const;
+  int GetPartyAverageLevel() const;
+  bool IsAllAllyDown() const;
+  void BuildPathGrid();
+  void AppendPathRequest(C_BaseChara* unit) override;
+  void PrependPathRequest(C_BaseChara* unit) override;
+  void CancelPathRequests(C_BaseChara* unit) override;
+  bool StartPathSearch(const m3d::Vec3& start, const m3d::Vec3& goal);
+  void DispatchPathRequest();
+  void TakePathResult();
+  void MarkOccupancy(const m3d::Vec3& position);
+  bool IsCellOccupied(int32_t column, int32_t row) override;
+
+  // ---- map loading and random floor (scene_game_dummy_map.cpp) ----
+  void LoadBattleMap(const char* mapSetName);
+  // point null: the map's own start.
+  void JumpMap(const m3d::Vec3* point, int32_t mapNumber);
+  void InitRandomFloor();
+  void CheckRandomFloorEnd();
+  // False when no free cell was found; the cell is then left as it was.
+  bool FindFreeCell(int32_t* column, int32_t* row);
+
+  // ---- world steps (scene_game_dummy_world.cpp) ----
+  void UpdateEnemies(const PadInput& input);
+  void UpdateAllies(const PadInput& input);
+  void SeparateCharas();
+  void AttackPassAllies();
+  void AttackPassEnemies();
+  void ApplyHit(C_BaseChara* attacker, C_BaseChara* target, int32_t power, int32_t ailment,
+                int32_t ailmentRate) override;
+  void HitEffect(C_BaseChara* object, int32_t power) override;
+  void ApplyGuardInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t kind, float value,
+                        float radius) override;
+  void ApplyBuffInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t kind, float value,
+                       float radius) override;
+  void RecoverInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t flags, float share,
+                     float radius) override;
+
+  // ---- members, in their fixed order ----
+  uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits
+  uint8_t showEffects = 1;  // emitters and effect objects start only while it is 1
+  uint8_t showStatus = 1, showPts = 1, showGauge = 1, showSpecialButtons = 1, showSkillButtons = 1;
+  uint8_t bgmVolume = 100, seVolume = 100, voiceVolume = 100;  // 0..100
+  // "charaText.png", "bat_num.png", "but_status.png", "but_status2.png", "moveCursor.png",
+  // "moveCursor2.png", "moveCursor3.png", "moveLine.png", "skillAreaCursor.png"
+  gpu::Texture* uiTextures[kUiTextureCount] = {};
+  int32_t playerIsFemale = 0;
+  m3d::Vec3 rayNear{}, rayFar{}, rayDir{};  // this frame's mouse pick ray
+  m3d::Vec3 groundCursor{};                 // ground point under the mouse
+  int32_t battleState = kBattleScriptWait;
+  float dragAnchorX = 0, dragAnchorY = 0;
+  uint8_t leftDrag = 0, rightDrag = 0;
+  int32_t menuMode = -1;
+  int32_t menuItem = -1;
+  std::list<m3d::Vec3> sharedWaypoints;
+  uint8_t allPartyOrder = 0;
+  int32_t menuReturnValue = -1;
+  int32_t specialCount = 0;  // ally 0's learned specials 183, 184, 185
+  int32_t partyFeel = 0;     // the party's average feel, stored by the map load
+  int32_t actionPeriod = 2000;  // ms; kept at least 1
+  CharaStatus* allyStatus = nullptr;  // g_AllyStatus, 11 records
+  std::vector<AllySkillEntry>* allySkills[11] = {};
+  gpu::Texture* miniMapTarget = nullptr;
+  gpu::Texture* traceTarget = nullptr;
+  C_Sprite* radarSprite = nullptr;   // 512 x 512
+  C_Sprite* screenSprite = nullptr;  // screen size
+  int32_t traceWinNo = 0, traceWarnWinNo = 0, miniMapWinNo = 0;
+  int32_t pinnedAllyCount = 0;
+  std::vector<C_GenerateChara*> generators;
+  C_Camera* camera = nullptr;
+  C_Camera* focusCamera = nullptr;  // close-up of focusUnit, 400 x 300
+  C_PolySquare* polySquare = nullptr;
+  C_BattleStatus* statusPanels[4] = {};
+  C_ZikiPty* partyPool = nullptr;     // kPartyPoolSize
+  C_ZikiPty* guestPool = nullptr;     // kGuestPoolSize
+  C_EnemyPty* enemyPool = nullptr;    // kEnemyPoolSize
+  C_AnimeChara* objectPool = nullptr; // kObjectPoolSize
+  C_MapPty* map = nullptr;
+  C_OtherChara* skyDome = nullptr;
+  C_OtherChara* cursorMarker = nullptr;
+  C_OtherChara* squareMarker = nullptr;
+  C_FxPty* emitterPool = nullptr;  // kEmitterPoolSize
+  std::vector<C_FXChara*> effectObjects;
+  // allUnits is a vector so the frame's depth sort can be stable; every placed unit and object.
+  UnitVector allUnits;
+  UnitVector allies;  // party and guests; the first is the leader
+  UnitVector enemies;
+  UnitVector objectUnits;
+  UnitVector downed;  // party units that are down
+  UnitVector removalQueue;
+  UnitList cutinActors;
+  UnitVector partyMembers;  // party units in spawn order
+  UnitVector highlightList;
+  C_BaseChara* hoveredUnit = nullptr;
+  C_BaseChara* clickedUnit = nullptr;
+  C_BaseChara* menuUnit = nullptr;
+  C_BaseChara* focusUnit = nullptr;
+  C_BaseChara* areaCentre = nullptr;  // stand-in target at an attacker's skill point
+  std::vector<C_BaseChara*> enemyTemplates, allyTemplates, effectTemplates;
+  char mapProgramName[127] = {};  // non-empty while the map has a map program
+  char mapSettingName[127] = {};
+  int32_t zoomStep = 1;
+  float zoom = 1.0f;
+  int32_t focusCamMode = 0;
+  gpu::Texture* shadowTexture = nullptr;
+  gpu::Surface* shadowDepth = nullptr;
+  int32_t menuArg = 0;
+  int32_t chosenSkill = -1;
+  int32_t defeatedCount = 0;
+  int32_t enemyQuota = -1;  // below 1: no limit
+  int32_t spawnedCount = 0;
+  int32_t timeLimit = 0;
+  int32_t battleTime = 0;  // ms
+  std::vector<int32_t> randomFloorData;
+  // The path search lives as long as the scene: its neighbour table is filled when the
+  // scene is built, and its grid and lists go with the scene (a running search is
+  // cancelled and joined first).
+  struct PathSearchLifetime {
+    PathSearchLifetime() { AStarInitNeighbours(); }
+    ~PathSearchLifetime() { AStarFreeGrid(); }
+  } pathSearch;
+  int32_t gridWidth = 0, gridHeight = 0;
+  float cellSizeX = 1.0f, cellSizeZ = 1.0f;
+  UnitList pathQueue;
+  UnitList pathInFlight;
+  C_BaseChara* searchingUnit = nullptr;
+  int32_t searchingHandle = -1;
+  std::vector<uint8_t> occupancy, occupancyPrev;  // gridWidth x gridHeight, row-major
+  uint8_t summonHudReady = 0, limitHudReady = 0;
+  C_WindowLayer* summonWindow = nullptr;
+  C_WindowLayer* limitWindow = nullptr;
+  C_BaseCharaLayer* hudDigits[kHudDigitCount] = {};
+  int32_t seChannel = 0;
+  std::vector<int32_t> sePlayed;
+};
+
+// The battle's right-click tracking and the skill-choice highlight; one instance, kept
+// outside the scene.
+struct BattleInputState {
+  int32_t rightPressX = 0, rightPressY = 0;
+  uint8_t rightPressPending = 0, rightClickCandidate = 0;
+  uint8_t highlight = 0;
+};
+extern BattleInputState g_BattleInput;
