@@ -10,9 +10,10 @@
 
 namespace {
 
-// Stand-ins for the functions that reach into the battle scene's units, map and state,
-// until the battle scene provides them: a script that calls one is told in the debug
-// output and gets 0, so the scripts around it run on. The stand-in of a function that
+// Stand-ins for the functions not built yet (the spawners and area or timer triggers,
+// and the battle's state, maps and placing until the battle scene provides them): a
+// script that calls one is told in the debug output and gets 0, so the scripts around it
+// run on. The stand-in of a function that
 // reads its arguments from the first still refuses a first argument no battle function
 // takes (neither a number nor a text), as the function itself will.
 enum StandInArgs { kFirst, kNone };
@@ -23,15 +24,6 @@ struct StandIn {
 };
 
 constexpr StandIn kStandIns[] = {
-    {"ScLearnSkill", kFirst},
-    {"ScIsLearnedSkill", kFirst},
-    {"ScGetSkillName", kFirst},
-    {"ScGetLearnedSkillCount", kFirst},
-    {"ScGetSkillNameFromLearnedNo", kFirst},
-    {"ScGetLearnSkillUseMP", kFirst},
-    {"ScGetLearnSkillLearnCost", kFirst},
-    {"ScCompelAllyLevelUp", kFirst},
-    {"ScInitAllyStatus", kNone},
     {"ScMapJump", kFirst},
     {"ScSetMapMaxEnemyCount", kFirst},
     {"ScGetGameWorldTime", kNone},
@@ -60,32 +52,12 @@ constexpr StandIn kStandIns[] = {
     {"ScSetGeneratorItemTargetChara", kFirst},
     {"ScBindGeneratorToChara", kFirst},
     {"ScMoveCameraChara", kFirst},
-    {"ScSetMapBoss", kFirst},
-    {"ScSetMapTarget", kFirst},
-    {"ScSetActionPattarn", kFirst},
-    {"ScSetSubActionPattarn", kFirst},
-    {"ScSetTargetChara", kFirst},
     {"ScSetTargetGenerator", kFirst},
-    {"ScResetCharaTargetPos", kFirst},
     {"ScAddCharaTargetPos", kFirst},
-    {"ScInitCharaTargetPos", kFirst},
     {"ScGetCallCharaID", kNone},
-    {"ScRecoverLife", kFirst},
     {"ScGetPlayerLevel", kNone},
     {"ScGetAllyPartyLevel", kNone},
     {"ScPlayBattleStartVoice", kNone},
-    {"ScResetAllyStatus", kNone},
-    {"ScSetAutoSkillUseRate", kFirst},
-    {"ScSetAutoSkillUseFrequency", kFirst},
-    {"ScSetAutoSkillHelpTargetChara", kFirst},
-    {"ScSetAutoSkillAttackSkillNo", kFirst},
-    {"ScSetAutoSkillMultiAttackSkillNo", kFirst},
-    {"ScSetAutoSkillRecoverSkillNo", kFirst},
-    {"ScSetAutoSkillMultiRecoverSkillNo", kFirst},
-    {"ScSetAutoSkillRecStateSkillNo", kFirst},
-    {"ScSetAutoSkillMultiRecStateSkillNo", kFirst},
-    {"ScSetAutoSkillAssistSkillNo", kFirst},
-    {"ScSetAutoSkillOtherSkillNo", kFirst},
     {"ScSetAutoSkillUseRateGen", kFirst},
     {"ScSetAutoSkillUseFrequencyGen", kFirst},
     {"ScSetAutoSkillHelpTargetCharaGen", kFirst},
@@ -124,4 +96,8 @@ const auto kBattleScriptFunctions = MakeTable(std::make_index_sequence<kStandInC
 
 }  // namespace
 
-void AddBattleScriptFunctions() { AddScriptFunctionTable(kBattleScriptFunctions.rows); }
+void AddBattleScriptFunctions() {
+  AddScriptFunctionTable(kBattlePartyFunctions);
+  AddScriptFunctionTable(kBattleUnitFunctions);
+  AddScriptFunctionTable(kBattleScriptFunctions.rows);
+}
