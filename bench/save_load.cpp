@@ -2,9 +2,9 @@
 // a plain program of the same work in the same run:
 // - the save takes the checkpoint of a scene of 10 windows and 3 stand characters, makes
 //   the save record and replaces the slot file through the safe writer (written, flushed
-//   to the disk, renamed over the slot), then the system data; the plain side writes the
-//   same number of bytes with stdio and fsync. Goal: under 20 ms. (The thumbnail is
-//   written by the save command beside the slot; it is not in this figure.)
+//   to the disk, renamed over the slot), then the system data, and captures the screen's
+//   240-row thumbnail and writes it beside the slot the same safe way; the plain side
+//   writes the same slot and thumbnail bytes with stdio and fsync. Goal: under 20 ms.
 // - the load reads that slot and rebuilds the scene from it (once with the 3 stand
 //   characters, once with the event picture made of its parts); the plain side is the
 //   script's own set-up of the same scene through its command lines. Goal: under 50 ms.
@@ -21,6 +21,8 @@
 
 #include "game_bench.h"
 #include "goal_report.h"
+#include "core/render_device.h"
+#include "core/thumbnail.h"
 #include "save/game_slot_file.h"
 #include "save/save_state_record.h"
 #include "scene/base_scene.h"
@@ -32,6 +34,7 @@ uint32_t g_clock = 1000;
 std::string g_folder;
 bool g_started = false;
 constexpr int kStandSlot = 1, kEventSlot = 2;
+constexpr int kThumbRows = 240;
 
 // The scene a story page shows: two message windows, four plain windows and four buttons
 // with their texts, and three stand characters.
@@ -109,23 +112,45 @@ void BM_SaveSlot(benchmark::State& state) {
   for (auto _ : state) {
     g_CurrentScene->UpdateCheckpoint();
     if (!g_CurrentScene->SaveGameData(kStandSlot + 2)) return state.SkipWithError("the save failed");
+    if (CaptureBackBufferThumbnail(g_CurrentScene->backBuffer, kThumbRows) <= 0 ||
+        !g_CurrentScene->SaveThumbnail(kStandSlot + 2))
+      return state.SkipWithError("the thumbnail failed");
   }
 }
 BENCHMARK(BM_SaveSlot)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The same bytes as the slot, written by plain stdio and flushed to the disk.
+// The thumbnail's capture alone (the back buffer read back and shrunk to 320 x 240), to
+// say where the save's time goes.
+void BM_ThumbnailCapture(benchmark::State& state) {
+  if (!StartGame()) return state.SkipWithError("the game did not start");
+  for (auto _ : state)
+    if (CaptureBackBufferThumbnail(g_CurrentScene->backBuffer, kThumbRows) <= 0)
+      return state.SkipWithError("the capture failed");
+}
+BENCHMARK(BM_ThumbnailCapture)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same bytes as the slot and its thumbnail, written by plain stdio and flushed to the
+// disk.
+bool PlainWrite(const char* path, const void* bytes, size_t size) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  std::fwrite(bytes, 1, size, f);
+  std::fflush(f);
+  fsync(fileno(f));
+  std::fclose(f);
+  return true;
+}
+
 void BM_PlainWriteFsync(benchmark::State& state) {
   if (!StartGame()) return state.SkipWithError("the game did not start");
   const std::string bytes = BuildGameSlotText(g_SaveRecord);
+  const std::vector<uint8_t> thumb(kThumbHeaderBytes + kThumbWidth * 3 * kThumbRows, 0);
   for (auto _ : state) {
-    std::FILE* f = std::fopen("savedata/plain.d", "wb");
-    if (!f) return state.SkipWithError("cannot write");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fflush(f);
-    fsync(fileno(f));
-    std::fclose(f);
+    if (!PlainWrite("savedata/plain.d", bytes.data(), bytes.size()) ||
+        !PlainWrite("savedata/plain.bmp", thumb.data(), thumb.size()))
+      return state.SkipWithError("cannot write");
   }
-  state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.counters["bytes"] = static_cast<double>(bytes.size() + thumb.size());
 }
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -149,7 +174,7 @@ void BM_ScriptSetup(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptSetup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-[[maybe_unused]] const bool kSaveGoal = goal::AtMost("game save (checkpoint, slot with fsync, system data)",
+[[maybe_unused]] const bool kSaveGoal = goal::AtMost("game save (checkpoint, slot with fsync, system data, thumbnail)",
                                                      {"BM_SaveSlot", "", 1e3, "ms"}, 20);
 [[maybe_unused]] const bool kLoadStandsGoal = goal::AtMost(
     "load replay, 10 windows and 3 stand characters", {"BM_LoadReplay/0", "", 1e3, "ms"}, 50);
@@ -165,8 +190,10 @@ int main(int argc, char** argv) {
   auto seconds = [&](const char* run) { return results.count(run) ? results.at(run).realSeconds : 0.0; };
   const double save = seconds("BM_SaveSlot"), plain = seconds("BM_PlainWriteFsync");
   if (plain > 0)
-    goal::Why("game save", "plain write + fsync of the same bytes: " + goal::Figure(plain * 1e3, "ms") + " (save " +
+    goal::Why("game save", "plain write + fsync of the same slot and thumbnail bytes: " + goal::Figure(plain * 1e3, "ms") + " (save " +
                                goal::Figure(save / plain, "x") + ")");
+  const double capture = seconds("BM_ThumbnailCapture");
+  if (capture > 0) goal::Why("game save", "of it the thumbnail's capture (read-back and shrink): " + goal::Figure(capture * 1e3, "ms"));
   for (int arg : {0, 1}) {
     const double load = seconds(arg ? "BM_LoadReplay/1" : "BM_LoadReplay/0");
     const double script = seconds(arg ? "BM_ScriptSetup/1" : "BM_ScriptSetup/0");

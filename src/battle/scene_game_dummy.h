@@ -102,6 +102,32 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void UpdateOrderTarget(const PadInput& input);
   void RestoreInfoWindows();
   void SetFocusUnit(C_BaseChara* unit);
+  // The action period for the party's average feel: 2000 ms less the feel's share, never
+  // below 1 ms (the special gauge divides the clock by it).
+  static int32_t ActionPeriodFor(int32_t partyFeel);
+  // Whether a window number read from the scripts names one of windowCount windows.
+  static bool WindowTargetReachable(int32_t windowNo, int32_t windowCount);
+  // The unit of a party slot, null without the pool or outside it; the leader (the
+  // first of allies), null when allies is empty.
+  C_BaseChara* PartyUnit(int slot) const;
+  C_BaseChara* Leader() const;
+  // The text target of plain window number windowNo, null when the number names none.
+  C_Sprite* PlainWindowTarget(int32_t windowNo) const;
+
+  // The steps of one frame, in the order Update runs them.
+  void TrackRightClick();
+  void RunBattleClock();
+  void RightClick();
+  void AnchorStep(const PadInput& input);
+  // Objects, cut-in actors (or, with sides, the enemy and ally steps) and emitters.
+  void WorldStep(const PadInput& input, bool sides);
+  void RunMapProgram();
+  void RemoveQueuedUnits();
+  // The two endings: the script variables of the result, and the event the adventure
+  // runs next.
+  void EndBattleWon();
+  void EndBattleLost();
+  static void SetPendingEvent(const char* file);
 
   // ---- cameras and pointer input (scene_game_dummy_camera.cpp) ----
   void WheelInput();
@@ -206,8 +232,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   int32_t actionPeriod = 2000;  // ms; kept at least 1
   CharaStatus* allyStatus = nullptr;  // g_AllyStatus, 11 records
   std::vector<AllySkillEntry>* allySkills[11] = {};
-  gpu::Texture* miniMapTarget = nullptr;
-  gpu::Texture* traceTarget = nullptr;
+  // The text targets of the mini-map and trace windows, which the battle draws into.
+  C_Sprite* miniMapTarget = nullptr;
+  C_Sprite* traceTarget = nullptr;
   C_Sprite* radarSprite = nullptr;   // 512 x 512
   C_Sprite* screenSprite = nullptr;  // screen size
   int32_t traceWinNo = 0, traceWarnWinNo = 0, miniMapWinNo = 0;
@@ -288,3 +315,7 @@ struct BattleInputState {
   uint8_t highlight = 0;
 };
 extern BattleInputState g_BattleInput;
+
+// One frame of the close-up camera's turn from yaw towards wanted: an eighth of
+// (1 - cos of the angle between them), towards the nearer side; none when they agree.
+float FocusYawStep(float yaw, float wanted);

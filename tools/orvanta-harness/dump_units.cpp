@@ -1,12 +1,20 @@
 #include "dump_units.h"
 
+#include "battle/scene_game_dummy.h"
 #include "battle/scene_game_standin.h"
 
 nlohmann::ordered_json UnitsState() {
-  const auto* b = dynamic_cast<const C_SceneGameStandIn*>(g_CurrentScene);
-  if (!b) return nullptr;
+  std::vector<const C_AnimeChara*> placed;
+  if (const auto* b = dynamic_cast<const C_SceneGameStandIn*>(g_CurrentScene)) {
+    for (const C_AnimeChara* u : b->BattleUnits().Units()) placed.push_back(u);
+  } else if (const auto* d = dynamic_cast<const C_SceneGame_Dummy*>(g_CurrentScene)) {
+    for (const C_BaseChara* u : d->allUnits)
+      if (const auto* a = dynamic_cast<const C_AnimeChara*>(u)) placed.push_back(a);
+  } else {
+    return nullptr;
+  }
   nlohmann::ordered_json units = nlohmann::ordered_json::array();
-  for (const C_AnimeChara* u : b->BattleUnits().Units()) {
+  for (const C_AnimeChara* u : placed) {
     units.push_back({{"handle", u->handle},
                      {"side", u->side},
                      {"kind", u->kind},

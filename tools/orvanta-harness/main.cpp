@@ -70,6 +70,7 @@
 #include "dump_history_settings.h"
 #include "dump_slots.h"
 #include "dump_units.h"
+#include "dump_battle.h"
 #include "dump_calendar.h"
 #include "dump_quest_board.h"
 
@@ -555,6 +556,7 @@ Json StateDump(const RunRecord& r) {
   out["slots"] = SlotsState();
   out["history_settings"] = HistorySettingsState();
   out["units"] = UnitsState();
+  out["battle"] = BattleSceneState();
   out["calendar"] = CalendarState();
   out["quest_board"] = QuestBoardState();
   return out;
