@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/random_floor.h"
 #include "chara3d/anime_chara.h"
 #include "chara3d/camera.h"
 #include "chara3d/enemy_pty.h"
@@ -49,12 +50,8 @@ void Erase(std::vector<T>& v, const T& x) {
 }  // namespace
 
 int32_t C_SceneGame_Dummy::ActionPeriodFor(int32_t partyFeel) {
-  // Both products round to single precision: a feel of 5 gives 1951, not 1950.
-  const float share = static_cast<float>(partyFeel) * 0.01f;
-  const float ms = share * 1000.0f;
-  // A feel of 200 or more would leave no period at all, and the special gauge's tick
-  // divides the clock by it.
-  return std::max<int32_t>(1, 2000 - static_cast<int32_t>(ms));
+  // The rule the map load uses too (single-precision products, at least 1 ms).
+  return ::ActionPeriodFor(partyFeel);
 }
 
 bool C_SceneGame_Dummy::WindowTargetReachable(int32_t windowNo, int32_t windowCount) {

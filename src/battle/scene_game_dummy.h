@@ -37,6 +37,7 @@ class C_WindowLayer;
 class C_ZikiPty;
 struct AllySkillEntry;
 struct CharaStatus;
+struct RandomFloorPlan;
 // Built by later work: the spawners and area or timer events, the mesh effect objects
 // and the status panels. The scene holds them by pointer only.
 class C_GenerateChara;
@@ -191,6 +192,14 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void CheckRandomFloorEnd();
   // False when no free cell was found; the cell is then left as it was.
   bool FindFreeCell(int32_t* column, int32_t* row);
+  // The centre of the free cell nearest (column, row); false when the map has none.
+  bool FreeCellPoint(int32_t column, int32_t row, m3d::Vec3* point);
+  // "3dVovoder.lua" and the map program, then the program's "Init".
+  void RunMapScripts();
+  // The average feel of the counted members of party slots 0..3; 0 when none counts.
+  int32_t AveragePartyFeel() const;
+  // A random floor's spawner of one enemy group (a stand-in until the generators land).
+  void PlaceFloorSpawner(int32_t group, const m3d::Vec3& point, const RandomFloorPlan& plan, int32_t interval);
 
   // ---- world steps (scene_game_dummy_world.cpp) ----
   void UpdateEnemies(const PadInput& input);

@@ -45,3 +45,8 @@ void C_SceneGame_Dummy::DispatchPathRequest() {}
 void C_SceneGame_Dummy::TakePathResult() {}
 void C_SceneGame_Dummy::MarkOccupancy(const m3d::Vec3&) {}
 bool C_SceneGame_Dummy::IsCellOccupied(int32_t, int32_t) { return false; }
+// What the map loading asks of the pools: no unit is placed, no path grid is built, and
+// no party exists to be down.
+CharaHandle C_SceneGame_Dummy::SetAlly(const m3d::Vec3&, int32_t, float) { return -1; }
+void C_SceneGame_Dummy::BuildPathGrid() {}
+bool C_SceneGame_Dummy::IsAllAllyDown() const { return false; }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "battle/map_set_standin.h"
+#include "battle/map_setting.h"
 #include "battle/scene_game_standin.h"
 #include "core/random_source.h"
 #include "script/event_main.h"
@@ -46,9 +46,10 @@ void NearestFreeCell(C_MapSimplePty& map, int32_t* column, int32_t* row) {
 void C_SceneGameStandIn::LoadBattleMap() {
   std::string name = engine ? engine->GetFlagStr("T_BattleMapFile") : std::string();
   if (name.empty()) name = kDefaultMapSet;
-  const MapSetStandIn set = LoadMapSettingStandIn(name.c_str());
+  if (!engine) return;
+  const MapSetting set = LoadMapSetting(*engine, name.c_str());
   // The map without its models is no map: the scene then draws the props on their own.
-  mapLoaded_ = set.hasNames && map_.Create(0, set.model.c_str(), set.collisionModel.c_str(), set.mapData.c_str()) == 0;
+  mapLoaded_ = set.HasNames() && map_.Create(0, set.names[0], set.names[1], set.names[2]) == 0;
   if (mapLoaded_ && name.find(kRandomMapSet) != std::string::npos) {
     const double f = engine ? engine->GetFlagNum("T_BattleRandomFloor") : 0.0;
     const int32_t floor = std::fabs(f) < 2147483648.0 ? static_cast<int32_t>(f) : 0;

@@ -39,6 +39,7 @@ uint8_t g_TitleMoviePlaying = 0, g_SandBoxMoviePlaying = 0;
 std::atomic<uint8_t> g_MovieFrameReady{1};
 char g_PendingEventFile[kPendingEventBytes] = {};
 char g_PendingEventLabel[kPendingEventBytes] = {};
+std::string g_DebugText;
 DateRow g_Calendar[kCalendarDays] = {};
 
 void SetScreenSize(int width, int height) {

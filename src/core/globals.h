@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // Screen
 extern int g_DesignWidth, g_DesignHeight;  // layout design space [1280, 720]
@@ -59,6 +60,9 @@ extern std::atomic<uint8_t> g_MovieFrameReady;
 constexpr int kPendingEventBytes = 255;
 extern char g_PendingEventFile[kPendingEventBytes];
 extern char g_PendingEventLabel[kPendingEventBytes];
+// Debug text the viewer's overlay shows (code page 932); the battle writes a random
+// floor's caption into it.
+extern std::string g_DebugText;
 
 // The story calendar: one row per day, day 0 first, filled from datesTable.lua.
 struct DateRow {
