@@ -10,10 +10,9 @@
 
 namespace {
 
-// Stand-ins for the functions not built yet (the spawners and area or timer triggers,
-// and the battle's state, maps and placing until the battle scene provides them): a
-// script that calls one is told in the debug output and gets 0, so the scripts around it
-// run on. The stand-in of a function that
+// Stand-ins for the functions of the spawners and area or timer triggers, until the
+// generators are built: a script that calls one is told in the debug output and gets 0,
+// so the scripts around it run on. The stand-in of a function that
 // reads its arguments from the first still refuses a first argument no battle function
 // takes (neither a number nor a text), as the function itself will.
 enum StandInArgs { kFirst, kNone };
@@ -24,20 +23,6 @@ struct StandIn {
 };
 
 constexpr StandIn kStandIns[] = {
-    {"ScMapJump", kFirst},
-    {"ScSetMapMaxEnemyCount", kFirst},
-    {"ScGetGameWorldTime", kNone},
-    {"ScSetMapTimeLimit", kFirst},
-    {"ScCheckAllEnemyDestroy", kNone},
-    {"ScCheckAllAllyEnableCombat", kNone},
-    {"ScCheckBrokenObjCount", kNone},
-    {"ScCheckIsDeadChara", kFirst},
-    {"ScSetEnemyInMemory", kFirst},
-    {"ScSetEnemy", kFirst},
-    {"ScSetAlly", kFirst},
-    {"ScSetObject", kFirst},
-    {"ScSetEffectObject", kFirst},
-    {"ScDeleteEffectObject", kFirst},
     {"ScSetGenerator2D", kFirst},
     {"ScSetGeneratorItem", kFirst},
     {"ScAddTriggerCharaToGenerator", kFirst},
@@ -51,13 +36,8 @@ constexpr StandIn kStandIns[] = {
     {"ScSetGeneratorItemSubActionPattern", kFirst},
     {"ScSetGeneratorItemTargetChara", kFirst},
     {"ScBindGeneratorToChara", kFirst},
-    {"ScMoveCameraChara", kFirst},
     {"ScSetTargetGenerator", kFirst},
-    {"ScAddCharaTargetPos", kFirst},
     {"ScGetCallCharaID", kNone},
-    {"ScGetPlayerLevel", kNone},
-    {"ScGetAllyPartyLevel", kNone},
-    {"ScPlayBattleStartVoice", kNone},
     {"ScSetAutoSkillUseRateGen", kFirst},
     {"ScSetAutoSkillUseFrequencyGen", kFirst},
     {"ScSetAutoSkillHelpTargetCharaGen", kFirst},
@@ -69,9 +49,6 @@ constexpr StandIn kStandIns[] = {
     {"ScSetAutoSkillMultiRecStateSkillNoGen", kFirst},
     {"ScSetAutoSkillAssistSkillNoGen", kFirst},
     {"ScSetAutoSkillOtherSkillNoGen", kFirst},
-    {"ScMapInitRandom", kNone},
-    {"ScMapDestroyRandom", kNone},
-    {"ScMapExecuteRandom", kNone},
 };
 constexpr size_t kStandInCount = sizeof kStandIns / sizeof kStandIns[0];
 
@@ -99,5 +76,6 @@ const auto kBattleScriptFunctions = MakeTable(std::make_index_sequence<kStandInC
 void AddBattleScriptFunctions() {
   AddScriptFunctionTable(kBattlePartyFunctions);
   AddScriptFunctionTable(kBattleUnitFunctions);
+  AddScriptFunctionTable(kBattleSceneFunctions);
   AddScriptFunctionTable(kBattleScriptFunctions.rows);
 }

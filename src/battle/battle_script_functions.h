@@ -7,6 +7,8 @@
 extern const luaL_Reg kBattlePartyFunctions[];
 // Orders and AI settings of single units, by handle.
 extern const luaL_Reg kBattleUnitFunctions[];
+// The battle's state, end conditions, maps, camera and placing.
+extern const luaL_Reg kBattleSceneFunctions[];
 
 // Adds the battle's table to the script-function table (before the script state is
 // filled). Those not built yet are stand-ins that say so in the debug output and return 0.

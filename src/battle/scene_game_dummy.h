@@ -136,7 +136,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   bool CameraDragInput(PadInput& input);
   void MousePick(PadInput& input, bool pickUnits);
   void UpdateCameras(PadInput& input);
-  void MoveCameraPos(const m3d::Vec3& position);
+  // The camera anchor's walk to a grid cell's centre, for the scripts
+  // (battle_script_scene.cpp).
+  void MoveCameraPos(float column, float row);
 
   // ---- effects and sounds (scene_game_dummy.cpp; stand-ins until the effects work lands) ----
   void AddEffectChara(const char* file) override;

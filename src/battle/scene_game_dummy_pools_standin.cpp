@@ -50,3 +50,13 @@ bool C_SceneGame_Dummy::IsCellOccupied(int32_t, int32_t) { return false; }
 CharaHandle C_SceneGame_Dummy::SetAlly(const m3d::Vec3&, int32_t, float) { return -1; }
 void C_SceneGame_Dummy::BuildPathGrid() {}
 bool C_SceneGame_Dummy::IsAllAllyDown() const { return false; }
+// What the scripts ask of the pools, standing in the same way: nothing is placed or
+// preloaded, no unit is dead, nothing is broken, and the party's level is that of an
+// empty party.
+CharaHandle C_SceneGame_Dummy::SetEnemy(const m3d::Vec3&, int32_t, float, int32_t) { return -1; }
+CharaHandle C_SceneGame_Dummy::SetObject(const char*, bool, const m3d::Vec3&, float) { return -1; }
+int C_SceneGame_Dummy::SetEnemyInMemory(const std::vector<int32_t>&) { return 0; }
+bool C_SceneGame_Dummy::IsDeadChara(CharaHandle) const { return false; }
+int C_SceneGame_Dummy::CountBrokenObj() const { return 0; }
+int C_SceneGame_Dummy::GetPartyAverageLevel() const { return 1; }
+void C_SceneGame_Dummy::ClearMapObjects() {}
