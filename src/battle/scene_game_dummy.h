@@ -185,6 +185,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void TakePathResult();
   void MarkOccupancy(const m3d::Vec3& position);
   bool IsCellOccupied(int32_t column, int32_t row) override;
+  bool IsDowned(const C_BaseChara* unit) override;
+  // The world point (x, z) at the centre of a path-grid cell.
+  m3d::Vec2 RoutePoint(int32_t column, int32_t row) const;
 
   // ---- map loading and random floor (scene_game_dummy_map.cpp) ----
   void LoadBattleMap(const char* mapSetName);
@@ -218,6 +221,8 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
                        float radius) override;
   void RecoverInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t flags, float share,
                      float radius) override;
+  // The short thanks of a party member whose companion's support reaches it.
+  void SupportVoice(C_BaseChara* unit);
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits
