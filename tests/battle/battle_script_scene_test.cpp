@@ -156,6 +156,9 @@ class BattleSceneScriptInBattle : public BattleSceneScript {
 };
 
 TEST_F(BattleSceneScriptInBattle, TheMapIsWonOnlyAgainstAQuota) {
+  // Before any member is placed the party is down and its level is 1.
+  EXPECT_EQ(Call("ScCheckAllAllyEnableCombat()"), "1");
+  EXPECT_EQ(Call("ScGetAllyPartyLevel()"), "1");
   const struct {
     int32_t quota, defeated;
     const char* result;
