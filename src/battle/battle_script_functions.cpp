@@ -10,9 +10,9 @@
 
 namespace {
 
-// Stand-ins for the functions that reach into the battle scene's units, map and state,
-// until the battle scene provides them: a script that calls one is told in the debug
-// output and gets 0, so the scripts around it run on. The stand-in of a function that
+// Stand-ins for the functions of the spawners and area or timer triggers, until the
+// generators are built: a script that calls one is told in the debug output and gets 0,
+// so the scripts around it run on. The stand-in of a function that
 // reads its arguments from the first still refuses a first argument no battle function
 // takes (neither a number nor a text), as the function itself will.
 enum StandInArgs { kFirst, kNone };
@@ -23,29 +23,6 @@ struct StandIn {
 };
 
 constexpr StandIn kStandIns[] = {
-    {"ScLearnSkill", kFirst},
-    {"ScIsLearnedSkill", kFirst},
-    {"ScGetSkillName", kFirst},
-    {"ScGetLearnedSkillCount", kFirst},
-    {"ScGetSkillNameFromLearnedNo", kFirst},
-    {"ScGetLearnSkillUseMP", kFirst},
-    {"ScGetLearnSkillLearnCost", kFirst},
-    {"ScCompelAllyLevelUp", kFirst},
-    {"ScInitAllyStatus", kNone},
-    {"ScMapJump", kFirst},
-    {"ScSetMapMaxEnemyCount", kFirst},
-    {"ScGetGameWorldTime", kNone},
-    {"ScSetMapTimeLimit", kFirst},
-    {"ScCheckAllEnemyDestroy", kNone},
-    {"ScCheckAllAllyEnableCombat", kNone},
-    {"ScCheckBrokenObjCount", kNone},
-    {"ScCheckIsDeadChara", kFirst},
-    {"ScSetEnemyInMemory", kFirst},
-    {"ScSetEnemy", kFirst},
-    {"ScSetAlly", kFirst},
-    {"ScSetObject", kFirst},
-    {"ScSetEffectObject", kFirst},
-    {"ScDeleteEffectObject", kFirst},
     {"ScSetGenerator2D", kFirst},
     {"ScSetGeneratorItem", kFirst},
     {"ScAddTriggerCharaToGenerator", kFirst},
@@ -59,33 +36,8 @@ constexpr StandIn kStandIns[] = {
     {"ScSetGeneratorItemSubActionPattern", kFirst},
     {"ScSetGeneratorItemTargetChara", kFirst},
     {"ScBindGeneratorToChara", kFirst},
-    {"ScMoveCameraChara", kFirst},
-    {"ScSetMapBoss", kFirst},
-    {"ScSetMapTarget", kFirst},
-    {"ScSetActionPattarn", kFirst},
-    {"ScSetSubActionPattarn", kFirst},
-    {"ScSetTargetChara", kFirst},
     {"ScSetTargetGenerator", kFirst},
-    {"ScResetCharaTargetPos", kFirst},
-    {"ScAddCharaTargetPos", kFirst},
-    {"ScInitCharaTargetPos", kFirst},
     {"ScGetCallCharaID", kNone},
-    {"ScRecoverLife", kFirst},
-    {"ScGetPlayerLevel", kNone},
-    {"ScGetAllyPartyLevel", kNone},
-    {"ScPlayBattleStartVoice", kNone},
-    {"ScResetAllyStatus", kNone},
-    {"ScSetAutoSkillUseRate", kFirst},
-    {"ScSetAutoSkillUseFrequency", kFirst},
-    {"ScSetAutoSkillHelpTargetChara", kFirst},
-    {"ScSetAutoSkillAttackSkillNo", kFirst},
-    {"ScSetAutoSkillMultiAttackSkillNo", kFirst},
-    {"ScSetAutoSkillRecoverSkillNo", kFirst},
-    {"ScSetAutoSkillMultiRecoverSkillNo", kFirst},
-    {"ScSetAutoSkillRecStateSkillNo", kFirst},
-    {"ScSetAutoSkillMultiRecStateSkillNo", kFirst},
-    {"ScSetAutoSkillAssistSkillNo", kFirst},
-    {"ScSetAutoSkillOtherSkillNo", kFirst},
     {"ScSetAutoSkillUseRateGen", kFirst},
     {"ScSetAutoSkillUseFrequencyGen", kFirst},
     {"ScSetAutoSkillHelpTargetCharaGen", kFirst},
@@ -97,9 +49,6 @@ constexpr StandIn kStandIns[] = {
     {"ScSetAutoSkillMultiRecStateSkillNoGen", kFirst},
     {"ScSetAutoSkillAssistSkillNoGen", kFirst},
     {"ScSetAutoSkillOtherSkillNoGen", kFirst},
-    {"ScMapInitRandom", kNone},
-    {"ScMapDestroyRandom", kNone},
-    {"ScMapExecuteRandom", kNone},
 };
 constexpr size_t kStandInCount = sizeof kStandIns / sizeof kStandIns[0];
 
@@ -124,4 +73,9 @@ const auto kBattleScriptFunctions = MakeTable(std::make_index_sequence<kStandInC
 
 }  // namespace
 
-void AddBattleScriptFunctions() { AddScriptFunctionTable(kBattleScriptFunctions.rows); }
+void AddBattleScriptFunctions() {
+  AddScriptFunctionTable(kBattlePartyFunctions);
+  AddScriptFunctionTable(kBattleUnitFunctions);
+  AddScriptFunctionTable(kBattleSceneFunctions);
+  AddScriptFunctionTable(kBattleScriptFunctions.rows);
+}

@@ -1,8 +1,15 @@
 // The battle's script functions: those that reach into the battle scene's units, map and
 // state. The battle adds them to the script engine's table at start-up.
 #pragma once
+#include <lua.hpp>
+
+// The party's records and skills (need no battle).
+extern const luaL_Reg kBattlePartyFunctions[];
+// Orders and AI settings of single units, by handle.
+extern const luaL_Reg kBattleUnitFunctions[];
+// The battle's state, end conditions, maps, camera and placing.
+extern const luaL_Reg kBattleSceneFunctions[];
 
 // Adds the battle's table to the script-function table (before the script state is
-// filled). Until the battle scene provides them, each is a stand-in that says so in the
-// debug output and returns 0.
+// filled). Those not built yet are stand-ins that say so in the debug output and return 0.
 void AddBattleScriptFunctions();

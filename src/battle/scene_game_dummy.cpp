@@ -296,7 +296,11 @@ void C_SceneGame_Dummy::RunMapProgram() {
     lua_close(data);
   }
   if (L) RunLuaFile(L, engine->mapFiles[3]);
+  const size_t before = messageQueue.size();
   engine->CallLuaFunction("Execute");
+  // The map program runs after this frame's messages were answered, and the next frame's
+  // UI step empties the queue: what it sent (the endings) is kept for the next answer.
+  mapProgramMessages.assign(messageQueue.begin() + static_cast<std::ptrdiff_t>(before), messageQueue.end());
 }
 
 void C_SceneGame_Dummy::RemoveQueuedUnits() {
@@ -343,6 +347,8 @@ int C_SceneGame_Dummy::Update(const PadInput& input) {
   WheelInput();
   g_CursorId = 103;
   UpdateUI(input);
+  messageQueue.insert(messageQueue.begin(), mapProgramMessages.begin(), mapProgramMessages.end());
+  mapProgramMessages.clear();
   // The status panels' mouse step comes with the panels.
   int next = ProcMessage();
   // A script's own scene request (the scene-change function) counts like a message's.

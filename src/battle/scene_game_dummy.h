@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "chara3d/battle_services.h"
@@ -123,6 +124,8 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // Objects, cut-in actors (or, with sides, the enemy and ally steps) and emitters.
   void WorldStep(const PadInput& input, bool sides);
   void RunMapProgram();
+  // What the map program's Execute sent, answered at the next frame's messages.
+  std::vector<std::string> mapProgramMessages;
   void RemoveQueuedUnits();
   // The two endings: the script variables of the result, and the event the adventure
   // runs next.
@@ -136,7 +139,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   bool CameraDragInput(PadInput& input);
   void MousePick(PadInput& input, bool pickUnits);
   void UpdateCameras(PadInput& input);
-  void MoveCameraPos(const m3d::Vec3& position);
+  // The camera anchor's walk to a grid cell's centre, for the scripts
+  // (battle_script_scene.cpp).
+  void MoveCameraPos(float column, float row);
 
   // ---- effects and sounds (scene_game_dummy.cpp; stand-ins until the effects work lands) ----
   void AddEffectChara(const char* file) override;

@@ -106,10 +106,6 @@ void C_SceneGame_Dummy::MousePick(PadInput&, bool) {
   }
 }
 
-void C_SceneGame_Dummy::MoveCameraPos(const m3d::Vec3&) {
-  // Stands for the scripted camera move of the battle-control work.
-}
-
 void C_SceneGame_Dummy::UpdateCameras(PadInput& input) {
   if (!camera || !focusCamera) return;
   if (partyPool && !allies.empty()) {

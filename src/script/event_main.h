@@ -394,6 +394,9 @@ class C_EventMain : public ScriptWaitHost {
   // While set, the scene gives the history window neither input nor its frame update, so
   // the wheel cannot open the backlog (the history settings command sets it).
   uint8_t historyLock = 0;
+  // Set by a map change from a script: the next frame step only clears it, so the script
+  // goes on after the new map has had its first frame.
+  uint8_t skipNextUpdate = 0;
   // The texts of message windows 0 and 1 kept by the capture command for its resume.
   std::string savedMessages[2];
   std::string textTargetType = "MES";  // the default text target of text paragraphs

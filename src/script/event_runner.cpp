@@ -70,6 +70,10 @@ void C_EventMain::SetEventState(int s) {
 int C_EventMain::Update() {
   // A scene that runs the step again from inside a line would run lines inside a line.
   if (inUpdate_) return 0;
+  if (skipNextUpdate) {
+    skipNextUpdate = 0;
+    return 0;
+  }
   const int result = StepFrame();
   while (!afterStep_.empty()) {
     std::function<void()> work = std::move(afterStep_.front());

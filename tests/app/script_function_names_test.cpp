@@ -153,8 +153,10 @@ TEST(ScriptFunctionNames, EveryNameIsRegisteredOnceAndReadsItsArgumentsAsScripts
       ADD_FAILURE() << n.name << " is not registered";
       continue;
     }
-    // "all" and "mixed" both test the first argument before any other.
-    const Style want = n.style == kAll || n.style == kMixed ? kFirst : n.style;
+    // "all" tests the first argument before any other. "mixed" tests the first for a
+    // name; a row of tables is none, so the last five are read and the fifth from the
+    // end is refused.
+    const Style want = n.style == kAll ? kFirst : n.style == kMixed ? kLast : n.style;
     EXPECT_EQ(Probe(L, n.name), want) << n.name;
   }
   g_EventMain = engine;

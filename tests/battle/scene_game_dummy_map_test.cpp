@@ -168,9 +168,10 @@ TEST_F(BattleMapTest, TheFloorEndsWhenTheTargetIsReached) {
     int32_t quota, defeated;
     bool jumps;
   } cases[] = {{3, 3, true}, {3, 2, false}, {0, 0, false}, {-1, 5, false}};
-  // One party member stands, so the floor is not lost while its target is checked.
-  battle->partyPool[1].life = 100;
-  battle->partyMembers.push_back(&battle->partyPool[1]);
+  // A member still standing: an empty party counts as all down, which ends the floor too.
+  C_BaseChara standing;
+  standing.life = 1;
+  battle->partyMembers = {&standing};
   engine->StartEvent("3dEvTest.evt", "*lbl_MapClear", battle.get());
   const int clearLine = engine->currentLine;
   for (const Case& c : cases) {
@@ -181,6 +182,7 @@ TEST_F(BattleMapTest, TheFloorEndsWhenTheTargetIsReached) {
     battle->CheckRandomFloorEnd();
     EXPECT_EQ(engine->currentLine == clearLine, c.jumps) << c.quota << " " << c.defeated;
   }
+  battle->partyMembers.clear();
 }
 
 // A jump by number takes its names from the map table; party slot 0 stands at the point

@@ -2,7 +2,10 @@
 """Writes the demo's battle map, made from nothing:
 
   map_0000set.lua   the map set: the four file names, light, ambient colour and fog
-  map_0000prog.lua  the map program (Init and Execute, both empty)
+  map_0000prog.lua  the map program: Init arms the ending, Execute sends "END_BATTLE" once
+                    every enemy of the quota is down, "LOSE_BATTLE" once the party is
+  3dVovoder.lua     the map programs' defaults (Init and Execute that do nothing)
+  mapEventTable.lua the maps by number for a script's map jump (GetMapSceneConf)
   map_0000.lua      the map data: a 20 x 20 grid of 1.0 cells, walls round the edge and
                     a few inside, the wall block at placement index 1 in every wall cell
   map_floor.x       the floor the map draws: 20 x 20, two tones of stone in a checkerboard
@@ -130,11 +133,56 @@ FogColorG = 190
 FogColorB = 210
 """
 
-MAP_PROG = """-- The demo battle map's program: nothing to set up, nothing to do each frame.
+MAP_PROG = """-- The demo battle map's program. The battle runs this file again before every Execute,
+-- so the ending's guard keeps its value from the frame before.
+g_DemoMapEnded = g_DemoMapEnded or 0
+
+-- After the map has loaded: the battle has not ended yet.
+function Init()
+  g_DemoMapEnded = 0
+end
+
+-- Every frame: the battle is won when every enemy of the quota is down, and lost when no
+-- member of the party can fight on. Each ending is sent once; the scene leaves the
+-- battle at the next frame.
+function Execute()
+  if g_DemoMapEnded ~= 0 then
+    return
+  end
+  if ScCheckAllEnemyDestroy() == 1 then
+    g_DemoMapEnded = 1
+    ScSendMessage("END_BATTLE")
+  elseif ScCheckAllAllyEnableCombat() == 1 then
+    g_DemoMapEnded = 1
+    ScSendMessage("LOSE_BATTLE")
+  end
+end
+"""
+
+VOVODER = """-- What every map program starts from: the battle runs this file before the map's own
+-- program, whose Init and Execute replace these.
 function Init()
 end
 
 function Execute()
+end
+"""
+
+# GetMapSceneConf(map number + 1): model, collision model, map data, light type, diffuse,
+# specular, direction, range, ambient, fog start and end, fog colour (22 values).
+MAP_EVENT_TABLE = """-- The battle maps by number, for a script's map jump: GetMapSceneConf is called with the
+-- map number plus 1. Map 0 is the demo map by day, map 1 the same map at dusk.
+local maps = {
+  { "map_floor.x", "map_atari.x", "map_0000.lua", 2, 0.9, 0.88, 0.8, 0.3, 0.3, 0.3,
+    0.6, -1.0, 0.4, 1000.0, 120, 120, 130, 12.0, 30.0, 180, 190, 210 },
+  { "map_floor.x", "map_atari.x", "map_0000.lua", 2, 0.7, 0.45, 0.3, 0.2, 0.15, 0.1,
+    -0.5, -0.6, 0.6, 1000.0, 70, 60, 80, 8.0, 24.0, 90, 60, 70 },
+}
+
+function GetMapSceneConf(n)
+  local m = maps[n] or maps[1]
+  return m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11],
+         m[12], m[13], m[14], m[15], m[16], m[17], m[18], m[19], m[20], m[21], m[22]
 end
 """
 
@@ -144,7 +192,8 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for name, text in [("map_0000set.lua", MAP_SET), ("map_0000prog.lua", MAP_PROG), ("map_0000.lua", map_data()),
+    for name, text in [("map_0000set.lua", MAP_SET), ("map_0000prog.lua", MAP_PROG),
+                       ("3dVovoder.lua", VOVODER), ("mapEventTable.lua", MAP_EVENT_TABLE), ("map_0000.lua", map_data()),
                        ("map_floor.x", floor()), ("map_wall01.x", wall_block()), ("map_atari.x", atari())]:
         with open(os.path.join(out, name), "w", newline="\n") as f:
             f.write(text)
