@@ -60,15 +60,20 @@ def quads_mesh(name, quads, materials):
     return mesh_block(name, verts, faces, mats, materials)
 
 
-def floor():
-    h = SIDE / 2
+def checker_floor(side, colours):
+    """A side x side floor of unit tiles in two alternating colours, centred on the origin."""
+    h = side / 2
     quads = []
-    for r in range(SIDE):
-        for c in range(SIDE):
+    for r in range(side):
+        for c in range(side):
             x0, x1 = c - h, c + 1 - h
             z1, z0 = h - r, h - r - 1
             quads.append(((x0, 0, z0), (x0, 0, z1), (x1, 0, z1), (x1, 0, z0), (r + c) % 2))
-    return HEADER + quads_mesh("Floor", quads, [material((0.62, 0.60, 0.55, 1.0)), material((0.50, 0.52, 0.47, 1.0))])
+    return HEADER + quads_mesh("Floor", quads, [material(colours[0]), material(colours[1])])
+
+
+def floor():
+    return checker_floor(SIDE, ((0.62, 0.60, 0.55, 1.0), (0.50, 0.52, 0.47, 1.0)))
 
 
 def wall_block():

@@ -18,21 +18,14 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_battle_map import quads_mesh  # noqa: E402
+from make_battle_map import checker_floor, quads_mesh  # noqa: E402
 from make_models import HEADER, material  # noqa: E402
 
 SIDE = 28  # the largest floor the battle generates
 
 
 def ground():
-    h = SIDE / 2
-    quads = []
-    for r in range(SIDE):
-        for c in range(SIDE):
-            x0, x1 = c - h, c + 1 - h
-            z1, z0 = h - r, h - r - 1
-            quads.append(((x0, 0, z0), (x0, 0, z1), (x1, 0, z1), (x1, 0, z0), (r + c) % 2))
-    return HEADER + quads_mesh("Floor", quads, [material((0.52, 0.55, 0.60, 1.0)), material((0.42, 0.45, 0.50, 1.0))])
+    return checker_floor(SIDE, ((0.52, 0.55, 0.60, 1.0), (0.42, 0.45, 0.50, 1.0)))
 
 
 def atari():
