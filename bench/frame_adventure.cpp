@@ -122,7 +122,6 @@ std::string MakeGameFolder() {
 
 // The game is started once: some of its objects exist once per process.
 uint32_t g_clock = 1000;
-bool g_started = false;
 std::string g_folder;
 
 int g_engineFrames = 0;  // frames run so far; the next one has this index
@@ -230,16 +229,7 @@ bool StartGame(std::string* why) {
   return true;
 }
 
-bool GameReady(benchmark::State& state) {
-  static bool tried = false;
-  static std::string why;
-  if (!tried) {
-    tried = true;
-    g_started = StartGame(&why);
-  }
-  if (!g_started) state.SkipWithError(why.c_str());
-  return g_started;
-}
+bool GameReady(benchmark::State& state) { return gamebench::StartOnce(state, StartGame); }
 
 // ---- the bare program ----
 

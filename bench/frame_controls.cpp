@@ -32,6 +32,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "game_bench.h"
 #include "goal_report.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -136,7 +137,6 @@ std::string MakeGameFolder() {
 }
 
 uint32_t g_clock = 1000;
-bool g_started = false;
 std::string g_folder;
 bool g_histByRegistry = false;  // the history window made through the registry
 bool g_force = false;  // every frame drawn, never kept
@@ -223,17 +223,7 @@ bool StartGame(std::string* why) {
   return true;
 }
 
-bool GameReady(benchmark::State& state) {
-  static bool tried = false;
-  static std::string why;
-  if (!tried) {
-    tried = true;
-    g_started = StartGame(&why);
-    if (!g_started) std::printf("engine: %s\n", why.c_str());
-  }
-  if (!g_started) state.SkipWithError(why.c_str());
-  return g_started;
-}
+bool GameReady(benchmark::State& state) { return gamebench::StartOnce(state, StartGame); }
 
 // ---- the bare program ----
 

@@ -236,16 +236,7 @@ bool StartGame(std::string* why) {
   return true;
 }
 
-bool GameReady(benchmark::State& state) {
-  static bool tried = false, started = false;
-  static std::string why;
-  if (!tried) {
-    tried = true;
-    started = StartGame(&why);
-  }
-  if (!started) state.SkipWithError(why.c_str());
-  return started;
-}
+bool GameReady(benchmark::State& state) { return gamebench::StartOnce(state, StartGame); }
 
 // ---- the bare program ----
 

@@ -3,9 +3,11 @@
 // replaces (a clock the benchmark advances, the screen-size answer, the random seed, no
 // device pacing), and its end, which removes the folder again.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -17,6 +19,21 @@
 #include "platform/message_box.h"
 
 namespace gamebench {
+
+// The game is started once for all the runs of a program, by the first run that asks;
+// every run after a failed start is skipped with the start's reason.
+template <typename Start>
+bool StartOnce(benchmark::State& state, Start start) {
+  static bool tried = false, started = false;
+  static std::string why;
+  if (!tried) {
+    tried = true;
+    started = start(&why);
+    if (!started) std::printf("engine: %s\n", why.c_str());
+  }
+  if (!started) state.SkipWithError(why.c_str());
+  return started;
+}
 
 // A new folder in the temporary folder named after the benchmark and the process, with
 // the files every start-up reads (taken from the demo), the named demo files besides, and

@@ -4,7 +4,8 @@
 //   the save record and replaces the slot file through the safe writer (written, flushed
 //   to the disk, renamed over the slot), then the system data, and captures the screen's
 //   240-row thumbnail and writes it beside the slot the same safe way; the plain side
-//   writes the same slot and thumbnail bytes with stdio and fsync. Goal: under 20 ms.
+//   captures the same thumbnail and writes it and the slot's bytes with stdio and fsync.
+//   Goal: under 20 ms.
 // - the load reads that slot and rebuilds the scene from it (once with the 3 stand
 //   characters, once with the event picture made of its parts); the plain side is the
 //   script's own set-up of the same scene through its command lines. Goal: under 50 ms.
@@ -144,13 +145,17 @@ bool PlainWrite(const char* path, const void* bytes, size_t size) {
 void BM_PlainWriteFsync(benchmark::State& state) {
   if (!StartGame()) return state.SkipWithError("the game did not start");
   const std::string bytes = BuildGameSlotText(g_SaveRecord);
-  const std::vector<uint8_t> thumb(kThumbHeaderBytes + kThumbWidth * 3 * kThumbRows, 0);
+  size_t written = 0;
   for (auto _ : state) {
+    // The screen is captured on this side too, so the two differ only in how they save.
+    const int thumb = CaptureBackBufferThumbnail(g_CurrentScene->backBuffer, kThumbRows);
+    if (thumb <= 0) return state.SkipWithError("the capture failed");
     if (!PlainWrite("savedata/plain.d", bytes.data(), bytes.size()) ||
-        !PlainWrite("savedata/plain.bmp", thumb.data(), thumb.size()))
+        !PlainWrite("savedata/plain.bmp", g_ThumbBitmap.data(), static_cast<size_t>(thumb)))
       return state.SkipWithError("cannot write");
+    written = bytes.size() + static_cast<size_t>(thumb);
   }
-  state.counters["bytes"] = static_cast<double>(bytes.size() + thumb.size());
+  state.counters["bytes"] = static_cast<double>(written);
 }
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -190,7 +195,7 @@ int main(int argc, char** argv) {
   auto seconds = [&](const char* run) { return results.count(run) ? results.at(run).realSeconds : 0.0; };
   const double save = seconds("BM_SaveSlot"), plain = seconds("BM_PlainWriteFsync");
   if (plain > 0)
-    goal::Why("game save", "plain write + fsync of the same slot and thumbnail bytes: " + goal::Figure(plain * 1e3, "ms") + " (save " +
+    goal::Why("game save", "plain capture, write + fsync of the same slot and thumbnail: " + goal::Figure(plain * 1e3, "ms") + " (save " +
                                goal::Figure(save / plain, "x") + ")");
   const double capture = seconds("BM_ThumbnailCapture");
   if (capture > 0) goal::Why("game save", "of it the thumbnail's capture (read-back and shrink): " + goal::Figure(capture * 1e3, "ms"));
