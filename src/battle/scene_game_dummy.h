@@ -165,7 +165,7 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   const std::vector<C_BaseChara*>* UnitsOfSide(int32_t side) override;
   int32_t PartyMemberNumber(int32_t slot) override;
   CharaHandle SetAlly(const m3d::Vec3& position, int32_t kind, float angle);
-  CharaHandle SetEnemy(const m3d::Vec3& position, int32_t kind, float angle, int32_t level);
+  CharaHandle SetEnemy(const m3d::Vec3& position, int32_t kind, float angle, int32_t level) override;
   CharaHandle SummonChara(const m3d::Vec3& position, int32_t kind, float angle, int32_t level);
   C_BaseChara* SummonChara(int32_t number, const m3d::Vec3& position, float angle, int32_t level) override;
   CharaHandle SetObject(const char* dataName, bool breakable, const m3d::Vec3& position, float angle);

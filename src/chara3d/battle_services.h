@@ -35,6 +35,12 @@ class BattleServices {
     return nullptr;
   }
   virtual void ReviveChara(C_BaseChara* unit, float share) {}
+  // An enemy of the kind placed at the position: its handle, -1 when none was placed.
+  virtual int32_t SetEnemy(const m3d::Vec3& position, int32_t kind, float angle, int32_t level) { return -1; }
+  // ---- events the battle's objects start (the generators): the event file at the label,
+  // and the generator the running event reads as the one that started it (-1 none)
+  virtual void StartBattleEvent(const char* file, const char* label) {}
+  virtual void SetCallingGenerator(int32_t number) {}
   // ---- hits and area effects
   virtual void ApplyHit(C_BaseChara* attacker, C_BaseChara* target, int32_t power, int32_t ailment,
                         int32_t ailmentRate) {}
