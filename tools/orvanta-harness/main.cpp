@@ -73,6 +73,7 @@
 #include "dump_battle.h"
 #include "dump_calendar.h"
 #include "dump_quest_board.h"
+#include "dump_generators.h"
 
 namespace {
 
@@ -559,6 +560,7 @@ Json StateDump(const RunRecord& r) {
   out["battle"] = BattleSceneState();
   out["calendar"] = CalendarState();
   out["quest_board"] = QuestBoardState();
+  out["generators"] = GeneratorsState();
   return out;
 }
 
