@@ -61,13 +61,22 @@ struct Battle {
       generators.push_back(std::move(gen));
     }
   }
-  // The units walk round circles that cross many areas.
-  void Move(int frame) {
-    for (size_t i = 0; i < units.size(); ++i) {
-      const float a = float(frame) * 0.02f + float(i) * 0.7f;
-      units[i]->position = {std::cos(a) * 20.0f, 0, std::sin(a) * 10.0f};
-    }
+  // The units walk round circles that cross many areas: their places for a run of frames
+  // are worked out beforehand, so a frame only copies them in.
+  static constexpr int kPath = 256;
+  void PlanPaths() {
+    paths.resize(kPath * units.size());
+    for (int f = 0; f < kPath; ++f)
+      for (size_t i = 0; i < units.size(); ++i) {
+        const float a = float(f) * 0.02f + float(i) * 0.7f;
+        paths[size_t(f) * units.size() + i] = {std::cos(a) * 20.0f, 0, std::sin(a) * 10.0f};
+      }
   }
+  void Move(int frame) {
+    const m3d::Vec3* p = &paths[size_t(frame % kPath) * units.size()];
+    for (size_t i = 0; i < units.size(); ++i) units[i]->position = p[i];
+  }
+  std::vector<m3d::Vec3> paths;
   CountingBattle battle;
   std::vector<std::unique_ptr<C_BaseChara>> units;
   std::vector<std::unique_ptr<C_GenerateChara>> generators;
@@ -75,12 +84,11 @@ struct Battle {
 
 void BM_GeneratorsFrame(benchmark::State& state) {
   Battle b;
+  b.PlanPaths();
   g_FrameMs = 17;
   int frame = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     b.Move(frame++);
-    state.ResumeTiming();
     for (auto& g : b.generators) g->Tick();
   }
   benchmark::DoNotOptimize(b.battle.events);

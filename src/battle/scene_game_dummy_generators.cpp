@@ -159,6 +159,10 @@ void C_SceneGame_Dummy::GetGroundPos2D(float out[2], float column, float row) {
 
 void C_SceneGame_Dummy::StartBattleEvent(const char* file, const char* label) {
   if (!engine || !file) return;
+  // The battle's script mostly waits (for a message, or for minutes) while the battle
+  // runs: the new event must not inherit that wait, or it would start only when the old
+  // one ran out. The scene's own event entries clear the waits the same way.
+  engine->ClearWaits();
   engine->StartEvent(file, label ? label : "", this);
   // Whoever started it, a fresh event has no calling generator until one claims it.
   engine->mapEventGenerator = -1;
