@@ -342,8 +342,9 @@ TEST_F(GeneratorScript, OutsideABattleEveryFunctionAnswersZero) {
   EXPECT_EQ(Gen(1).type, kGeneratorInactive);
 }
 
-// The scene's generators start their events on the engine: an area event names its
-// generator as the caller, a timer's event has none.
+// The scene's generators start their events on the engine at once, whatever the script
+// before them waited for: an area event names its generator as the caller, a timer's
+// event has none.
 TEST_F(GeneratorScript, TheScenesGeneratorsStartTheirEvents) {
   WriteLines("ev.evt", {"*lbl_Area", "@[Wait]", "*lbl_Timer", "@[Wait]"});
   ASSERT_EQ(Call("ScSetGenerator2D(9, 0, 1, 0, 0, 2)"), "0");
@@ -353,7 +354,10 @@ TEST_F(GeneratorScript, TheScenesGeneratorsStartTheirEvents) {
   battle->partyPool[0].position = {0, 2, 0};
   battle->partyPool[1].position = {30, 2, 0};
   g_FrameMs = 16;
+  // The battle's script waits a long time; the area event must not wait with it.
+  engine->waits.waitMs = 600000;
   battle->StepGenerators();
+  EXPECT_EQ(engine->waits.waitMs, 0);
   EXPECT_EQ(engine->FileName(), "ev.evt");
   EXPECT_EQ(engine->mapEventGenerator, 9);
   const std::string pair = "{" + H(a) + ", " + H(a) + ", " + H(b) + ", " + H(b);
