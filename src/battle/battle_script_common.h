@@ -28,6 +28,11 @@ C_AnimeChara* CheckAnimeUnit(lua_State* L, int index);
 // `next`.
 m3d::Vec3 CheckPosition(lua_State* L, lua_Integer mode, int index, int* next);
 
+// The four AI skill weights each as its share of their sum. Weights that share nothing
+// out (all 0, or a sum that is no number) would divide by zero and leave the choice
+// undefined: they become 0, meaning that no skill is used.
+void ShareOutWeights(const float weights[4], float out[4]);
+
 inline int PushZero(lua_State* L) {
   lua_pushnumber(L, 0);
   return 1;

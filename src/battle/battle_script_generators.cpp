@@ -6,7 +6,6 @@
 // checked before anything changes.
 #include <lua.hpp>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -81,11 +80,7 @@ int ScSetAutoSkillUseRateGen(lua_State* L) {
   float w[4];
   for (int i = 0; i < 4; ++i) w[i] = static_cast<float>(luaL_checknumber(L, 3 + i));
   if (g) {
-    const float sum = w[0] + w[1] + w[2] + w[3];
-    // As for a single unit: weights that share nothing out (all 0, or a sum that is no
-    // number) would divide by zero; they mean that the enemies use no skill.
-    const bool shared = std::isfinite(sum) && sum > 0.0f;
-    for (int i = 0; i < 4; ++i) g->aiRecord.aiSkillWeights[i] = shared ? w[i] / sum : 0.0f;
+    battlescript::ShareOutWeights(w, g->aiRecord.aiSkillWeights);
     g->aiShare = share;
   }
   return PushZero(L);

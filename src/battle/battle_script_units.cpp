@@ -36,6 +36,12 @@ C_BaseChara* CheckUnit(lua_State* L, int index) {
 
 C_AnimeChara* CheckAnimeUnit(lua_State* L, int index) { return dynamic_cast<C_AnimeChara*>(CheckUnit(L, index)); }
 
+void ShareOutWeights(const float w[4], float out[4]) {
+  const float sum = w[0] + w[1] + w[2] + w[3];
+  const bool share = std::isfinite(sum) && sum > 0.0f;
+  for (int i = 0; i < 4; ++i) out[i] = share ? w[i] / sum : 0.0f;
+}
+
 }  // namespace battlescript
 
 namespace {
@@ -130,13 +136,7 @@ int ScSetAutoSkillUseRate(lua_State* L) {
   C_AnimeChara* unit = CheckAnimeUnit(L, 1);
   float w[4];
   for (int i = 0; i < 4; ++i) w[i] = static_cast<float>(luaL_checknumber(L, 2 + i));
-  if (unit) {
-    const float sum = w[0] + w[1] + w[2] + w[3];
-    // Weights that share nothing out (all 0, or a sum that is no number) would divide by
-    // zero and leave the choice undefined: they mean that the unit uses no skill.
-    const bool share = std::isfinite(sum) && sum > 0.0f;
-    for (int i = 0; i < 4; ++i) unit->aiSkillWeights[i] = share ? w[i] / sum : 0.0f;
-  }
+  if (unit) battlescript::ShareOutWeights(w, unit->aiSkillWeights);
   return PushZero(L);
 }
 
