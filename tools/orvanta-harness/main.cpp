@@ -73,6 +73,7 @@
 #include "dump_battle.h"
 #include "dump_calendar.h"
 #include "dump_quest_board.h"
+#include "dump_viewer.h"
 
 namespace {
 
@@ -558,6 +559,7 @@ Json StateDump(const RunRecord& r) {
   out["units"] = UnitsState();
   out["battle"] = BattleSceneState();
   out["calendar"] = CalendarState();
+  out["viewer"] = ViewerState();
   out["quest_board"] = QuestBoardState();
   return out;
 }
