@@ -73,6 +73,7 @@ void C_SceneViewer::Init() {
   win::AcceptDroppedFiles(true);
   // A viewer is looked at beside the tool that made the asset: it keeps running without
   // the focus.
+  runWhenInactiveBefore = g_RunWhenInactive;
   g_RunWhenInactive = 1;
   LoadScriptSettings();
   if (engine) {
@@ -127,7 +128,8 @@ void C_SceneViewer::DeleteCharacter() {
 void C_SceneViewer::Finish() {
   DeleteCharacter();
   win::AcceptDroppedFiles(false);
-  g_RunWhenInactive = 0;
+  // The player's own setting comes back, not a fixed "stop when inactive".
+  g_RunWhenInactive = runWhenInactiveBefore;
   GrantDroppedFile(nullptr);
 }
 
@@ -249,7 +251,9 @@ void C_SceneViewer::HandleDroppedFile() {
     const bool eventPicture = bare.find("vg") != std::string::npos;
     const std::string& passed = eventPicture ? bare : name;
     if (engine) engine->SetFlagStr(kDropNameVariable, passed);
-    GrantDroppedFile(passed.c_str());
+    // The event picture is named bare, as a file of the game folder: only a full path
+    // needs the grant.
+    GrantDroppedFile(eventPicture ? nullptr : name.c_str());
     ExecCommandLine((eventPicture ? EventPictureCommand() : StandCharaCommand()).c_str());
   }
 }

@@ -68,6 +68,8 @@ class C_SceneViewer : public C_BaseScene {
   C_FxPty* emitters = nullptr;  // kViewerEmitters, one array
   gpu::Texture* shadowTexture = nullptr;
   gpu::Surface* shadowDepth = nullptr;
+  // The start-up setting of running without the focus, given back when the viewer ends.
+  uint8_t runWhenInactiveBefore = 0;
 
  private:
   // The shadow target and its depth surface (the message when either cannot be made).

@@ -280,4 +280,18 @@ TEST_F(SceneViewerTest, FinishTakesTheModelOffGeneratorZeroAndLeavesSharedModels
   other.ReleaseSkinnedModel();
 }
 
+TEST_F(SceneViewerTest, LeavingGivesBackTheRunWhenInactiveSetting) {
+  for (uint8_t setting : {0, 1}) {
+    SwitchTo(kSceneTitle);
+    g_RunWhenInactive = setting;
+    SwitchTo(kSceneViewer);
+    EXPECT_EQ(g_RunWhenInactive, 1);
+    EXPECT_TRUE(win::AcceptsDroppedFiles());
+    SwitchTo(kSceneTitle);
+    EXPECT_EQ(g_RunWhenInactive, setting);
+    EXPECT_FALSE(win::AcceptsDroppedFiles());
+  }
+  g_RunWhenInactive = 0;
+}
+
 }  // namespace
