@@ -238,6 +238,28 @@ TEST_F(SceneViewerTest, ShadowMapOffDrawsThePlainModelOnly) {
   }
 }
 
+TEST_F(SceneViewerTest, TheShadowedModelsFogNeverDividesByAnEmptyRange) {
+  Drop(InFolder("hero.x"));
+  g_UseShadowMap = 1;
+  struct Case {
+    float start, end;
+    float fog[4];
+  };
+  const Case cases[] = {
+      {12, 30, {30.0f / 18, -1.0f / 18, 1, 0}},
+      {65535, 65535, {1, 0, 1, 0}},  // the adventure's fog: no range, no fog
+      {5, 5, {1, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    g_SceneConf.SetFog(0xFF000000u, c.start, c.end);
+    viewer_->Render();
+    float got[4] = {};
+    ASSERT_EQ(g_ShadowEffect->GetFloats("vecFog", got, 4), gpu::kOk);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(got[i], c.fog[i]) << i;
+  }
+}
+
 TEST_F(SceneViewerTest, DeviceResetRestoresTheShadowTargetAndTheMapLight) {
   const float mapDiffuse = g_SceneConf.light.diffuse.r;
   ASSERT_FLOAT_EQ(mapDiffuse, 0.9f);
