@@ -9,7 +9,9 @@ extern const luaL_Reg kBattlePartyFunctions[];
 extern const luaL_Reg kBattleUnitFunctions[];
 // The battle's state, end conditions, maps, camera and placing.
 extern const luaL_Reg kBattleSceneFunctions[];
+// The generators: their areas, spawns, events, settings and watched units.
+extern const luaL_Reg kBattleGeneratorFunctions[];
 
 // Adds the battle's table to the script-function table (before the script state is
-// filled). Those not built yet are stand-ins that say so in the debug output and return 0.
+// filled).
 void AddBattleScriptFunctions();

@@ -75,6 +75,7 @@ C_SceneGame_Dummy::~C_SceneGame_Dummy() {
   delete areaCentre;
   delete map;
   DeletePools();
+  DeleteGenerators();
   delete skyDome;
   delete cursorMarker;
   delete squareMarker;
@@ -147,6 +148,7 @@ void C_SceneGame_Dummy::Init() {
   // The display options load only further down, so this is always the grid map.
   map = showMiniMap ? new C_MapSimplePty() : new C_MapPty();
   CreatePools();
+  CreateGenerators();
   camera->wallMap = map;
   camera->SetTarget(PartyUnit(1));
   camera->smooth = 0;
@@ -391,7 +393,7 @@ int C_SceneGame_Dummy::Update(const PadInput& input) {
   else if (menuMode != -1)
     UpdateOrderTarget(copy);
   UpdateCameras(copy);
-  // The spawners run with their own work (they step only while the battle runs).
+  if (running) StepGenerators();
   if (input.axis1X != 0 && prevInput.axis1X == 0)
     if (C_BaseChara* leader = Leader()) leader->routeState = 0;  // direct steering ends the route
   if (battleState == kBattleRunning) {

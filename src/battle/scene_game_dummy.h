@@ -10,6 +10,7 @@
 //   scene_game_dummy_pools.cpp  pools, handles, spawning, path requests
 //   scene_game_dummy_map.cpp    map loading and random floor
 //   scene_game_dummy_world.cpp  side steps, contacts, hits, area effects
+//   scene_game_dummy_generators.cpp the generators and the operations scripts set them by
 // The script functions that drive the battle are in battle_script_functions.cpp.
 #pragma once
 #include <cstdint>
@@ -206,8 +207,6 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void RunMapScripts();
   // The average feel of the counted members of party slots 0..3; 0 when none counts.
   int32_t AveragePartyFeel() const;
-  // A random floor's spawner of one enemy group (a stand-in until the generators land).
-  void PlaceFloorSpawner(int32_t group, const m3d::Vec3& point, const RandomFloorPlan& plan, int32_t interval);
 
   // ---- world steps (scene_game_dummy_world.cpp) ----
   void UpdateEnemies(const PadInput& input);
@@ -226,6 +225,43 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
                      float radius) override;
   // The short thanks of a party member whose companion's support reaches it.
   void SupportVoice(C_BaseChara* unit);
+
+  // ---- generators (scene_game_dummy_generators.cpp) ----
+  // The 128 generators, each knowing the scene and its index (Init); deleted with the scene.
+  void CreateGenerators();
+  void DeleteGenerators();
+  // Every generator's frame; the battle runs them only in frames that start running.
+  void StepGenerators();
+  // The generator of an index; null outside the generators, negative included.
+  C_GenerateChara* Generator(int32_t index) const;
+  // The operations below change nothing and give false for an index Generator refuses.
+  // out (x, y, z), or null: the centre of the area (the bound unit's place once it follows one).
+  bool GetGeneratorPos(int32_t index, float out[3]);
+  // True also when the handle resolves to no unit; nothing changes then.
+  bool SetGeneratorItemTargetChara(int32_t index, CharaHandle handle);
+  bool SetGeneratorItemActionPattern(int32_t index, int32_t pattern);
+  bool SetGeneratorItemSubActionPattern(int32_t index, int32_t subPattern);
+  bool SetGeneratorItemMaxLimit(int32_t index, int32_t limit);
+  bool SetGeneratorItemEnemyLevel(int32_t index, int32_t minimum, int32_t maximum);
+  bool DeleteTriggerToGenerator(int32_t index);
+  bool RemoveGenerator(int32_t index);
+  // The watched units become the 50 enemy slots, or party slots 0..3: the slots themselves,
+  // so units placed in them later are watched too.
+  bool AddTriggerEnemyToGenerator(int32_t index);
+  bool AddTriggerAllyToGenerator(int32_t index);
+  // False also when the handle resolves to no unit.
+  bool AddTriggerCharaToGenerator(int32_t index, CharaHandle handle);
+  // A sphere on the ground under the world point (x, z). False, and the generator left as
+  // it was, when no ground lies under the point.
+  bool SetGenerator2D(int32_t index, const float at[2], float radius);
+  // A box over the rectangle of the two (x, z) corners, spanning every height.
+  bool SetGeneratorRange2D(int32_t index, const float first[2], const float second[2]);
+  // out (x, z): the centre of a cell of the map; 0 without a map.
+  void GetGroundPos2D(float out[2], float column, float row);
+  void StartBattleEvent(const char* file, const char* label) override;
+  void SetCallingGenerator(int32_t number) override;
+  // The spawner of one enemy group of a random floor, as generator `group`, at the point.
+  void PlaceFloorSpawner(int32_t group, const m3d::Vec3& point, const RandomFloorPlan& plan, int32_t interval);
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits
@@ -324,6 +360,11 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   C_BaseCharaLayer* hudDigits[kHudDigitCount] = {};
   int32_t seChannel = 0;
   std::vector<int32_t> sePlayed;
+  // The random floor the map load generated (its kind, side in cells and floor number);
+  // kind -1 on a hand-made map.
+  struct RandomFloorRecord {
+    int32_t kind = -1, side = 0, floor = 0;
+  } randomFloor;
 };
 
 // The battle's right-click tracking and the skill-choice highlight; one instance, kept

@@ -64,6 +64,7 @@ void C_SceneGame_Dummy::LoadBattleMap(const char* mapSetName) {
   defeatedCount = spawnedCount = timeLimit = battleTime = 0;
   enemyQuota = -1;
   CopyName(mapSettingName, sizeof mapSettingName, name);
+  randomFloor = {};
   if (!engine || !map) return;
   const MapSetting set = LoadMapSetting(*engine, name);
   if (set.HasNames()) {
@@ -75,6 +76,7 @@ void C_SceneGame_Dummy::LoadBattleMap(const char* mapSetName) {
       const int32_t side = 2 * (10 + RandInt(5));
       const int32_t kind = RandInt(kDungeonKindCount);
       map->GenerateDungeon(side, side, 1.0f, kind, floor);
+      randomFloor = {kind, side, floor};
       const char* caption = DungeonCaption(kind);
       g_DebugText = std::string(caption ? caption : "") + Cp932("階数：") + std::to_string(floor);
     } else {
@@ -227,7 +229,6 @@ void C_SceneGame_Dummy::InitRandomFloor() {
         SetAlly(p, static_cast<int32_t>(value), formation[m].angle);
     }
   }
-  randomFloorData.clear();
   for (int32_t g = 0; g < plan.groups; ++g) {
     int32_t c = 0, r = 0;
     SectorCentreCell(width, height, order[g + 1], &c, &r);
@@ -238,18 +239,6 @@ void C_SceneGame_Dummy::InitRandomFloor() {
     const int32_t interval = DrawSpawnInterval();
     if (placed) PlaceFloorSpawner(g, p, plan, interval);
   }
-}
-
-void C_SceneGame_Dummy::PlaceFloorSpawner(int32_t group, const m3d::Vec3& point, const RandomFloorPlan& plan,
-                                          int32_t interval) {
-  // Stands for the spawner generator `group` (placed at the point and made a spawner of
-  // the plan's kinds, levels, interval and count) until the generators land: the
-  // settings are kept as a record of eight values, the last the first kind or -1.
-  const int32_t x = static_cast<int32_t>(point.x * 1000.0f), z = static_cast<int32_t>(point.z * 1000.0f);
-  const int32_t count = plan.groupCounts[group];
-  const int32_t firstKind = plan.kinds.empty() ? -1 : plan.kinds.front();
-  randomFloorData.insert(randomFloorData.end(),
-                         {group, x, z, interval, count, plan.levelLow, plan.levelHigh, firstKind});
 }
 
 void C_SceneGame_Dummy::CheckRandomFloorEnd() {

@@ -1,7 +1,6 @@
 #include "chara3d/generate_chara.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "chara3d/anime_chara.h"
@@ -195,8 +194,11 @@ bool C_GenerateChara::UpdateAreaTriggers() {
     const float r = std::max(c->mapSphere.radius, 0.0f);  // negative: no map sphere
     bool in;
     if (shape == kGeneratorSphere) {
+      // Squared distances: no root for each of the thousands of tests of a frame. A
+      // character exactly at the edge is inside.
       const m3d::Vec3 d = p - centre;
-      in = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= r + radius;
+      const float reach = r + radius;
+      in = reach >= 0 && d.x * d.x + d.y * d.y + d.z * d.z <= reach * reach;
     } else {
       in = p.x + r > boxLow.x && p.y + r > boxLow.y && p.z + r > boxLow.z && p.x - r < boxHigh.x &&
            p.y - r < boxHigh.y && p.z - r < boxHigh.z;

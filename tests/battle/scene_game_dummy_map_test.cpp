@@ -8,6 +8,7 @@
 
 #include "battle/random_floor.h"
 #include "battle/scene_game_dummy.h"
+#include "chara3d/generate_chara.h"
 #include "chara3d/ziki_pty.h"
 #include "core/globals.h"
 #include "core/random_source.h"
@@ -30,6 +31,7 @@ class BattleMapTest : public EngineTest {
     grid = new C_MapSimplePty();
     battle->map = grid;
     battle->CreatePools();
+    battle->CreateGenerators();
   }
   void TearDown() override {
     battle.reset();
@@ -143,21 +145,29 @@ TEST_F(BattleMapTest, ARandomFloorsSpawnersStandOnFreeCellsOnly) {
   } cases[] = {{"open floor", false, 4}, {"all walls", true, 0}};
   for (const Case& c : cases) {
     Grid(21, 21, c.walled);
+    battle->CreateGenerators();  // a fresh scene's
     engine->SetFlagNum("T_BattleRandomFloor", 30);
     SeedRandom(99);
     battle->InitRandomFloor();
     EXPECT_EQ(battle->enemyQuota, 50) << c.what;
     EXPECT_EQ(engine->GetFlagNum("T_GetMapExp"), 155) << c.what;
     EXPECT_EQ(engine->GetFlagStr("T_StartText"), Cp932("出現する敵を全て倒せ！！")) << c.what;
-    ASSERT_EQ(battle->randomFloorData.size(), c.spawners * 8) << c.what;
+    size_t spawners = 0;
     int32_t total = 0;
-    for (size_t g = 0; g < c.spawners; ++g) {
-      const int32_t* rec = &battle->randomFloorData[g * 8];
-      EXPECT_EQ(rec[0], int32_t(g)) << c.what;
-      EXPECT_GE(rec[3], 3000) << c.what;
-      EXPECT_LE(rec[3], 4900) << c.what;
-      total += rec[4];
+    for (const C_GenerateChara* g : battle->generators) {
+      if (g->type != kGeneratorSpawner) continue;
+      ++spawners;
+      EXPECT_EQ(g->shape, kGeneratorSphere) << c.what;
+      EXPECT_EQ(grid->GetCellWall(grid->WorldXToColumn(g->centre.x), grid->WorldZToRow(g->centre.z)), 0)
+          << c.what << " generator " << g->number;
+      EXPECT_GE(g->interval, 3000) << c.what;
+      EXPECT_LE(g->interval, 4900) << c.what;
+      EXPECT_EQ(g->timer, g->interval) << c.what;
+      EXPECT_EQ(g->kinds.size(), 12u) << c.what;  // 3 x (30 / 10 + 1)
+      EXPECT_EQ(g->levelLow, 15) << c.what;
+      total += g->remaining;
     }
+    EXPECT_EQ(spawners, c.spawners) << c.what;
     if (c.spawners) EXPECT_EQ(total, 50) << c.what;
   }
 }
