@@ -14,6 +14,11 @@ double Rounded(float v) { return std::round(static_cast<double>(v) * 1e5) / 1e5;
 nlohmann::ordered_json Vec(const m3d::Vec3& v) { return {Rounded(v.x), Rounded(v.y), Rounded(v.z)}; }
 }  // namespace
 
+const C_Camera* ViewerCamera() {
+  const auto* v = dynamic_cast<const C_SceneViewer*>(g_CurrentScene);
+  return v ? v->camera : nullptr;
+}
+
 nlohmann::ordered_json ViewerState() {
   const auto* v = dynamic_cast<const C_SceneViewer*>(g_CurrentScene);
   if (!v) return nullptr;

@@ -6,3 +6,6 @@
 // are, where it stands), its camera (distance, height, yaw, eye), whether the shadow
 // target exists, and the debug text, all texts in UTF-8; null outside the viewer.
 nlohmann::ordered_json ViewerState();
+// The viewer's orbit camera, for the dump's "camera" key; null outside the viewer.
+class C_Camera;
+const C_Camera* ViewerCamera();

@@ -479,12 +479,13 @@ Json MapState() {
 }
 
 // The dump's "camera" key: the follow camera's eye and look-at point, its yaw, distance
-// and height, and whether it stands along a direction instead of orbiting; null outside
-// the battle.
+// and height, and whether it stands along a direction instead of orbiting: the battle's,
+// or the viewer's orbit camera; null in the other scenes.
 Json CameraState() {
   const C_SceneGame_Dummy* b = BattleScene();
-  if (!b || !b->camera) return nullptr;
-  const C_Camera& c = *b->camera;
+  const C_Camera* cam = b ? b->camera : ViewerCamera();
+  if (!cam) return nullptr;
+  const C_Camera& c = *cam;
   return {{"eye", Vec3Json(c.position)},       {"look_at", Vec3Json(c.lookAt)},
           {"yaw", c.yaw},                      {"distance", c.distance},
           {"height", c.followHeight},          {"direction_mode", int(c.directionMode)}};
