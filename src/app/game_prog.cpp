@@ -20,7 +20,7 @@
 #include "platform/process.h"
 #include "core/input_state.h"
 #include "app/scene_sand_box.h"
-#include "app/scene_viewer_standin.h"
+#include "app/scene_viewer.h"
 #include "battle/battle_script_functions.h"
 #include "save/party_status_functions.h"
 #include "battle/scene_game_dummy.h"
@@ -182,7 +182,7 @@ C_BaseScene* CreateSceneOfKind(int kind) {
       return s;
     }
     case kSceneGame: return new C_SceneGame_Dummy();
-    case kSceneViewer: return new C_SceneViewerStandIn();
+    case kSceneViewer: return new C_SceneViewer();
     default: return nullptr;
   }
 }

@@ -1,8 +1,11 @@
 #include "core/input_state.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "core/globals.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -68,11 +71,16 @@ void FoldOne(const win::QueuedInput& in) {
     }
     case win::QueuedInput::FileDrop:
       if (in.value != 0) break;  // only the first file of a drop counts
-      // A cut path would name another file: a name that does not fit is not taken.
-      if (in.path.empty() || in.path.size() >= sizeof g_DroppedFileName) break;
-      std::memcpy(g_DroppedFileName, in.path.c_str(), in.path.size() + 1);
+    {
+      // The window names files in UTF-8, the game's names are code page 932: a name
+      // without a code-page form could never be opened and is not taken. A cut path would
+      // name another file: a name that does not fit is not taken either.
+      const std::optional<std::string> name = sys::Utf8ToCp932(in.path);
+      if (!name || name->empty() || name->size() >= sizeof g_DroppedFileName) break;
+      std::memcpy(g_DroppedFileName, name->c_str(), name->size() + 1);
       g_FileDropped = 1;
       break;
+    }
     case win::QueuedInput::Move:  // the update reads the cursor itself
     case win::QueuedInput::FocusGained:
     case win::QueuedInput::FocusLost: break;

@@ -312,6 +312,7 @@ PackageRead ReadPackagedFile(const char* name, std::vector<uint8_t>& out) {
 void OnExit() {
   // Closing an archive releases its mapping and then its file.
   g_PackageMappings.clear();
+  GrantDroppedFile(nullptr);
 }
 
 void ResetPackageIndexes() {
@@ -446,7 +447,15 @@ bool IsSafeDataName(const char* name) {
   return true;
 }
 
+namespace {
+std::string g_grantedDrop;
+}  // namespace
+
+void GrantDroppedFile(const char* name) { g_grantedDrop = name ? name : ""; }
+const std::string& GrantedDroppedFile() { return g_grantedDrop; }
+
 std::string ResolveFilePath(const char* name) {
+  if (name && *name && !g_grantedDrop.empty() && g_grantedDrop == name) return DiskPathFor(name);
   if (!IsSafeDataName(name)) {
     DebugPrintf("%s: refused, the name leaves the game folder\n", name ? name : "(null)");
     return std::string();

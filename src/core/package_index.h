@@ -117,10 +117,18 @@ void DescrambleCopy(uint8_t* dst, const uint8_t* src, size_t size, uint32_t key)
 // the game folder through "..".
 bool IsSafeDataName(const char* name);
 
+// The one name outside the game folder that may be opened: the file the player dropped on
+// the viewer, which looks at files wherever they lie. The name must match exactly; every
+// other name, a file beside the dropped one included, keeps the folder rule. Null or ""
+// withdraws the grant.
+void GrantDroppedFile(const char* name);
+const std::string& GrantedDroppedFile();
+
 // The path to open for a name: the loose file recorded for a bare name that is not
 // packaged, else the name itself as a disk path (UTF-8, "/" for "\"). Empty for a name
 // IsSafeDataName refuses, and for a disk path that resolves (through links) to a file
-// outside the current folder, the game folder.
+// outside the current folder, the game folder; the granted dropped file is the one
+// exception.
 std::string ResolveFilePath(const char* name);
 
 // Packaged, or a loose file that opens.

@@ -19,7 +19,7 @@ gpu::Device* g_LoadingDevice = nullptr;
 gpu::PresentParams g_LoadingPresentParams;
 gpu::Sprite* g_DebugSprite = nullptr;
 gpu::Sprite* g_Sprite = nullptr;
-DebugFontStandIn* g_DebugFonts[kDebugFontSlots] = {};
+font::DebugFont* g_DebugFonts[kDebugFontSlots] = {};
 fx::Effect* g_LightEffect = nullptr;
 fx::Effect* g_ShadowEffect = nullptr;
 float g_EffectAtlasWidth = 512.0f, g_EffectAtlasHeight = 512.0f;
@@ -268,7 +268,15 @@ void SetDefaultRenderStates(uint8_t is2D) {
 int CreateDebugFont() {
   for (int i = 0; i < kDebugFontSlots; ++i) {
     if (!g_DebugFonts[i]) {
-      g_DebugFonts[i] = new DebugFontStandIn();
+      // A bold 18-pixel Mincho: the debug text is drawn over 3D scenes and has to stand
+      // out from them.
+      font::FontRequest request;
+      request.faceCp932 = "\x82\x6c\x82\x72 \x96\xbe\x92\xa9";  // "ＭＳ 明朝"
+      request.height = -18;
+      request.weight = 700;
+      std::unique_ptr<font::DebugFont> f = font::DebugFont::Create(g_Device, request);
+      if (!f) return -1;
+      g_DebugFonts[i] = f.release();
       return i;
     }
   }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/effect_loading.h"
+#include "platform/font/debug_font.h"
 #include "platform/gpu/device.h"
 #include "platform/sprite/sprite.h"
 
@@ -21,16 +22,10 @@ extern gpu::Sprite* g_DebugSprite;
 // reset tells it about the loss and the reset.
 extern gpu::Sprite* g_Sprite;
 
-// Stand-in until the font layer is joined to the device: a slot that follows the device's
-// loss and reset and draws nothing.
-struct DebugFontStandIn {
-  int height = 18;
-  bool lost = false;
-  void OnLostDevice() { lost = true; }
-  void OnResetDevice() { lost = false; }
-};
+// The debug text fonts, drawn through g_DebugSprite; they follow the device's loss and
+// reset with it.
 constexpr int kDebugFontSlots = 4;
-extern DebugFontStandIn* g_DebugFonts[kDebugFontSlots];
+extern font::DebugFont* g_DebugFonts[kDebugFontSlots];
 
 extern fx::Effect* g_LightEffect;   // "baseLightShader.fx"
 extern fx::Effect* g_ShadowEffect;  // "ShadowMap.fx"

@@ -117,6 +117,10 @@ bool KeyPressedSinceLastQuery(int vk);
 // Cursor in client pixels (may be outside the client while the mouse is captured).
 void GetCursorClientPos(int* x, int* y);
 // Whether the game window has the keyboard focus.
+// Whether files dropped on the window (or a journal's drops) are queued for the game;
+// off until a scene turns it on.
+void AcceptDroppedFiles(bool on);
+bool AcceptsDroppedFiles();
 bool IsActive();
 void SetActive(bool active);
 

@@ -13,6 +13,8 @@ bool g_held[256];
 bool g_pressedSince[256];
 int g_cursorX = 0, g_cursorY = 0;
 bool g_active = false;
+// Files dropped on the window reach the game only while a scene asks for them.
+bool g_acceptDrops = false;
 // Filled by the translation, emptied by the engine once a frame.
 std::vector<QueuedInput> g_forGame;
 
@@ -91,6 +93,7 @@ InputEffects TranslateEvent(const InputEvent& e, const InputOptions& options) {
       Queue(QueuedInput::Move, e.x, e.y, 0);
       break;
     case EventType::DropFile:
+      if (!g_acceptDrops) break;
       Queue(QueuedInput::FileDrop, 0, 0, e.dropIndex);
       g_forGame.back().path = e.path;
       break;
@@ -145,6 +148,9 @@ void GetCursorClientPos(int* x, int* y) {
   *x = g_cursorX;
   *y = g_cursorY;
 }
+
+void AcceptDroppedFiles(bool on) { g_acceptDrops = on; }
+bool AcceptsDroppedFiles() { return g_acceptDrops; }
 
 bool IsActive() { return g_active; }
 void SetActive(bool active) { g_active = active; }

@@ -127,7 +127,7 @@ TEST_F(GameProgTest, LostDeviceSkipsDrawingAndOneResetRestoresTheScene) {
   ASSERT_NE(g_Shared2DTarget, nullptr);
   EXPECT_NE(g_Shared2DTarget->texture, nullptr);
   EXPECT_EQ(Null()->CountCalls("Reset 0x0"), 1);
-  EXPECT_FALSE(g_DebugFonts[0]->lost);
+  EXPECT_FALSE(g_DebugFonts[0]->Lost());
   // The scene's 2D states are back.
   EXPECT_EQ(g_Device->GetRenderState(gpu::RenderState::AlphaRef), 250u);
   Frame();

@@ -36,8 +36,9 @@ class InputFold : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::ResetInputState();
+    win::AcceptDroppedFiles(true);  // as while the viewer runs
   }
-  void TearDown() override { SetUp(); }
+  void TearDown() override { testsupport::ResetInputState(); }
 
   // Everything that arrives between two frames, translated as it comes and folded once.
   static void OneFrame(const std::vector<win::InputEvent>& events) {
@@ -114,6 +115,11 @@ TEST_F(InputFold, EventsOfOneFrameGiveTheFrameState) {
       {.what = "the longest name that fits",
        .events = {win::DropEvent("/" + std::string(253, 'f'))},
        .dropped = 1, .droppedName = "/" + std::string(253, 'f')},
+      {.what = "a Japanese name arrives in the game's code page",
+       .events = {win::DropEvent("/tmp/\xe7\xab\x8b\xe3\x81\xa1\xe7\xb5\xb5.sldt")},  // 立ち絵
+       .dropped = 1, .droppedName = "/tmp/\x97\xa7\x82\xbf\x8a\x47.sldt"},
+      {.what = "a name without a code-page form is not taken",
+       .events = {win::DropEvent("/tmp/\xf0\x9f\x98\x80.x")}},  // an emoji
       {.what = "moves and focus changes leave the frame state alone",
        .events = {win::MoveEvent(5, 5), lost, gained, win::MoveEvent(-3, 900)}},
   };

@@ -206,6 +206,11 @@ TEST_F(WindowInput, HeldKeysAndPressedSinceLastQuery) {
 }
 
 TEST_F(WindowInput, FirstFileOfADropOnly) {
+  // Refused while no scene accepts drops.
+  win::AcceptDroppedFiles(false);
+  Feed(win::DropEvent("/tmp/early.x"));
+  EXPECT_EQ(g_FileDropped, 0);
+  win::AcceptDroppedFiles(true);
   win::InputEvent second = win::DropEvent("/tmp/b.sldt");
   second.dropIndex = 1;
   Feed(win::DropEvent("/tmp/a.x"));
@@ -222,6 +227,7 @@ TEST_F(WindowInput, FirstFileOfADropOnly) {
   Feed(win::DropEvent(fits));
   EXPECT_EQ(g_FileDropped, 1);
   EXPECT_EQ(std::string(g_DroppedFileName), fits);
+  win::AcceptDroppedFiles(false);
 }
 
 TEST(WindowKeys, NamesAndScancodesMapToVirtualKeys) {

@@ -649,7 +649,7 @@ def main():
         sc.game = data.get("game", {})
         make_game(sc, sc.game, sc.names["game"])
         for name, lines in data.get("journals", {}).items():
-            write_text(os.path.join(work, name), lines)
+            write_text(os.path.join(work, name), sc.fill(lines))
         for entry in data["runs"]:
             if "run" in entry:
                 harness_run(sc, entry)

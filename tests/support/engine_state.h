@@ -21,6 +21,7 @@ inline void ResetScreenState(int width = 1280, int height = 720) {
 // double clicks as the engine starts with them, on a 1280 x 720 screen.
 inline void ResetInputState() {
   win::ResetInputState();
+  win::AcceptDroppedFiles(false);
   ClearOneFrameInput();
   for (uint8_t& a : g_KeyArmed) a = 1;
   g_LeftButtonHeld = g_RightButtonHeld = 0;

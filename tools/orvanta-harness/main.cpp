@@ -75,6 +75,7 @@
 #include "dump_battle.h"
 #include "dump_calendar.h"
 #include "dump_quest_board.h"
+#include "dump_viewer.h"
 #include "dump_generators.h"
 
 namespace {
@@ -478,12 +479,13 @@ Json MapState() {
 }
 
 // The dump's "camera" key: the follow camera's eye and look-at point, its yaw, distance
-// and height, and whether it stands along a direction instead of orbiting; null outside
-// the battle.
+// and height, and whether it stands along a direction instead of orbiting: the battle's,
+// or the viewer's orbit camera; null in the other scenes.
 Json CameraState() {
   const C_SceneGame_Dummy* b = BattleScene();
-  if (!b || !b->camera) return nullptr;
-  const C_Camera& c = *b->camera;
+  const C_Camera* cam = b ? b->camera : ViewerCamera();
+  if (!cam) return nullptr;
+  const C_Camera& c = *cam;
   return {{"eye", Vec3Json(c.position)},       {"look_at", Vec3Json(c.lookAt)},
           {"yaw", c.yaw},                      {"distance", c.distance},
           {"height", c.followHeight},          {"direction_mode", int(c.directionMode)}};
@@ -561,6 +563,7 @@ Json StateDump(const RunRecord& r) {
   out["units"] = UnitsState();
   out["battle"] = BattleSceneState();
   out["calendar"] = CalendarState();
+  out["viewer"] = ViewerState();
   out["quest_board"] = QuestBoardState();
   out["generators"] = GeneratorsState();
   return out;
