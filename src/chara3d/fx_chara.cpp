@@ -153,6 +153,10 @@ void C_FXChara::ResetForLoad() {
   uvMoveLoop = 1;
   rotationMatrix = world = m3d::Mat4{};
   inputCopy = PadInput{};
+  // The battle reuses its effect objects: a scale kept from the last effect of the slot
+  // (grown by its growth, or the size a unit gave it) would show a file without
+  // "g_ChaInit_Scale" at whatever size the slot's history left.
+  scale = {1, 1, 1};
 }
 
 void C_FXChara::ReadInitFile(const char* file) {

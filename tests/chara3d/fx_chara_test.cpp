@@ -209,6 +209,13 @@ TEST_F(FxCharaTest, EffectInitGroupsAreTakenWholeOrLeaveTheirDefaults) {
          EXPECT_FLOAT_EQ(f.red, 1.0f);
          EXPECT_FLOAT_EQ(f.blue, 0.0f);
        }},
+      // The name field holds 255 bytes and its end; a longer name is cut, never written past.
+      {"a model name of 300 bytes",
+       Without("g_ChaInit_XFileName", "g_ChaInit_XFileName = string.rep('m', 300)"),
+       [](const C_FXChara& f) {
+         EXPECT_EQ(std::string(f.modelName), std::string(255, 'm'));
+         EXPECT_EQ(f.LifeTime(), 700);
+       }},
       {"a file that does not run", "this is not Lua",
        [](const C_FXChara& f) {
          EXPECT_EQ(f.colour, 0xFFFFFFFFu);
@@ -326,6 +333,17 @@ TEST_F(FxCharaTest, EffectGivesItsSharedModelBackOnceHoweverItEnds) {
   b.Reset();
   EXPECT_EQ(References("square.x"), 0);
   EXPECT_FALSE(b.InUse());
+}
+
+TEST_F(FxCharaTest, ReusedEffectStartsAtItsOwnFilesSize) {
+  C_FXChara fx;
+  LoadText(fx, kAllKeys);
+  fx.scale = {5, 5, 5};  // the size the battle gave the last effect of this slot
+  fx.Update(PadInput{});
+  LoadText(fx, Without("g_ChaInit_Scale"), "EffectInit_plain.lua");
+  EXPECT_FLOAT_EQ(fx.scale.x, 1.0f);
+  EXPECT_FLOAT_EQ(fx.scale.z, 1.0f);
+  EXPECT_EQ(fx.initFile, "EffectInit_plain.lua");
 }
 
 TEST_F(FxCharaTest, DemoEffectsLoadTheirAnimatedModelsAndEnd) {
