@@ -456,7 +456,7 @@ void CompareDrawWithBareGl() {
       bare.AddModel(e->anime.frameRoot);
       drawn += e->anime.frameRoot != nullptr;
     }
-    constexpr int kRounds = 11;
+    constexpr int kRounds = 31;
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     DeviceFrame(device.dev, fx);  // programs built, caches warm
