@@ -66,7 +66,10 @@ def model(name, verts, faces, colours, tracks, uvs=None, texture=None):
     """The mesh hangs in frame FX_<name>_move inside FX_<name>; the set moves the inner one."""
     extra = vertex_colours(colours) + (texture_coords(uvs) if uvs else "")
     mat = material((1.0, 1.0, 1.0, 1.0), 4.0, (0.0, 0.0, 0.0), texture)
-    body = mesh_block("FX_%s_mesh" % name, verts, faces, [0] * len(faces), [mat], extra=extra)
+    # Every normal points up: an effect glows alike from every side under the light
+    # effect, and a face written with both windings would otherwise sum to no normal.
+    body = mesh_block("FX_%s_mesh" % name, verts, faces, [0] * len(faces), [mat], normals=[(0, 1, 0)] * len(verts),
+                      extra=extra)
     text = HEADER + "Frame FX_%s {\n FrameTransformMatrix { %s;; }\n" % (name, IDENTITY)
     text += " Frame FX_%s_move {\n  FrameTransformMatrix { %s;; }\n" % (name, IDENTITY)
     text += "".join("  " + line + "\n" for line in body.splitlines()) + " }\n}\n"
