@@ -14,8 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +33,7 @@
 #include "gfx2d/texture_fact.h"
 #include "goal_report.h"
 #include "platform/gpu/null_device.h"
+#include "temp_game_folder.h"
 
 namespace {
 
@@ -47,18 +46,11 @@ const char* const kFiles[] = {"EffectInit_0001.lua",      "EffectInit_0002.lua",
 class Folder {
  public:
   Folder() {
-    path_ = (std::filesystem::temp_directory_path() / "orvanta-bench-XXXXXX").string();
-    if (!mkdtemp(path_.data())) std::abort();
-    char buf[4096];
-    old_ = getcwd(buf, sizeof buf) ? buf : "/";
-    if (chdir(path_.c_str()) != 0) std::abort();
     for (const auto& entry : std::filesystem::directory_iterator(ORVANTA_DEMO_DIR)) {
       const std::string n = entry.path().filename().string();
       if (n.rfind("EffectInit_", 0) == 0 || n.rfind("fx_", 0) == 0 || n == "weaponLine.bmp")
-        std::filesystem::copy_file(entry.path(), n);
+        benchfolder::TempGameFolder::CopyDemoFile(n);
     }
-    device_ = gpu::CreateNullDevice(gpu::PresentParams{});
-    g_Device = device_;
     g_TextureFact = new C_TextureFact();
     g_TextureFact->Init();
     g_AnimeCharaFactory = new C_AnimeCharaFactory();
@@ -70,15 +62,10 @@ class Folder {
     g_AnimeCharaFactory = nullptr;
     delete g_TextureFact;
     g_TextureFact = nullptr;
-    g_Device = nullptr;
-    device_->Release();
-    if (chdir(old_.c_str()) != 0) std::perror("chdir");
-    std::filesystem::remove_all(path_);
   }
 
  private:
-  std::string path_, old_;
-  gpu::Device* device_ = nullptr;
+  benchfolder::TempGameFolder folder_;
 };
 
 Folder& SharedFolder() {
