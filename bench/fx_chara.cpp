@@ -51,21 +51,13 @@ class Folder {
       if (n.rfind("EffectInit_", 0) == 0 || n.rfind("fx_", 0) == 0 || n == "weaponLine.bmp")
         benchfolder::TempGameFolder::CopyDemoFile(n);
     }
-    g_TextureFact = new C_TextureFact();
-    g_TextureFact->Init();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
     g_FrameMs = 17;
     g_FrameFactor = g_FrameFactorCopy = 1.0f;
-  }
-  ~Folder() {
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    delete g_TextureFact;
-    g_TextureFact = nullptr;
   }
 
  private:
   benchfolder::TempGameFolder folder_;
+  benchfolder::ModelCaches caches_;
 };
 
 Folder& SharedFolder() {
@@ -199,20 +191,18 @@ m3d::Mat4 View() { return m3d::LookAtLH({0, 9, -16}, {0, 0, 2}, {0, 1, 0}); }
 m3d::Mat4 Projection() { return m3d::PerspectiveFovLH(m3d::kPi / 4, float(kWidth) / kHeight, 0.1f, 100); }
 
 // The texture and model caches on the given device (the meshes live on the device that
-// loaded them), put back to the folder's null device at the end.
+// loaded them) in place of the folder's, which come back on the null device at the end.
 struct CachesOn {
   gpu::Device* saved = g_Device;
+  std::unique_ptr<benchfolder::ModelCaches> caches;
   explicit CachesOn(gpu::Device* d) {
     delete g_AnimeCharaFactory;
     delete g_TextureFact;
     g_Device = d;
-    g_TextureFact = new C_TextureFact();
-    g_TextureFact->Init();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
+    caches = std::make_unique<benchfolder::ModelCaches>();
   }
   ~CachesOn() {
-    delete g_AnimeCharaFactory;
-    delete g_TextureFact;
+    caches.reset();
     g_Device = saved;
     g_TextureFact = new C_TextureFact();
     g_TextureFact->Init();
