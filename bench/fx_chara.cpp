@@ -261,25 +261,13 @@ struct BareSide {
   SDL_Window* window = nullptr;
   SDL_GLContext ctx = nullptr;
   GLuint program = 0, white = 0, trail = 0;
-  GLint mvpAt = -1, tintAt = -1;
+  GLint mvpAt = -1;
   std::map<const HierarchyFrame*, std::vector<Part>> models;  // by frame root
 
   bool Open() {
     if (!baregl::OpenWindow(kWidth, kHeight, SDL_WINDOW_HIDDEN, &window, &ctx)) return false;
-    const char* vs =
-        "#version 330 core\n"
-        "in vec3 p; in vec4 c; in vec2 t;\n"
-        "uniform mat4 mvp;\n"
-        "out vec4 colour; out vec2 uv;\n"
-        "void main() { colour = c.bgra; uv = t; gl_Position = mvp * vec4(p, 1.0); }\n";
-    const char* fs =
-        "#version 330 core\n"
-        "in vec4 colour; in vec2 uv; uniform sampler2D s; out vec4 o;\n"
-        "void main() { o = texture(s, uv) * colour; }\n";
-    program = baregl::LinkProgram(vs, fs, {"p", "c", "t"});
-    glUseProgram(program);
-    mvpAt = glGetUniformLocation(program, "mvp");
-    glUniform1i(glGetUniformLocation(program, "s"), 0);
+    program = baregl::ColourTexProgram();
+    mvpAt = glGetUniformLocation(program, "vp");
     const uint32_t one = 0xFFFFFFFF;
     white = baregl::Texture(1, 1, &one);
     img::Image im;
@@ -314,11 +302,7 @@ struct BareSide {
   Part MakePart(const HierarchyFrame* f, HierarchyMeshContainer* c) {
     mesh::Mesh* m = c->mesh;
     const mesh::VertexLayout l = mesh::LayoutOf(m->GetFvf());
-    struct V {
-      float x, y, z;
-      uint32_t colour;
-      float u, v;
-    };
+    using V = gpu::ColorTexVertex;
     std::vector<V> verts(m->GetNumVertices());
     uint8_t* vb = nullptr;
     m->LockVertexBuffer(gpu::LockFlags::ReadOnly, reinterpret_cast<void**>(&vb));
@@ -326,7 +310,7 @@ struct BareSide {
       const uint8_t* d = vb + size_t(i) * l.stride;
       V v{0, 0, 0, 0xFFFFFFFF, 0, 0};
       std::memcpy(&v.x, d + l.position, 12);
-      if (l.diffuse >= 0) std::memcpy(&v.colour, d + l.diffuse, 4);
+      if (l.diffuse >= 0) std::memcpy(&v.diffuse, d + l.diffuse, 4);
       if (l.tex0 >= 0) std::memcpy(&v.u, d + l.tex0, 8);
       verts[i] = v;
     }
@@ -347,10 +331,7 @@ struct BareSide {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, p.count * (m->Uses32BitIndices() ? 4 : 2), ib, GL_STATIC_DRAW);
     m->UnlockIndexBuffer();
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(16));
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    baregl::ColourTexAttributes();
     return p;
   }
 
