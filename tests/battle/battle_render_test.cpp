@@ -24,6 +24,7 @@
 #include "gfx2d/sprite.h"
 #include "platform/effect/effect.h"
 #include "platform/message_box.h"
+#include "save/skill_table.h"
 #include "support/event_main_fixture.h"
 #include "support/model_gl_fixture.h"
 #include "support/null_device.h"
@@ -259,6 +260,58 @@ TEST_F(BattleDrawTest, TheOverlaysGiveStageZerosAlphaBack) {
   EXPECT_EQ(d->GetTextureStageState(0, gpu::StageState::AlphaArg2), gpu::TextureArg::Diffuse);
   EXPECT_EQ(d->GetSamplerState(0, gpu::SamplerState::MinFilter), static_cast<uint32_t>(gpu::TextureFilter::Linear));
   battle->allUnits.clear();
+}
+
+TEST_F(BattleDrawTest, TheSkillMarkerIsRedOnlyWhereTheSkillCanLand) {
+  SkillRecord area;
+  area.targetMode = 3;
+  area.reach = 2.0f;
+  SkillRecord single;
+  single.targetMode = 1;
+  const uint32_t red = 0x88FF3F3Fu, grey = 0x88333333u;
+  const m3d::Vec3 user{1, 0, 1};
+  C_BaseChara* enemy = Unit(1000);
+  struct Case {
+    const char* what;
+    const SkillRecord& skill;
+    m3d::Vec3 cursor;
+    uint8_t highlight;
+    C_BaseChara* hovered;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {"an area within reach", area, {2.5f, 0, 1}, 0, nullptr, red},
+      {"an area just out of reach", area, {3.1f, 0, 1}, 0, nullptr, grey},
+      {"an area within reach over a marked unit", area, {2.5f, 0, 1}, 1, nullptr, grey},
+      {"a unit skill over a unit", single, {9, 0, 9}, 0, enemy, red},
+      {"a unit skill over the ground", single, {1, 0, 1}, 0, nullptr, grey},
+  };
+  for (const Case& c : cases) {
+    battle->groundCursor = c.cursor;
+    g_BattleInput.highlight = c.highlight;
+    battle->hoveredUnit = c.hovered;
+    EXPECT_EQ(battle->SkillMarkerColour(c.skill, user), c.colour) << c.what;
+  }
+  g_BattleInput.highlight = 0;
+  battle->hoveredUnit = nullptr;
+}
+
+TEST_F(BattleDrawTest, AMoveOrderForAllWithoutWaypointsShowsOnlyTheGroundCursor) {
+  gpu::NullDevice* null = device->Null();
+  ASSERT_NE(null, nullptr);
+  battle->allPartyOrder = 1;
+  struct Case {
+    size_t waypoints;
+    int draws;  // a marker and a line per waypoint, then the cursor
+  };
+  const Case cases[] = {{0, 1}, {1, 3}, {3, 7}};
+  for (const Case& c : cases) {
+    battle->sharedWaypoints.assign(c.waypoints, m3d::Vec3{1, 0, 2});
+    const int before = null->DrawCount();
+    battle->DrawRoutePreview();
+    EXPECT_EQ(null->DrawCount() - before, c.draws) << c.waypoints << " waypoints";
+    EXPECT_EQ(battle->polySquare->rotateWithY, 0) << "the quad's yaw turning ends with the preview";
+  }
 }
 
 TEST_F(BattleDrawTest, ADeviceResetBringsBackTheMapsLightingAndTheShadowTarget) {
