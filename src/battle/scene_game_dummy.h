@@ -258,6 +258,8 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void DrawShadowMapView();
   void DrawFixedView();
   void DrawBlobShadows(fx::Effect* effect);  // null: the fixed function
+  // Effect objects and emitters in the fixed function, after the shadow-map or fixed view.
+  void DrawFixedEffects(bool depthWritesAfter);
   void DrawRoutePreview();
   void DrawSkillMarkers();
   void DrawUnitOverlays();

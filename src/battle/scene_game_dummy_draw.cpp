@@ -309,7 +309,6 @@ ShadowPassParams C_SceneGame_Dummy::ShadowParams() {
 m3d::Mat4 C_SceneGame_Dummy::ShadowTextureSpace() {
   // Clip space of the light (x, y in -1..1, y up) to texture space (u, v in 0..1, v down).
   m3d::Mat4 t;
-  std::memset(&t, 0, sizeof t);
   t.m[0][0] = 0.5f;
   t.m[1][1] = -0.5f;
   t.m[2][2] = 1.0f;
@@ -368,27 +367,24 @@ void C_SceneGame_Dummy::DrawShadowMapView() {
   // The depth texture must not stay bound while it becomes a render target again.
   effect->SetTexture("DepthTex", nullptr);
 
-  // Effect objects and emitters in the fixed function on the back buffer; depth writing
-  // stays off until the main view turns it on.
-  Address(d, gpu::TextureAddress::Wrap);
-  AlphaBlending(d);
-  FogAndLighting(d, false);
-  for (C_BaseChara* o : EffectObjectsInUse()) o->Draw(1);
-  Address(d, gpu::TextureAddress::Clamp);
-  d->SetRenderState(RenderState::ZWriteEnable, false);
-  if (emitterPool)
-    for (int i = 0; i < kEmitterPoolSize; ++i)
-      if (emitterPool[i].active == 1) DrawFxEmitter(&emitterPool[i]);
-  FogAndLighting(d, true);
+  // Depth writing stays off after them until the main view turns it on.
+  DrawFixedEffects(false);
 }
 
 void C_SceneGame_Dummy::DrawFixedView() {
-  gpu::Device* d = g_Device;
   if (map) map->Draw(1);
   DrawBlobShadows(nullptr);
   for (C_BaseChara* u : allUnits) u->Draw(1);
   if (menuUnit) menuUnit->DrawDimmed();
   if (hoveredUnit && hoveredUnit != menuUnit) hoveredUnit->DrawHighlight();
+  DrawFixedEffects(true);
+}
+
+void C_SceneGame_Dummy::DrawFixedEffects(bool depthWritesAfter) {
+  gpu::Device* d = g_Device;
+  // The effect objects' textures scroll, so they wrap; the particles' cells must not
+  // bleed into their neighbours in the atlas, so they clamp, and they write no depth so
+  // that they never hide one another.
   Address(d, gpu::TextureAddress::Wrap);
   AlphaBlending(d);
   FogAndLighting(d, false);
@@ -398,7 +394,7 @@ void C_SceneGame_Dummy::DrawFixedView() {
   if (emitterPool)
     for (int i = 0; i < kEmitterPoolSize; ++i)
       if (emitterPool[i].active == 1) DrawFxEmitter(&emitterPool[i]);
-  d->SetRenderState(RenderState::ZWriteEnable, true);
+  if (depthWritesAfter) d->SetRenderState(RenderState::ZWriteEnable, true);
   FogAndLighting(d, true);
 }
 
