@@ -63,17 +63,23 @@ void Address(gpu::Device* d, gpu::TextureAddress a) {
 
 gpu::Color4 Vector(float x, float y, float z, float w) { return {x, y, z, w}; }
 
-// Render target 0 and the depth surface of the frame, given back when the pass ends,
-// also on the pass's early ways out.
+// Render target 0 := level 0 of a texture, with its depth surface; the frame's target and
+// depth surface come back when the pass ends, also on the pass's early ways out. Without
+// a level 0 nothing switches and ok() is false.
 class TargetSwitch {
  public:
-  TargetSwitch(gpu::Device* d, gpu::Surface* target, gpu::Surface* depth) : d_(d) {
+  TargetSwitch(gpu::Device* d, gpu::Texture* texture, gpu::Surface* depth) : d_(d) {
+    gpu::Surface* top = nullptr;
+    if (!texture || gpu::Failed(texture->GetSurfaceLevel(0, &top)) || !top) return;
     d_->GetRenderTarget(0, &savedTarget_);
     d_->GetDepthStencilSurface(&savedDepth_);
-    d_->SetRenderTarget(0, target);
+    d_->SetRenderTarget(0, top);
     d_->SetDepthStencilSurface(depth);
+    top->Release();
+    switched_ = true;
   }
   ~TargetSwitch() {
+    if (!switched_) return;
     d_->SetRenderTarget(0, savedTarget_);
     d_->SetDepthStencilSurface(savedDepth_);
     if (savedTarget_) savedTarget_->Release();
@@ -81,19 +87,14 @@ class TargetSwitch {
   }
   TargetSwitch(const TargetSwitch&) = delete;
   TargetSwitch& operator=(const TargetSwitch&) = delete;
+  bool ok() const { return switched_; }
 
  private:
   gpu::Device* d_;
   gpu::Surface* savedTarget_ = nullptr;
   gpu::Surface* savedDepth_ = nullptr;
+  bool switched_ = false;
 };
-
-// Level 0 of a sprite's render texture, a new reference; null when it has none.
-gpu::Surface* TopLevel(gpu::Texture* t) {
-  gpu::Surface* s = nullptr;
-  if (!t || gpu::Failed(t->GetSurfaceLevel(0, &s))) return nullptr;
-  return s;
-}
 
 }  // namespace
 
@@ -335,9 +336,12 @@ void C_SceneGame_Dummy::DrawShadowMapView() {
 
   // The depth seen from the light, into the shadow texture.
   {
-    gpu::Surface* top = TopLevel(shadowTexture);
-    TargetSwitch into(d, top, shadowDepth);
-    if (top) top->Release();
+    TargetSwitch into(d, shadowTexture, shadowDepth);
+    if (!into.ok()) {
+      // A target the device will not draw into leaves no depth to compare with.
+      DrawFixedView();
+      return;
+    }
     d->SetRenderState(RenderState::Lighting, false);
     d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, kClearShadow, 1.0f, 0);
     effect->SetTechnique("tecRenderScene");
@@ -525,11 +529,9 @@ void C_SceneGame_Dummy::DrawUnitOverlays() {
 
 void C_SceneGame_Dummy::DrawCloseUp() {
   gpu::Device* d = g_Device;
-  if (!showPts || !traceTarget || !traceTarget->texture || !focusCamera) return;
-  gpu::Surface* top = TopLevel(traceTarget->texture);
-  if (!top) return;
-  TargetSwitch into(d, top, traceTarget->depthSurface);
-  top->Release();
+  if (!showPts || !traceTarget || !focusCamera) return;
+  TargetSwitch into(d, traceTarget->texture, traceTarget->depthSurface);
+  if (!into.ok()) return;
   d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, kClearBlack, 1.0f, 0);
   focusCamera->Draw(1);
   if (skyDome) {
@@ -588,11 +590,9 @@ void C_SceneGame_Dummy::DrawCloseUpWithEffect() {
 
 void C_SceneGame_Dummy::DrawMiniMap() {
   gpu::Device* d = g_Device;
-  if (!showMiniMap || !miniMapTarget || !miniMapTarget->texture || !camera) return;
-  gpu::Surface* top = TopLevel(miniMapTarget->texture);
-  if (!top) return;
-  TargetSwitch into(d, top, miniMapTarget->depthSurface);
-  top->Release();
+  if (!showMiniMap || !miniMapTarget || !camera) return;
+  TargetSwitch into(d, miniMapTarget->texture, miniMapTarget->depthSurface);
+  if (!into.ok()) return;
   // Seen from straight above, lit from straight above, with no fog.
   const gpu::Light keptLight = g_SceneConf.light;
   const uint32_t keptAmbient = g_SceneConf.ambient;
