@@ -22,6 +22,7 @@
 #include "gfx2d/poly_square.h"
 #include "gfx2d/scene_draw_steps.h"
 #include "gfx2d/sprite.h"
+#include "gfx2d/target_switch.h"
 #include "platform/effect/effect.h"
 #include "save/skill_table.h"
 #include "world3d/fx_pty.h"
@@ -62,39 +63,6 @@ void Address(gpu::Device* d, gpu::TextureAddress a) {
 }
 
 gpu::Color4 Vector(float x, float y, float z, float w) { return {x, y, z, w}; }
-
-// Render target 0 := level 0 of a texture, with its depth surface; the frame's target and
-// depth surface come back when the pass ends, also on the pass's early ways out. Without
-// a level 0 nothing switches and ok() is false.
-class TargetSwitch {
- public:
-  TargetSwitch(gpu::Device* d, gpu::Texture* texture, gpu::Surface* depth) : d_(d) {
-    gpu::Surface* top = nullptr;
-    if (!texture || gpu::Failed(texture->GetSurfaceLevel(0, &top)) || !top) return;
-    d_->GetRenderTarget(0, &savedTarget_);
-    d_->GetDepthStencilSurface(&savedDepth_);
-    d_->SetRenderTarget(0, top);
-    d_->SetDepthStencilSurface(depth);
-    top->Release();
-    switched_ = true;
-  }
-  ~TargetSwitch() {
-    if (!switched_) return;
-    d_->SetRenderTarget(0, savedTarget_);
-    d_->SetDepthStencilSurface(savedDepth_);
-    if (savedTarget_) savedTarget_->Release();
-    if (savedDepth_) savedDepth_->Release();
-  }
-  TargetSwitch(const TargetSwitch&) = delete;
-  TargetSwitch& operator=(const TargetSwitch&) = delete;
-  bool ok() const { return switched_; }
-
- private:
-  gpu::Device* d_;
-  gpu::Surface* savedTarget_ = nullptr;
-  gpu::Surface* savedDepth_ = nullptr;
-  bool switched_ = false;
-};
 
 }  // namespace
 
@@ -530,7 +498,7 @@ void C_SceneGame_Dummy::DrawUnitOverlays() {
 void C_SceneGame_Dummy::DrawCloseUp() {
   gpu::Device* d = g_Device;
   if (!showPts || !traceTarget || !focusCamera) return;
-  TargetSwitch into(d, traceTarget->texture, traceTarget->depthSurface);
+  TargetSwitch into(d, traceTarget);
   if (!into.ok()) return;
   d->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, kClearBlack, 1.0f, 0);
   focusCamera->Draw(1);
@@ -591,7 +559,7 @@ void C_SceneGame_Dummy::DrawCloseUpWithEffect() {
 void C_SceneGame_Dummy::DrawMiniMap() {
   gpu::Device* d = g_Device;
   if (!showMiniMap || !miniMapTarget || !camera) return;
-  TargetSwitch into(d, miniMapTarget->texture, miniMapTarget->depthSurface);
+  TargetSwitch into(d, miniMapTarget);
   if (!into.ok()) return;
   // Seen from straight above, lit from straight above, with no fog.
   const gpu::Light keptLight = g_SceneConf.light;
