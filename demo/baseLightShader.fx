@@ -89,6 +89,18 @@ void main() {
 }
 end
 
+# Ground quads blend their soft edges (a blob shadow's vertex alpha is 240 throughout): the
+# alpha test that keeps the models' cut-outs sharp would drop every one of their pixels.
+glsl fragment PS_Blended
+in vec4 vColour;
+in vec2 vTex;
+in float vFog;
+void main() {
+  vec4 c = texture(DecalTexture, vTex) * vColour;
+  o_Color = vec4(mix(FogColour(), c.rgb, vFog), c.a);
+}
+end
+
 technique tecRenderScene
 # 0, 1: skinned meshes without and with vertex colours
 pass skinned
@@ -111,20 +123,20 @@ pass material
 # 5, 6: ground quads without a texture
 pass quadPlain
   vertex VS_Unlit
-  fragment PS_Textured
+  fragment PS_Blended
   state AlphaBlendEnable true
 pass quadPlain2
   vertex VS_Unlit
-  fragment PS_Textured
+  fragment PS_Blended
   state AlphaBlendEnable true
 # 7, 8: textured ground quads (blob shadows, markers)
 pass quadTextured
   vertex VS_Unlit
-  fragment PS_Textured
+  fragment PS_Blended
   state AlphaBlendEnable true
 pass quadTextured2
   vertex VS_Unlit
-  fragment PS_Textured
+  fragment PS_Blended
   state AlphaBlendEnable true
 # 9: particles and attached effects; the caller sets their blending and depth writing
 pass particles

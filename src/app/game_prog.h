@@ -79,8 +79,6 @@ extern lua_State* g_LuaScriptState;
 
 // Shared pictures taken at Init.
 extern gpu::Texture* g_WhiteTexture;
-extern gpu::Texture* g_CharaShadowTexture;
-extern gpu::Texture* g_EffectAtlasTexture;
 extern gpu::Texture* g_TargetLineTexture;
 extern gpu::Texture* g_LoadingCursorTexture;  // on the loading device
 extern gpu::Texture* g_LoadingTexture;        // on the loading device

@@ -61,14 +61,17 @@ bool C_SceneGame_Dummy::WindowTargetReachable(int32_t windowNo, int32_t windowCo
 
 C_SceneGame_Dummy::C_SceneGame_Dummy() : C_BaseScene(kSceneGame) {
   polySquare = new C_PolySquare();
-  // The two HUD windows and their seven digit layers belong to the battle's drawing,
-  // which builds them with the rest of the HUD.
+  polySquare->Init();
+  CreateHudLayers();
 }
 
 C_SceneGame_Dummy::~C_SceneGame_Dummy() {
   ReleaseResources();
   // A search must not go on writing into a grid the scene is about to forget.
   AStarCancel();
+  DeleteRenderSprites();
+  ReleaseShadowTarget();
+  DeleteHudLayers();
   delete camera;
   delete focusCamera;
   delete polySquare;
@@ -113,14 +116,15 @@ void C_SceneGame_Dummy::Init() {
     std::memset(g_PendingEventFile, 0, sizeof g_PendingEventFile);
     std::memset(g_PendingEventLabel, 0, sizeof g_PendingEventLabel);
   }
-  // The depth-shadow target and the radar and screen sprites are the battle drawing's; it
-  // makes them when it lands.
+  CreateShadowTarget();
   if (g_TextureFact)
     for (int i = 0; i < kUiTextureCount; ++i)
       if (TexEntry* t = g_TextureFact->Acquire(kUiTextureNames[i], 1)) uiTextures[i] = t->texture;
+  CreateRenderSprites();
 
   miniMapTarget = PlainWindowTarget(miniMapWinNo);
   traceTarget = PlainWindowTarget(traceWinNo);
+  SetUpHud();
 
   for (int32_t k : kEnemyTemplateKinds) AddEnemyTemplate(k);
   AddAllyTemplate(kAllyTemplateKind);

@@ -11,6 +11,8 @@
 //   scene_game_dummy_map.cpp    map loading and random floor
 //   scene_game_dummy_world.cpp  side steps, contacts, hits, area effects
 //   scene_game_dummy_generators.cpp the generators and the operations scripts set them by
+//   scene_game_dummy_draw.cpp   the frame: close-up, main view and its renderers, mini-map
+//   scene_game_dummy_hud.cpp    HUD digits and the device resources around a reset
 // The script functions that drive the battle are in battle_script_functions.cpp.
 #pragma once
 #include <cstdint>
@@ -39,6 +41,10 @@ class C_WindowLayer;
 class C_ZikiPty;
 struct AllySkillEntry;
 struct CharaStatus;
+struct SkillRecord;
+namespace fx {
+class Effect;
+}
 struct RandomFloorPlan;
 // Built by later work: the spawners and area or timer events, the mesh effect objects
 // and the status panels. The scene holds them by pointer only.
@@ -67,6 +73,9 @@ constexpr int kEmitterPoolSize = 128, kEffectObjectCount = 128, kGeneratorCount 
 constexpr int kUiTextureCount = 9;
 constexpr int kHudDigitCount = 7;
 
+// The main view's three ways of drawing, from the most to the least the device must do.
+enum class BattleRenderer { kLightEffect, kShadowMap, kFixed };
+
 class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
  public:
   using UnitList = std::list<C_BaseChara*>;
@@ -75,14 +84,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // ---- core (scene_game_dummy.cpp) ----
   C_SceneGame_Dummy();
   ~C_SceneGame_Dummy() override;
-  void ReleaseDeviceObjects() override;
-  gpu::Result RestoreDeviceObjects() override;
-  void SetRenderStates() override;
   void Init() override;
   void Finish() override {}
   int Update(const PadInput& input) override;
-  gpu::Result Render() override;
-  void RenderHUD() override;
   // Battle growth: stand-ins until the battle-control work lands.
   int AddExp(int ally, int exp) override;
   void LevelUp(int ally) override;
@@ -262,6 +266,62 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void SetCallingGenerator(int32_t number) override;
   // The spawner of one enemy group of a random floor, as generator `group`, at the point.
   void PlaceFloorSpawner(int32_t group, const m3d::Vec3& point, const RandomFloorPlan& plan, int32_t interval);
+  // ---- drawing (scene_game_dummy_draw.cpp) and HUD (scene_game_dummy_hud.cpp) ----
+  gpu::Result Render() override;
+  void RenderHUD() override;
+  void SetRenderStates() override;
+  void ReleaseDeviceObjects() override;
+  gpu::Result RestoreDeviceObjects() override;
+  // The renderer of a frame: the light effect while shaders are chosen and the effect
+  // exists, else the shadow map while chosen with its effect and target, else the fixed
+  // function.
+  static BattleRenderer ChooseRenderer(uint8_t useShader, uint8_t useShadowMap, bool lightEffect, bool shadowEffect,
+                                       bool shadowTarget);
+  BattleRenderer CurrentRenderer() const;
+  // "vecFog" of a linear fog from start to end; no fog when the two are the same.
+  static gpu::Color4 FogVector(float start, float end);
+  // Where the index-th unit's blob shadow lies, for the effect or the fixed renderer.
+  static m3d::Vec3 BlobShadowPoint(const m3d::Vec3& feet, int index, bool effectRenderer);
+  // The "Diffuse" of a unit in the shader renderers: hovered, chosen, highlighted or plain.
+  gpu::Color4 UnitColour(const C_BaseChara* unit) const;
+  uint32_t SkillMarkerColour(const SkillRecord& skill, const m3d::Vec3& user) const;
+  std::vector<C_BaseChara*> EffectObjectsInUse() const;
+  static ShadowPassParams ShadowParams();
+  static m3d::Mat4 ShadowTextureSpace();
+  void DrawMainView();
+  void DrawLightEffectView();
+  void DrawShadowMapView();
+  void DrawFixedView();
+  void DrawBlobShadows(fx::Effect* effect);  // null: the fixed function
+  // Effect objects and emitters in the fixed function, after the shadow-map or fixed view.
+  void DrawFixedEffects(bool depthWritesAfter);
+  void DrawRoutePreview();
+  void DrawSkillMarkers();
+  void DrawUnitOverlays();
+  void DrawCloseUp();
+  void DrawCloseUpWithEffect();
+  void DrawMiniMap();
+  void DrawStatusPanels();
+  static void SetLightConstants(fx::Effect* effect, const m3d::Vec3& target, const m3d::Vec3& eye);
+  static void SetFogConstants(fx::Effect* effect);
+  static void BeginLightEffect(fx::Effect* effect);
+  // The texture rectangle (u, v, width, height) of digit 0..9 of "bat_num.png".
+  static void DigitRect(int digit, float out[4]);
+  // Allies of the summoned kinds (100 to 999), and the two digits shown for a count.
+  static int SummonCount(const UnitVector& units);
+  static void SummonDigits(int count, int digits[2]);
+  // Minutes (at most 99) and seconds left of the limit, as four digits; 00:00 past it.
+  static void ClockDigits(int32_t limitMs, int32_t elapsedMs, int digits[4]);
+  void CreateHudLayers();  // construction
+  void DeleteHudLayers();  // destruction
+  void DeleteHudDigits();
+  void SetUpHud();         // Init: both windows and the seven digits
+  void SetUpHudDigits();   // Init and after a device reset
+  // The depth-shadow target and the radar and screen sprites (Init, after a reset).
+  void CreateShadowTarget();
+  void ReleaseShadowTarget();
+  void CreateRenderSprites();
+  void DeleteRenderSprites();
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits

@@ -23,6 +23,8 @@ font::DebugFont* g_DebugFonts[kDebugFontSlots] = {};
 fx::Effect* g_LightEffect = nullptr;
 fx::Effect* g_ShadowEffect = nullptr;
 float g_EffectAtlasWidth = 512.0f, g_EffectAtlasHeight = 512.0f;
+gpu::Texture* g_CharaShadowTexture = nullptr;
+gpu::Texture* g_EffectAtlasTexture = nullptr;
 fx::Effect* g_Effect2D = nullptr;
 uint8_t g_WindowModeRequest = 0;
 bool g_LoadingDeviceNeedsReset = false;

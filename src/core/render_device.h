@@ -32,6 +32,10 @@ extern fx::Effect* g_ShadowEffect;  // "ShadowMap.fx"
 // The pixel size of the effect atlas "al_fx.png", which the 3D overlays address in pixels;
 // the application sets it when it takes the atlas.
 extern float g_EffectAtlasWidth, g_EffectAtlasHeight;
+// Shared pictures the application takes at its Init and the 3D scenes draw with: the blob
+// shadow "chara_shadow.png" and the effect atlas "al_fx.png".
+extern gpu::Texture* g_CharaShadowTexture;
+extern gpu::Texture* g_EffectAtlasTexture;
 extern fx::Effect* g_Effect2D;      // "2DShader.fx"
 
 // Set by the settings after they changed g_WindowMode; the next Render applies it.

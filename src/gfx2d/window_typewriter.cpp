@@ -16,47 +16,12 @@
 #include "core/debug_output.h"
 #include "core/render_device.h"
 #include "core/globals.h"
+#include "gfx2d/target_switch.h"
 #include "gfx2d/window_layer.h"
 #include "platform/font/font.h"
 #include "platform/font/full_width.h"
 
 namespace {
-
-// Switches the device to draw into a text target and puts back what was there (render
-// target, depth surface, viewport) when it goes out of scope.
-class TargetSwitch {
- public:
-  TargetSwitch(gpu::Device* d, C_Sprite* target) : d_(d) {
-    if (!d_ || !target || !target->texture || !target->depthSurface) return;
-    gpu::Surface* level = nullptr;
-    if (gpu::Failed(target->texture->GetSurfaceLevel(0, &level)) || !level) return;
-    d_->GetViewport(&viewport_);
-    d_->GetRenderTarget(0, &oldTarget_);
-    d_->GetDepthStencilSurface(&oldDepth_);
-    d_->SetRenderTarget(0, level);
-    d_->SetDepthStencilSurface(target->depthSurface);
-    level->Release();  // the device holds it while it is the target
-    ok_ = true;
-  }
-  ~TargetSwitch() {
-    if (!ok_) return;
-    d_->SetRenderTarget(0, oldTarget_);
-    d_->SetDepthStencilSurface(oldDepth_);
-    d_->SetViewport(viewport_);
-    if (oldTarget_) oldTarget_->Release();
-    if (oldDepth_) oldDepth_->Release();
-  }
-  TargetSwitch(const TargetSwitch&) = delete;
-  TargetSwitch& operator=(const TargetSwitch&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  gpu::Device* d_;
-  gpu::Surface* oldTarget_ = nullptr;
-  gpu::Surface* oldDepth_ = nullptr;
-  gpu::Viewport viewport_{};
-  bool ok_ = false;
-};
 
 // The states a glyph draw sets, given back afterwards: the typewriter may run inside
 // the scene's 2D pass, between other draws.

@@ -14,7 +14,7 @@ nlohmann::ordered_json Handles(const std::list<C_BaseChara*>& units) {
 nlohmann::ordered_json BattleSceneState() {
   const auto* b = dynamic_cast<const C_SceneGame_Dummy*>(g_CurrentScene);
   if (!b) return nullptr;
-  return {{"battle_state", b->battleState},
+  nlohmann::ordered_json out = {{"battle_state", b->battleState},
           {"menu_mode", b->menuMode},
           {"menu_item", b->menuItem},
           {"battle_time", b->battleTime},
@@ -28,4 +28,14 @@ nlohmann::ordered_json BattleSceneState() {
           {"path_queue", Handles(b->pathQueue)},
           {"path_in_flight", Handles(b->pathInFlight)},
           {"searching", b->searchingUnit ? b->searchingHandle : -1}};
+  // Rendering: the main view's renderer this frame and whether the targets it may draw
+  // into exist.
+  const BattleRenderer r = b->CurrentRenderer();
+  out["renderer"] = r == BattleRenderer::kLightEffect ? "light_effect"
+                    : r == BattleRenderer::kShadowMap ? "shadow_map"
+                                                      : "fixed";
+  out["shadow_target"] = b->shadowTexture != nullptr && b->shadowDepth != nullptr;
+  out["close_up_target"] = b->traceTarget != nullptr;
+  out["mini_map_target"] = b->miniMapTarget != nullptr;
+  return out;
 }

@@ -203,6 +203,9 @@ enum class SamplerState : uint32_t {
   MinFilter,  // TextureFilter [Point]
   MipFilter,  // TextureFilter [None]
   BorderColor,  // 0xAARRGGBB [0]
+  // Added to the level of detail the sampler computes before it picks a mip level:
+  // negative sharpens, positive blurs. Float bits, as SetRenderStateF writes [0.0].
+  MipMapLodBias,
   Count
 };
 enum class TextureAddress : uint32_t { Wrap = 1, Mirror, Clamp, Border };
@@ -434,6 +437,7 @@ class Device {
   }
   virtual Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) = 0;
   virtual uint32_t GetSamplerState(uint32_t stage, SamplerState state) const = 0;
+  Result SetSamplerStateF(uint32_t stage, SamplerState state, float value);
   template <typename E>
   Result SetSamplerState(uint32_t stage, SamplerState state, E value) {
     return SetSamplerState(stage, state, static_cast<uint32_t>(value));

@@ -68,6 +68,12 @@ Result Device::SetRenderStateF(RenderState state, float value) {
   return SetRenderState(state, bits);
 }
 
+Result Device::SetSamplerStateF(uint32_t stage, SamplerState state, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  return SetSamplerState(stage, state, bits);
+}
+
 Result Device::ReadBackBuffer(std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height) {
   Surface* bb = nullptr;
   Result r = GetBackBuffer(&bb);
@@ -173,6 +179,7 @@ void DeviceStateBlock::Reset(bool zEnable, uint32_t width, uint32_t height) {
     s[static_cast<size_t>(SamplerState::MinFilter)] = static_cast<uint32_t>(TextureFilter::Point);
     s[static_cast<size_t>(SamplerState::MipFilter)] = static_cast<uint32_t>(TextureFilter::None);
     s[static_cast<size_t>(SamplerState::BorderColor)] = 0;
+    s[static_cast<size_t>(SamplerState::MipMapLodBias)] = 0;  // the bits of 0.0f
   }
   transform.fill(Matrix::Identity());
   world.fill(Matrix::Identity());

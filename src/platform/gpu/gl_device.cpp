@@ -200,6 +200,7 @@ class GlDevice : public StatefulDevice {
     bool set = false;
     GLenum minF = 0, magF = 0, wrapS = 0, wrapT = 0;
     float border[4] = {};
+    float lodBias = 0;
   } samplerShadow_[kMaxSamplers];
   bool samplersBound_ = false;
   // The layout last given for the device's own stream buffer (the only buffer whose name
@@ -1047,6 +1048,11 @@ void GlDevice::ApplySamplers(int units) {
     // The sampling swizzle applies to the border colour as well.
     if (t && t->SwapsRedAndBlue()) std::swap(b.r, b.b);
     float border[4] = {b.r, b.g, b.b, b.a};
+    float lodBias;
+    const uint32_t biasBits = state_.Smp(i, SamplerState::MipMapLodBias);
+    std::memcpy(&lodBias, &biasBits, sizeof lodBias);
+    // Bits that are no number would reach the driver as an undefined bias.
+    if (!std::isfinite(lodBias)) lodBias = 0;
     SamplerShadow& sh = samplerShadow_[i];
     if (!sh.set || sh.minF != minF) glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minF));
     if (!sh.set || sh.magF != magF) glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magF));
@@ -1054,7 +1060,8 @@ void GlDevice::ApplySamplers(int units) {
     if (!sh.set || sh.wrapT != wrapT) glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
     if (!sh.set || std::memcmp(sh.border, border, sizeof border) != 0)
       glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
-    sh = {true, minF, magF, wrapS, wrapT, {border[0], border[1], border[2], border[3]}};
+    if (!sh.set || sh.lodBias != lodBias) glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, lodBias);
+    sh = {true, minF, magF, wrapS, wrapT, {border[0], border[1], border[2], border[3]}, lodBias};
   }
   // The sampler objects stay bound to their units for the device's lifetime.
   if (!samplersBound_) {

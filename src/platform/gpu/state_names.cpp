@@ -30,7 +30,8 @@ constexpr const char* kStageStateNames[] = {"ColorOp",   "ColorArg1",     "Color
 static_assert(std::size(kStageStateNames) == static_cast<size_t>(StageState::Count));
 
 constexpr const char* kSamplerStateNames[] = {"AddressU",  "AddressV",  "MagFilter",
-                                              "MinFilter", "MipFilter", "BorderColor"};
+                                              "MinFilter", "MipFilter", "BorderColor",
+                                              "MipMapLodBias"};
 static_assert(std::size(kSamplerStateNames) == static_cast<size_t>(SamplerState::Count));
 
 constexpr NamedValue kCompare[] = {{"Never", 1}, {"Less", 2}, {"Equal", 3}, {"LessEqual", 4},
@@ -202,6 +203,7 @@ ValueKind SamplerStateValueKind(SamplerState s) {
     case SamplerState::AddressU:
     case SamplerState::AddressV: return ValueKind::Address;
     case SamplerState::BorderColor: return ValueKind::Color;
+    case SamplerState::MipMapLodBias: return ValueKind::Float;
     default: return ValueKind::Filter;
   }
 }

@@ -559,6 +559,35 @@ TEST_F(GlDeviceTest, ArgbPixelsWithAFullChainSampleTheAveragedLevel) {
   t->Release();
 }
 
+TEST_F(GlDeviceTest, TheLodBiasMovesTheSampledMipLevel) {
+  Screen2D(dev());
+  std::vector<uint32_t> checker(4 * 4);
+  for (uint32_t i = 0; i < 16; ++i) checker[i] = ((i / 4 + i % 4) % 2) ? 0xFFFFFFFF : 0xFF000000;
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(gpu::CreateTextureFromArgb(dev(), 4, 4, 0, checker.data(), 16, &t), gpu::kOk);
+  dev()->SetTexture(0, t);
+  dev()->SetSamplerState(0, gpu::SamplerState::MipFilter, gpu::TextureFilter::Point);
+  EXPECT_EQ(dev()->GetSamplerState(0, gpu::SamplerState::MipMapLodBias), 0u);  // 0.0 by default
+  struct Case {
+    float bias;
+    bool grey;  // the 1x1 level, half black and half white
+  } cases[] = {{0.0f, false}, {2.0f, true}, {0.0f, false}};
+  for (const Case& c : cases) {
+    dev()->SetSamplerStateF(0, gpu::SamplerState::MipMapLodBias, c.bias);
+    dev()->Clear(gpu::ClearFlags::Target, 0xFF000000, 1, 0);
+    // Texel for pixel: level 0 without a bias, two levels further with 2.0.
+    DrawScreenQuad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFF);
+    const uint32_t p = Pixel(1, 1);
+    if (c.grey)
+      EXPECT_ARGB_NEAR(p, 0xFF808080u, 2) << "bias " << c.bias;
+    else
+      EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu) << std::hex << p << " at bias " << c.bias;
+  }
+  dev()->SetSamplerStateF(0, gpu::SamplerState::MipMapLodBias, 0.0f);
+  dev()->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(GlDeviceTest, SimulatedLossNeedsDefaultPoolReleasedBeforeReset) {
   gpu::Texture* managed = MakeTexture(dev(), 2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
   gpu::Texture* rt = nullptr;
