@@ -10,6 +10,7 @@
 // first.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "chara3d/anime_chara_factory.h"
@@ -62,7 +63,7 @@ class C_FXChara : public C_BaseChara {
   // The unit the effect follows (position and yaw), or null: C_BaseChara::SetTarget.
   C_BaseChara* FollowTarget() const { return target; }
   // True while the effect holds a reference on its model in the cache.
-  bool HoldsModel() const { return holdsModel_; }
+  bool HoldsModel() const { return !heldModel_.empty(); }
 
   // ---- members (defaults as after construction)
   char modelName[256] = {};
@@ -84,6 +85,7 @@ class C_FXChara : public C_BaseChara {
   uint8_t uvMoveLoop = 1;  // stored only: no drawing consults it
   m3d::Vec3 moveScale;
   int32_t lifeTime = -1;
+  std::string initFile;  // the EffectInit file of the last Load, for the debug dump
 
  private:
   // Controller clone and cache reference back, bone matrices and goals cleared, in use
@@ -99,5 +101,5 @@ class C_FXChara : public C_BaseChara {
   bool HasUvMove() const;
   void AdvanceUv();
 
-  bool holdsModel_ = false;
+  std::string heldModel_;  // the name of the cache reference held, "" none
 };

@@ -1,0 +1,23 @@
+-- EffectInit_zako0_at1.lua: three red claw marks of the small enemies. Made by tools/demo-art/make_effects.py.
+-- Speeds are per 1/60 s frame; the life time is in ms.
+g_ChaInit_AlphaType = 0
+g_ChaInit_ColorR = 1
+g_ChaInit_ColorG = 1
+g_ChaInit_ColorB = 1
+g_ChaInit_ColorA = 1
+g_ChaInit_AngleG = 0
+g_ChaInit_Range = 0.5
+g_ChaInit_MaxJumpPwr = 0
+g_ChaInit_FallG = 0
+g_ChaInit_XFileName = "fx_claw.x"
+g_ChaInit_Rotate_X = 0
+g_ChaInit_Rotate_Y = 0
+g_ChaInit_Rotate_Z = 0
+g_ChaInit_TexMoveUPos = 0
+g_ChaInit_TexMoveVPos = 0
+g_ChaInit_TexMoveUScale = 0
+g_ChaInit_TexMoveVScale = 0
+g_ChaInit_TexMoveLoop = 1
+g_ChaInit_LifeTime = 350
+g_ChaInit_Scale = { 1.0, 1.0, 1.0 }
+g_ChaInit_MaxAngleSpeed = { 0.1, 0.1, 0.1 }
