@@ -251,8 +251,9 @@ void C_SceneGame_Dummy::PlayBattleVoice(int32_t index, int32_t situation, bool b
 }
 
 void C_SceneGame_Dummy::PlayBattleVoice(int32_t situation, C_BaseChara* unit) {
-  // A unit speaks as the party member of its own character number.
-  if (unit) PlayBattleVoice(unit->kind, situation, true);
+  // A unit speaks on its own voice slot, so the voice is that of the unit that acts even
+  // when two members share a character number; units outside the party have none.
+  if (const auto* a = dynamic_cast<const C_AnimeChara*>(unit)) PlayBattleVoice(a->voiceSlot, situation, false);
 }
 
 void C_SceneGame_Dummy::PlayUnitVoice(int32_t slot, const char* file) { PlayVoiceFile(slot, file); }

@@ -314,7 +314,7 @@ TEST_F(BattleEffectsTest, AVoiceNeedsASpeakerAndAnOpenChannel) {
     EXPECT_EQ(Playing(c.channel), c.expected);
     g_SoundPlayer->SeVolume(c.channel).master = 100;
   }
-  // A unit speaks as the member of its own kind; an enemy is no member.
+  // A unit speaks on its own voice slot; a unit outside the party has none.
   g_SoundPlayer->StopAllSe();
   Draws({DrawFor(0)});
   battle->PlayBattleVoice(0, &battle->partyPool[3]);
