@@ -5,6 +5,7 @@
 // slot, channel and voice file is made here.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "audio/sound_player.h"
 #include "battle/scene_game_dummy.h"
@@ -88,6 +89,8 @@ int32_t C_SceneGame_Dummy::VoiceSetOf(int32_t kind, int32_t playerIsFemale) {
 void C_SceneGame_Dummy::CreateEffectObjects() {
   effectObjects.reserve(kEffectObjectCount);
   effectObjectFiles.resize(kEffectObjectCount);
+  // Room for any ordinary effect file name, so placing an effect allocates nothing.
+  for (std::string& name : effectObjectFiles) name.reserve(64);
   while (effectObjects.size() < static_cast<size_t>(kEffectObjectCount)) effectObjects.push_back(new C_FXChara(this));
 }
 
