@@ -6,8 +6,6 @@
 // camera (cell, push-out, ground ray and move segment each) well under 1 ms a frame.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include "core/render_device.h"
 #include "goal_report.h"
 #include "platform/gpu/null_device.h"
+#include "temp_game_folder.h"
 #include "world3d/map_simple_pty.h"
 
 namespace {
@@ -46,28 +45,10 @@ std::vector<maptest::Quad> TiledRoom() {
 // A game folder with the room as map and collision model, and a null device.
 class Fixture {
  public:
-  Fixture() {
-    path_ = (std::filesystem::temp_directory_path() / "orvanta-bench-XXXXXX").string();
-    if (!mkdtemp(path_.data())) std::abort();
-    char buf[4096];
-    old_ = getcwd(buf, sizeof buf) ? buf : "/";
-    if (chdir(path_.c_str()) != 0) std::abort();
-    std::ofstream("room.x") << maptest::QuadsX(TiledRoom(), {"atb_kabe.bmp", "atb_event03.bmp"});
-    for (const char* name : {"map_floor.x", "map_atari.x", "map_wall01.x", "map_0000.lua"})
-      std::filesystem::copy_file(std::string(ORVANTA_DEMO_DIR) + "/" + name, name);
-    device_ = gpu::CreateNullDevice(gpu::PresentParams{});
-    g_Device = device_;
-  }
-  ~Fixture() {
-    g_Device = nullptr;
-    device_->Release();
-    if (chdir(old_.c_str()) != 0) std::perror("chdir");
-    std::filesystem::remove_all(path_);
-  }
+  Fixture() { std::ofstream("room.x") << maptest::QuadsX(TiledRoom(), {"atb_kabe.bmp", "atb_event03.bmp"}); }
 
  private:
-  std::string path_, old_;
-  gpu::Device* device_ = nullptr;
+  benchfolder::TempGameFolder folder_{"map_floor.x", "map_atari.x", "map_wall01.x", "map_0000.lua"};
 };
 
 Fixture& Folder() {

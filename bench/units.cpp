@@ -6,8 +6,6 @@
 // so no search, probe or route), measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "gfx2d/texture_fact.h"
 #include "goal_report.h"
 #include "platform/gpu/null_device.h"
+#include "temp_game_folder.h"
 
 namespace {
 
@@ -29,17 +28,6 @@ namespace {
 class Folder {
  public:
   Folder() {
-    path_ = (std::filesystem::temp_directory_path() / "orvanta-bench-XXXXXX").string();
-    if (!mkdtemp(path_.data())) std::abort();
-    char buf[4096];
-    old_ = getcwd(buf, sizeof buf) ? buf : "/";
-    if (chdir(path_.c_str()) != 0) std::abort();
-    for (const char* name : {"map_floor.x", "map_atari.x", "map_wall01.x", "map_0000.lua", "atb_kabe.bmp",
-                             "atb_event00.bmp", "unit01.x", "enemy01.x", "sword1.x", "3dVovoderChara.lua", "charaInit_0000.lua",
-                             "charaInit_1000.lua", "charaInit_1001.lua"})
-      std::filesystem::copy_file(std::string(ORVANTA_DEMO_DIR) + "/" + name, name);
-    device_ = gpu::CreateNullDevice(gpu::PresentParams{});
-    g_Device = device_;
     g_TextureFact = new C_TextureFact();
     g_TextureFact->Init();
     g_AnimeCharaFactory = new C_AnimeCharaFactory();
@@ -49,15 +37,13 @@ class Folder {
     g_AnimeCharaFactory = nullptr;
     delete g_TextureFact;
     g_TextureFact = nullptr;
-    g_Device = nullptr;
-    device_->Release();
-    if (chdir(old_.c_str()) != 0) std::perror("chdir");
-    std::filesystem::remove_all(path_);
   }
 
  private:
-  std::string path_, old_;
-  gpu::Device* device_ = nullptr;
+  benchfolder::TempGameFolder folder_{"map_floor.x",        "map_atari.x",        "map_wall01.x",    "map_0000.lua",
+                                      "atb_kabe.bmp",       "atb_event00.bmp",    "unit01.x",        "enemy01.x",
+                                      "sword1.x",           "3dVovoderChara.lua", "charaInit_0000.lua",
+                                      "charaInit_1000.lua", "charaInit_1001.lua"};
 };
 
 // The 62 units placed on the demo map: the party on the left, the enemies on the right,

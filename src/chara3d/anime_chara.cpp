@@ -471,16 +471,7 @@ bool C_AnimeChara::LoadSkinnedModel(const char* file) {
   animSets = table;
   boneMatrices.assign(static_cast<size_t>(frames > 0 ? frames : 0), m3d::Mat4{});
   animIndex = 0;
-  if (anime.controller && animSets && animCount > 0) {
-    mesh::TrackDesc d;
-    d.weight = 1;
-    d.speed = 1;
-    d.position = 0;
-    d.enable = true;
-    anime.controller->SetTrackDesc(0, d);
-    anime.controller->SetTrackAnimationSet(0, (*animSets)[0]);
-    anime.controller->SetTrackEnable(1, false);
-  }
+  if (anime.controller && animSets && animCount > 0) PlayOnFirstTrack(anime.controller, (*animSets)[0]);
   if (ok) {
     boundsCentre = &anime.sphereCentre;
     boundsRadius = &anime.sphereRadius;

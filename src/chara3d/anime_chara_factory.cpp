@@ -129,6 +129,19 @@ void C_AnimeCharaFactory::FreeAnimeModel(AnimeModelRecord* m) {
   m->frameCount = 0;
 }
 
+void PlayOnFirstTrack(mesh::AnimationController* controller, mesh::AnimationSet* set) {
+  if (!controller) return;
+  mesh::TrackDesc d;
+  d.priority = mesh::TrackPriority::Low;
+  d.weight = 1;
+  d.speed = 1;
+  d.position = 0;
+  d.enable = true;
+  controller->SetTrackDesc(0, d);
+  controller->SetTrackAnimationSet(0, set);
+  controller->SetTrackEnable(1, false);
+}
+
 gpu::Result C_AnimeCharaFactory::LoadAnimeModel(const char* name, int32_t* frameCount, int32_t* setCount,
                                                 AnimeState* state, const std::vector<mesh::AnimationSet*>** setTable) {
   if (frameCount) *frameCount = 0;
@@ -167,15 +180,7 @@ gpu::Result C_AnimeCharaFactory::LoadAnimeModel(const char* name, int32_t* frame
         }
         for (mesh::AnimationSet* s : m->setTable)
           if (s) s->AddRef();
-        mesh::TrackDesc d;
-        d.priority = mesh::TrackPriority::Low;
-        d.weight = 1;
-        d.speed = 1;
-        d.position = 0;
-        d.enable = true;
-        controller->SetTrackDesc(0, d);
-        controller->SetTrackAnimationSet(0, m->setTable.empty() ? nullptr : m->setTable[0]);
-        controller->SetTrackEnable(1, false);
+        PlayOnFirstTrack(controller, m->setTable.empty() ? nullptr : m->setTable[0]);
       }
       m->frameCount = MY_HIERARCHY::NumberFrames(m->state.frameRoot);
       if (m->state.sphereRadius <= 0) {

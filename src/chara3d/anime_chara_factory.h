@@ -48,6 +48,9 @@ struct AnimeState {
   uint8_t playing = 1, crossFading = 0;
 };
 void InitAnimeState(AnimeState* state);
+// Starts the set on track 0 from its beginning at full weight and speed, with track 1 off:
+// how every holder of a skinned model starts its controller (anime_chara_factory.cpp).
+void PlayOnFirstTrack(mesh::AnimationController* controller, mesh::AnimationSet* set);
 
 struct AnimeModelRecord {
   int32_t refCount = 0;

@@ -101,16 +101,8 @@ void C_FXChara::LoadModel() {
   // under the name it was taken by, whatever a later Setup writes into the model name.
   heldModel_ = modelName;
   boneMatrices.assign(static_cast<size_t>(frames > 0 ? frames : 0), m3d::Mat4{});
-  if (anime.controller && setTable && setCount > 0 && !setTable->empty()) {
-    mesh::TrackDesc d;
-    d.weight = 1;
-    d.speed = 1;
-    d.position = 0;
-    d.enable = true;
-    anime.controller->SetTrackDesc(0, d);
-    anime.controller->SetTrackAnimationSet(0, (*setTable)[0]);
-    anime.controller->SetTrackEnable(1, false);
-  }
+  if (anime.controller && setTable && setCount > 0 && !setTable->empty())
+    PlayOnFirstTrack(anime.controller, (*setTable)[0]);
   boundsCentre = &anime.sphereCentre;
   boundsRadius = &anime.sphereRadius;
   boxMin = &anime.boxMin;
@@ -153,6 +145,10 @@ void C_FXChara::ResetForLoad() {
   uvMoveLoop = 1;
   rotationMatrix = world = m3d::Mat4{};
   inputCopy = PadInput{};
+  // The battle reuses its effect objects: a scale kept from the last effect of the slot
+  // (grown by its growth, or the size a unit gave it) would show a file without
+  // "g_ChaInit_Scale" at whatever size the slot's history left.
+  scale = {1, 1, 1};
 }
 
 void C_FXChara::ReadInitFile(const char* file) {

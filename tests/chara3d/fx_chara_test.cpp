@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -31,6 +33,8 @@ Frame Root {
    -2.0;-2.0;0.0;, 2.0;-2.0;0.0;, -2.0;2.0;0.0;, 2.0;2.0;0.0;;
    4;
    3;0,2,1;, 3;1,2,3;, 3;0,1,2;, 3;1,3,2;;
+   MeshNormals { 4; 0.0;1.0;0.0;, 0.0;1.0;0.0;, 0.0;1.0;0.0;, 0.0;1.0;0.0;;
+    4; 3;0,2,1;, 3;1,2,3;, 3;0,1,2;, 3;1,3,2;; }
    MeshMaterialList { 1; 4; 0,0,0,0;;
     Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
    }
@@ -209,6 +213,13 @@ TEST_F(FxCharaTest, EffectInitGroupsAreTakenWholeOrLeaveTheirDefaults) {
          EXPECT_FLOAT_EQ(f.red, 1.0f);
          EXPECT_FLOAT_EQ(f.blue, 0.0f);
        }},
+      // The name field holds 255 bytes and its end; a longer name is cut, never written past.
+      {"a model name of 300 bytes",
+       Without("g_ChaInit_XFileName", "g_ChaInit_XFileName = string.rep('m', 300)"),
+       [](const C_FXChara& f) {
+         EXPECT_EQ(std::string(f.modelName), std::string(255, 'm'));
+         EXPECT_EQ(f.LifeTime(), 700);
+       }},
       {"a file that does not run", "this is not Lua",
        [](const C_FXChara& f) {
          EXPECT_EQ(f.colour, 0xFFFFFFFFu);
@@ -328,6 +339,17 @@ TEST_F(FxCharaTest, EffectGivesItsSharedModelBackOnceHoweverItEnds) {
   EXPECT_FALSE(b.InUse());
 }
 
+TEST_F(FxCharaTest, ReusedEffectStartsAtItsOwnFilesSize) {
+  C_FXChara fx;
+  LoadText(fx, kAllKeys);
+  fx.scale = {5, 5, 5};  // the size the battle gave the last effect of this slot
+  fx.Update(PadInput{});
+  LoadText(fx, Without("g_ChaInit_Scale"), "EffectInit_plain.lua");
+  EXPECT_FLOAT_EQ(fx.scale.x, 1.0f);
+  EXPECT_FLOAT_EQ(fx.scale.z, 1.0f);
+  EXPECT_EQ(fx.initFile, "EffectInit_plain.lua");
+}
+
 TEST_F(FxCharaTest, DemoEffectsLoadTheirAnimatedModelsAndEnd) {
   const char* const files[] = {"EffectInit_0001.lua",      "EffectInit_0002.lua",      "EffectInit_0003.lua",
                                "EffectInit_Wind.lua",      "EffectInit_GrvHi_Ora.lua", "EffectInit_GrvHi_Spe.lua",
@@ -362,10 +384,27 @@ TEST_F(FxCharaTest, DemoEffectsLoadTheirAnimatedModelsAndEnd) {
 
 // ---- the three blendings on the real device
 
-class FxCharaGlTest : public testsupport::ModelGlTest {};
+class FxCharaGlTest : public testsupport::ModelGlTest {
+ protected:
+  fx::Effect* LoadLightEffect() {
+    std::ifstream f(std::string(ORVANTA_SOURCE_DIR) + "/demo/baseLightShader.fx", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    fx::Effect* e = nullptr;
+    std::string message;
+    EXPECT_EQ(fx::Effect::Create(dev(), text.data(), text.size(), &e, &message), gpu::kOk) << message;
+    if (!e) return nullptr;
+    e->SetMatrix("matCamView", gpu::Matrix::Identity());
+    e->SetMatrix("matCamProj", testsupport::OrthoLH(8, 6, -10, 10));
+    e->SetBool("bFogEnable", false);
+    e->SetBool("bAlphaTestEnable", false);
+    return e;
+  }
+};
 
 TEST_F(FxCharaGlTest, AlphaTypesBlendTheRedEffectOverGrey) {
   pkgtest::WriteBytes(dir_ / "square.x", RedSquareX());
+  fx::Effect* light = LoadLightEffect();
+  ASSERT_NE(light, nullptr);
   struct Case {
     int32_t alphaType;
     uint32_t want;  // the centre over a 0x808080 background
@@ -376,34 +415,43 @@ TEST_F(FxCharaGlTest, AlphaTypesBlendTheRedEffectOverGrey) {
       {1, 0xFF8080, "additive adds the red scaled by the colour"},
       {2, 0x008080, "subtractive takes the red out of what lies behind"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    pkgtest::WriteBytes(dir_ / "EffectInit_red.lua",
-                        std::string(kAllKeys) + "g_ChaInit_AlphaType = " + std::to_string(c.alphaType) +
-                            "\ng_ChaInit_ColorR = 1\ng_ChaInit_ColorG = 1\ng_ChaInit_ColorB = 1\n"
-                            "g_ChaInit_ColorA = 1\ng_ChaInit_ColorMoveR = 0\ng_ChaInit_ColorMoveG = 0\n"
-                            "g_ChaInit_ColorMoveB = 0\ng_ChaInit_ColorMoveA = 0\ng_ChaInit_Scale = {1, 1, 1}\n"
-                            "g_ChaInit_TexMoveUPos = 0\ng_ChaInit_TexMoveVPos = 0\ng_ChaInit_TexMoveUScale = 0\n"
-                            "g_ChaInit_TexMoveVScale = 0\n");
-    C_FXChara fx;
-    fx.Load("EffectInit_red.lua");
-    ASSERT_NE(fx.anime.frameRoot, nullptr);
-    fx.Update(PadInput{});
-    dev()->Clear(gpu::ClearFlags::Target, 0xFF808080, 1, 0);
-    dev()->BeginScene();
-    dev()->SetRenderState(gpu::RenderState::Lighting, false);
-    dev()->SetRenderState(gpu::RenderState::ZEnable, false);
-    dev()->SetRenderState(gpu::RenderState::FogEnable, false);
-    dev()->SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
-    dev()->SetTransform(gpu::TransformKind::View, gpu::Matrix::Identity());
-    dev()->SetTransform(gpu::TransformKind::Projection, testsupport::OrthoLH(8, 6, -10, 10));
-    fx.Draw(0);
-    dev()->EndScene();
-    EXPECT_ARGB_NEAR(Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, c.want, 2);
-    EXPECT_EQ(Pixel(1, 1) & 0xFFFFFF, 0x808080u) << "outside the square";
-    // The draw leaves the blend operation as the other passes expect it.
-    EXPECT_EQ(dev()->GetRenderState(gpu::RenderState::BlendOp), static_cast<uint32_t>(gpu::BlendOperation::Add));
-  }
+  for (bool throughEffect : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (throughEffect ? ", through the light effect" : ", fixed function"));
+      pkgtest::WriteBytes(dir_ / "EffectInit_red.lua",
+                          std::string(kAllKeys) + "g_ChaInit_AlphaType = " + std::to_string(c.alphaType) +
+                              "\ng_ChaInit_ColorR = 1\ng_ChaInit_ColorG = 1\ng_ChaInit_ColorB = 1\n"
+                              "g_ChaInit_ColorA = 1\ng_ChaInit_ColorMoveR = 0\ng_ChaInit_ColorMoveG = 0\n"
+                              "g_ChaInit_ColorMoveB = 0\ng_ChaInit_ColorMoveA = 0\ng_ChaInit_Scale = {1, 1, 1}\n"
+                              "g_ChaInit_TexMoveUPos = 0\ng_ChaInit_TexMoveVPos = 0\ng_ChaInit_TexMoveUScale = 0\n"
+                              "g_ChaInit_TexMoveVScale = 0\n");
+      C_FXChara fx;
+      fx.Load("EffectInit_red.lua");
+      ASSERT_NE(fx.anime.frameRoot, nullptr);
+      fx.Update(PadInput{});
+      dev()->Clear(gpu::ClearFlags::Target, 0xFF808080, 1, 0);
+      dev()->BeginScene();
+      dev()->SetRenderState(gpu::RenderState::Lighting, false);
+      dev()->SetRenderState(gpu::RenderState::ZEnable, false);
+      dev()->SetRenderState(gpu::RenderState::FogEnable, false);
+      dev()->SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+      dev()->SetTransform(gpu::TransformKind::View, gpu::Matrix::Identity());
+      dev()->SetTransform(gpu::TransformKind::Projection, testsupport::OrthoLH(8, 6, -10, 10));
+      if (throughEffect) {
+        uint32_t passes = 0;
+        light->Begin(&passes, 0);
+        fx.DrawWithEffect(light, 0);
+        light->End();
+      } else {
+        fx.Draw(0);
+      }
+      dev()->EndScene();
+      EXPECT_ARGB_NEAR(Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, c.want, 2);
+      EXPECT_EQ(Pixel(1, 1) & 0xFFFFFF, 0x808080u) << "outside the square";
+      // The draw leaves the blend operation as the other passes expect it.
+      EXPECT_EQ(dev()->GetRenderState(gpu::RenderState::BlendOp), static_cast<uint32_t>(gpu::BlendOperation::Add));
+    }
+  light->Release();
 }
 
 }  // namespace

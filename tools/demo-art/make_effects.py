@@ -66,7 +66,10 @@ def model(name, verts, faces, colours, tracks, uvs=None, texture=None):
     """The mesh hangs in frame FX_<name>_move inside FX_<name>; the set moves the inner one."""
     extra = vertex_colours(colours) + (texture_coords(uvs) if uvs else "")
     mat = material((1.0, 1.0, 1.0, 1.0), 4.0, (0.0, 0.0, 0.0), texture)
-    body = mesh_block("FX_%s_mesh" % name, verts, faces, [0] * len(faces), [mat], extra=extra)
+    # Every normal points up: an effect glows alike from every side under the light
+    # effect, and a face written with both windings would otherwise sum to no normal.
+    body = mesh_block("FX_%s_mesh" % name, verts, faces, [0] * len(faces), [mat], normals=[(0, 1, 0)] * len(verts),
+                      extra=extra)
     text = HEADER + "Frame FX_%s {\n FrameTransformMatrix { %s;; }\n" % (name, IDENTITY)
     text += " Frame FX_%s_move {\n  FrameTransformMatrix { %s;; }\n" % (name, IDENTITY)
     text += "".join("  " + line + "\n" for line in body.splitlines()) + " }\n}\n"
@@ -107,10 +110,10 @@ def burst():
     for plane in range(2):
         for s in range(spikes):
             th = 2 * math.pi * (s + 0.5 * plane) / spikes
-            w = 0.18
-            tip = (0.9 * math.cos(th), 0.9 * math.sin(th))
-            l = (0.12 * math.cos(th + w), 0.12 * math.sin(th + w))
-            r = (0.12 * math.cos(th - w), 0.12 * math.sin(th - w))
+            w = 0.35
+            tip = (1.0 * math.cos(th), 1.0 * math.sin(th))
+            l = (0.2 * math.cos(th + w), 0.2 * math.sin(th + w))
+            r = (0.2 * math.cos(th - w), 0.2 * math.sin(th - w))
             base = len(verts)
             for x, y in (l, tip, r):
                 verts.append((x, 0.8 + y, 0.0) if plane == 0 else (0.0, 0.8 + y, x))
@@ -157,7 +160,7 @@ def aura():
 def dark_sphere():
     v, _, f = sphere(0.8, 6, 10)
     verts = [(x, y + 0.8, z) for x, y, z in v]
-    colours = [(0.6, 0.7, 0.5, 0.8) for _ in verts]
+    colours = [(0.6, 0.7, 0.5, 0.45) for _ in verts]
     return model("sphere", verts, f, colours, [dict(scales=pulse(0.9, 1.1, 10), rotations=spin(Y, 20))])
 
 
@@ -181,7 +184,7 @@ def arrows():
         cx, cz, y = 0.55 * math.cos(th), 0.55 * math.sin(th), 0.3 + 0.4 * k
         # A chevron pointing up, facing out from the unit.
         tx, tz = -math.sin(th), math.cos(th)
-        pts = [(-0.2, 0.0), (0.0, 0.2), (0.2, 0.0), (0.2, -0.1), (0.0, 0.1), (-0.2, -0.1)]
+        pts = [(-0.3, 0.0), (0.0, 0.3), (0.3, 0.0), (0.3, -0.15), (0.0, 0.15), (-0.3, -0.15)]
         base = len(verts)
         for s, h in pts:
             verts.append((cx + tx * s, y + h, cz + tz * s))
