@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/vertex_formats.h"
 #include "platform/image/image.h"
 
 namespace baregl {
@@ -48,6 +49,35 @@ inline GLuint LinkProgram(const char* vs, const char* fs, std::initializer_list<
   glDeleteShader(v);
   glDeleteShader(f);
   return program;
+}
+
+// The program of the bare sides that draw coloured, textured vertices (gpu::ColorTexVertex):
+// each through the matrix uniform "vp" (row vectors, as the engine writes matrices), the
+// texture "s" times the vertex colour. It is left in use.
+inline GLuint ColourTexProgram() {
+  const char* vs =
+      "#version 330 core\n"
+      "in vec3 p; in vec4 c; in vec2 t;\n"
+      "uniform mat4 vp;\n"
+      "out vec4 colour; out vec2 uv;\n"
+      "void main() { colour = c.bgra; uv = t; gl_Position = vp * vec4(p, 1.0); }\n";
+  const char* fs =
+      "#version 330 core\n"
+      "in vec4 colour; in vec2 uv; uniform sampler2D s; out vec4 o;\n"
+      "void main() { o = texture(s, uv) * colour; }\n";
+  GLuint program = LinkProgram(vs, fs, {"p", "c", "t"});
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "s"), 0);
+  return program;
+}
+
+// The attributes of ColourTexProgram from gpu::ColorTexVertex records in the bound buffer.
+inline void ColourTexAttributes() {
+  const GLsizei stride = sizeof(gpu::ColorTexVertex);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(12));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
+  for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
 }
 
 // Shows the frame and waits until it is drawn: software GL works lazily, and the frame is

@@ -51,21 +51,13 @@ class Folder {
       if (n.rfind("EffectInit_", 0) == 0 || n.rfind("fx_", 0) == 0 || n == "weaponLine.bmp")
         benchfolder::TempGameFolder::CopyDemoFile(n);
     }
-    g_TextureFact = new C_TextureFact();
-    g_TextureFact->Init();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
     g_FrameMs = 17;
     g_FrameFactor = g_FrameFactorCopy = 1.0f;
-  }
-  ~Folder() {
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    delete g_TextureFact;
-    g_TextureFact = nullptr;
   }
 
  private:
   benchfolder::TempGameFolder folder_;
+  benchfolder::ModelCaches caches_;
 };
 
 Folder& SharedFolder() {
@@ -199,20 +191,18 @@ m3d::Mat4 View() { return m3d::LookAtLH({0, 9, -16}, {0, 0, 2}, {0, 1, 0}); }
 m3d::Mat4 Projection() { return m3d::PerspectiveFovLH(m3d::kPi / 4, float(kWidth) / kHeight, 0.1f, 100); }
 
 // The texture and model caches on the given device (the meshes live on the device that
-// loaded them), put back to the folder's null device at the end.
+// loaded them) in place of the folder's, which come back on the null device at the end.
 struct CachesOn {
   gpu::Device* saved = g_Device;
+  std::unique_ptr<benchfolder::ModelCaches> caches;
   explicit CachesOn(gpu::Device* d) {
     delete g_AnimeCharaFactory;
     delete g_TextureFact;
     g_Device = d;
-    g_TextureFact = new C_TextureFact();
-    g_TextureFact->Init();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
+    caches = std::make_unique<benchfolder::ModelCaches>();
   }
   ~CachesOn() {
-    delete g_AnimeCharaFactory;
-    delete g_TextureFact;
+    caches.reset();
     g_Device = saved;
     g_TextureFact = new C_TextureFact();
     g_TextureFact->Init();
@@ -271,25 +261,13 @@ struct BareSide {
   SDL_Window* window = nullptr;
   SDL_GLContext ctx = nullptr;
   GLuint program = 0, white = 0, trail = 0;
-  GLint mvpAt = -1, tintAt = -1;
+  GLint mvpAt = -1;
   std::map<const HierarchyFrame*, std::vector<Part>> models;  // by frame root
 
   bool Open() {
     if (!baregl::OpenWindow(kWidth, kHeight, SDL_WINDOW_HIDDEN, &window, &ctx)) return false;
-    const char* vs =
-        "#version 330 core\n"
-        "in vec3 p; in vec4 c; in vec2 t;\n"
-        "uniform mat4 mvp;\n"
-        "out vec4 colour; out vec2 uv;\n"
-        "void main() { colour = c.bgra; uv = t; gl_Position = mvp * vec4(p, 1.0); }\n";
-    const char* fs =
-        "#version 330 core\n"
-        "in vec4 colour; in vec2 uv; uniform sampler2D s; out vec4 o;\n"
-        "void main() { o = texture(s, uv) * colour; }\n";
-    program = baregl::LinkProgram(vs, fs, {"p", "c", "t"});
-    glUseProgram(program);
-    mvpAt = glGetUniformLocation(program, "mvp");
-    glUniform1i(glGetUniformLocation(program, "s"), 0);
+    program = baregl::ColourTexProgram();
+    mvpAt = glGetUniformLocation(program, "vp");
     const uint32_t one = 0xFFFFFFFF;
     white = baregl::Texture(1, 1, &one);
     img::Image im;
@@ -324,11 +302,7 @@ struct BareSide {
   Part MakePart(const HierarchyFrame* f, HierarchyMeshContainer* c) {
     mesh::Mesh* m = c->mesh;
     const mesh::VertexLayout l = mesh::LayoutOf(m->GetFvf());
-    struct V {
-      float x, y, z;
-      uint32_t colour;
-      float u, v;
-    };
+    using V = gpu::ColorTexVertex;
     std::vector<V> verts(m->GetNumVertices());
     uint8_t* vb = nullptr;
     m->LockVertexBuffer(gpu::LockFlags::ReadOnly, reinterpret_cast<void**>(&vb));
@@ -336,7 +310,7 @@ struct BareSide {
       const uint8_t* d = vb + size_t(i) * l.stride;
       V v{0, 0, 0, 0xFFFFFFFF, 0, 0};
       std::memcpy(&v.x, d + l.position, 12);
-      if (l.diffuse >= 0) std::memcpy(&v.colour, d + l.diffuse, 4);
+      if (l.diffuse >= 0) std::memcpy(&v.diffuse, d + l.diffuse, 4);
       if (l.tex0 >= 0) std::memcpy(&v.u, d + l.tex0, 8);
       verts[i] = v;
     }
@@ -357,10 +331,7 @@ struct BareSide {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, p.count * (m->Uses32BitIndices() ? 4 : 2), ib, GL_STATIC_DRAW);
     m->UnlockIndexBuffer();
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(16));
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    baregl::ColourTexAttributes();
     return p;
   }
 

@@ -162,34 +162,18 @@ struct BareSide {
 
   bool Open() {
     if (!baregl::OpenWindow(kWidth, kHeight, SDL_WINDOW_HIDDEN, &window, &ctx)) return false;
-    const char* vs =
-        "#version 330 core\n"
-        "in vec3 p; in vec4 c; in vec2 t;\n"
-        "uniform mat4 vp;\n"
-        "out vec4 colour; out vec2 uv;\n"
-        "void main() { colour = c.bgra; uv = t; gl_Position = vp * vec4(p, 1.0); }\n";
-    const char* fs =
-        "#version 330 core\n"
-        "in vec4 colour; in vec2 uv; uniform sampler2D s; out vec4 o;\n"
-        "void main() { o = texture(s, uv) * colour; }\n";
-    program = baregl::LinkProgram(vs, fs, {"p", "c", "t"});
-    glUseProgram(program);
+    program = baregl::ColourTexProgram();
     gpu::Matrix vp = ToGpuMatrix(View() * Projection());
     // The engine's projection gives depth 0..1; GL's clip space wants -1..1.
     for (int r = 0; r < 4; ++r) vp(r, 2) = 2 * vp(r, 2) - vp(r, 3);
     glUniformMatrix4fv(glGetUniformLocation(program, "vp"), 1, GL_FALSE, vp.m);
-    glUniform1i(glGetUniformLocation(program, "s"), 0);
     const std::vector<uint32_t> px = AtlasTexels();
     tex = baregl::Texture(512, 512, px.data());
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const GLsizei stride = sizeof(gpu::ColorTexVertex);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    baregl::ColourTexAttributes();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);

@@ -1,6 +1,7 @@
 // What the benchmarks of the 3D objects share: a game folder in a temporary directory,
 // made the working directory for the run with the demo files it asks for, and a null
 // device as the engine's device; the end puts the directory back and removes the folder.
+// ModelCaches adds the texture and model caches the 3D objects load through.
 #pragma once
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "chara3d/anime_chara_factory.h"
 #include "core/render_device.h"
+#include "gfx2d/texture_fact.h"
 #include "platform/gpu/null_device.h"
 
 namespace benchfolder {
@@ -44,6 +47,24 @@ class TempGameFolder {
  private:
   std::string path_, old_;
   gpu::Device* device_ = nullptr;
+};
+
+// The texture and model caches as the engine's, on the engine's device of the moment.
+class ModelCaches {
+ public:
+  ModelCaches() {
+    g_TextureFact = new C_TextureFact();
+    g_TextureFact->Init();
+    g_AnimeCharaFactory = new C_AnimeCharaFactory();
+  }
+  ~ModelCaches() {
+    delete g_AnimeCharaFactory;
+    g_AnimeCharaFactory = nullptr;
+    delete g_TextureFact;
+    g_TextureFact = nullptr;
+  }
+  ModelCaches(const ModelCaches&) = delete;
+  ModelCaches& operator=(const ModelCaches&) = delete;
 };
 
 }  // namespace benchfolder

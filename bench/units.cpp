@@ -26,24 +26,11 @@ namespace {
 
 // A game folder with the demo's map and units, a null device and the texture caches.
 class Folder {
- public:
-  Folder() {
-    g_TextureFact = new C_TextureFact();
-    g_TextureFact->Init();
-    g_AnimeCharaFactory = new C_AnimeCharaFactory();
-  }
-  ~Folder() {
-    delete g_AnimeCharaFactory;
-    g_AnimeCharaFactory = nullptr;
-    delete g_TextureFact;
-    g_TextureFact = nullptr;
-  }
-
- private:
   benchfolder::TempGameFolder folder_{"map_floor.x",        "map_atari.x",        "map_wall01.x",    "map_0000.lua",
                                       "atb_kabe.bmp",       "atb_event00.bmp",    "unit01.x",        "enemy01.x",
                                       "sword1.x",           "3dVovoderChara.lua", "charaInit_0000.lua",
                                       "charaInit_1000.lua", "charaInit_1001.lua"};
+  benchfolder::ModelCaches caches_;
 };
 
 // The 62 units placed on the demo map: the party on the left, the enemies on the right,

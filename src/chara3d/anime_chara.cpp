@@ -458,43 +458,15 @@ void C_AnimeChara::LoadParameters(const char* file) {
 
 bool C_AnimeChara::LoadSkinnedModel(const char* file) {
   // A model held from an earlier set-up is given back first: the new name may differ.
-  ReturnModel();
   // An empty name (a file without g_ChaInit_XFileName) names no model: nothing is asked
   // of the cache, so no reference is held under it.
-  if (!g_AnimeCharaFactory || !file || !*file) return false;
-  heldModel = file;
-  int32_t frames = 0, sets = 0;
-  const std::vector<mesh::AnimationSet*>* table = nullptr;
-  InitAnimeState(&anime);
-  const bool ok = !gpu::Failed(g_AnimeCharaFactory->LoadAnimeModel(file, &frames, &sets, &anime, &table));
-  animCount = sets;
-  animSets = table;
-  boneMatrices.assign(static_cast<size_t>(frames > 0 ? frames : 0), m3d::Mat4{});
-  animIndex = 0;
-  if (anime.controller && animSets && animCount > 0) PlayOnFirstTrack(anime.controller, (*animSets)[0]);
-  if (ok) {
-    boundsCentre = &anime.sphereCentre;
-    boundsRadius = &anime.sphereRadius;
-    boxMin = &anime.boxMin;
-    boxMax = &anime.boxMax;
-  }
-  return ok;
+  ReturnModel();
+  if (g_AnimeCharaFactory && file && *file) animIndex = 0;
+  return TakeAnimeModel(file, this, &heldModel, &anime, &animSets, &animCount, &boneMatrices);
 }
 
 void C_AnimeChara::ReturnModel() {
-  delete anime.controller;
-  anime.controller = nullptr;
-  // Only the reference this unit took is given back, and only once: the cache frees the
-  // shared frames when the last holder returns them.
-  if (g_AnimeCharaFactory && !heldModel.empty()) g_AnimeCharaFactory->ReleaseAnimeModel(heldModel.c_str());
-  heldModel.clear();
-  InitAnimeState(&anime);
-  animSets = nullptr;
-  animCount = 0;
-  boneMatrices.clear();
-  boundsCentre = nullptr;
-  boundsRadius = nullptr;
-  boxMin = boxMax = nullptr;
+  GiveBackAnimeModel(this, &heldModel, &anime, &animSets, &animCount, &boneMatrices);
 }
 
 void C_AnimeChara::ReleaseSkinnedModel() {

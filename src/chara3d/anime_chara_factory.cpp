@@ -142,6 +142,45 @@ void PlayOnFirstTrack(mesh::AnimationController* controller, mesh::AnimationSet*
   controller->SetTrackEnable(1, false);
 }
 
+bool TakeAnimeModel(const char* name, C_BaseChara* object, std::string* heldName, AnimeState* state,
+                    const std::vector<mesh::AnimationSet*>** sets, int32_t* setCount, std::vector<m3d::Mat4>* bones) {
+  heldName->clear();
+  InitAnimeState(state);
+  *sets = nullptr;
+  *setCount = 0;
+  bones->clear();
+  if (!g_AnimeCharaFactory || !name || !*name) return false;
+  *heldName = name;
+  int32_t frames = 0;
+  const bool ok = !gpu::Failed(g_AnimeCharaFactory->LoadAnimeModel(name, &frames, setCount, state, sets));
+  bones->assign(static_cast<size_t>(frames > 0 ? frames : 0), m3d::Mat4{});
+  if (state->controller && *sets && *setCount > 0 && !(*sets)->empty()) PlayOnFirstTrack(state->controller, (**sets)[0]);
+  if (ok) {
+    object->boundsCentre = &state->sphereCentre;
+    object->boundsRadius = &state->sphereRadius;
+    object->boxMin = &state->boxMin;
+    object->boxMax = &state->boxMax;
+  }
+  return ok;
+}
+
+void GiveBackAnimeModel(C_BaseChara* object, std::string* heldName, AnimeState* state,
+                        const std::vector<mesh::AnimationSet*>** sets, int32_t* setCount, std::vector<m3d::Mat4>* bones) {
+  delete state->controller;
+  state->controller = nullptr;
+  // The cache frees the shared frames when their last holder gives them back: a second
+  // release under the same name would take another holder's reference.
+  if (g_AnimeCharaFactory && !heldName->empty()) g_AnimeCharaFactory->ReleaseAnimeModel(heldName->c_str());
+  heldName->clear();
+  InitAnimeState(state);
+  *sets = nullptr;
+  *setCount = 0;
+  bones->clear();
+  object->boundsCentre = nullptr;
+  object->boundsRadius = nullptr;
+  object->boxMin = object->boxMax = nullptr;
+}
+
 gpu::Result C_AnimeCharaFactory::LoadAnimeModel(const char* name, int32_t* frameCount, int32_t* setCount,
                                                 AnimeState* state, const std::vector<mesh::AnimationSet*>** setTable) {
   if (frameCount) *frameCount = 0;

@@ -52,6 +52,21 @@ void InitAnimeState(AnimeState* state);
 // how every holder of a skinned model starts its controller (anime_chara_factory.cpp).
 void PlayOnFirstTrack(mesh::AnimationController* controller, mesh::AnimationSet* set);
 
+// How units and mesh effects hold a skinned model of the cache (anime_chara_factory.cpp).
+// TakeAnimeModel gives the holder its view in *state (the shared tree and bounds, its own
+// controller clone playing the first set), the set table and count, one identity bone
+// matrix a frame, and points the object's bounds at the state when the model loaded.
+// *heldName gets the name the reference is held under, "" when nothing was asked of the
+// cache (no cache, an empty name). False when the model did not load; its reference is
+// held all the same, so every take is matched by one give-back.
+bool TakeAnimeModel(const char* name, C_BaseChara* object, std::string* heldName, AnimeState* state,
+                    const std::vector<mesh::AnimationSet*>** sets, int32_t* setCount, std::vector<m3d::Mat4>* bones);
+// Gives back what TakeAnimeModel took and forgets it, so a second call gives back nothing:
+// the controller clone deleted, the reference released under *heldName, the view, table,
+// count and bones emptied, the object's bounds cleared.
+void GiveBackAnimeModel(C_BaseChara* object, std::string* heldName, AnimeState* state,
+                        const std::vector<mesh::AnimationSet*>** sets, int32_t* setCount, std::vector<m3d::Mat4>* bones);
+
 struct AnimeModelRecord {
   int32_t refCount = 0;
   AnimeState state;                           // the loaded root, controller and bounds

@@ -89,38 +89,14 @@ C_FXChara::~C_FXChara() {
 // ---- the model
 
 void C_FXChara::LoadModel() {
-  ReleaseModel();
-  InitAnimeState(&anime);
-  setTable = nullptr;
-  setCount = 0;
-  // No file names no model: nothing is asked of the cache, so nothing is held under "".
-  if (!g_AnimeCharaFactory || !modelName[0]) return;
-  int32_t frames = 0;
-  g_AnimeCharaFactory->LoadAnimeModel(modelName, &frames, &setCount, &anime, &setTable);
   // The cache counts the reference even when the file does not load; it is given back
   // under the name it was taken by, whatever a later Setup writes into the model name.
-  heldModel_ = modelName;
-  boneMatrices.assign(static_cast<size_t>(frames > 0 ? frames : 0), m3d::Mat4{});
-  if (anime.controller && setTable && setCount > 0 && !setTable->empty())
-    PlayOnFirstTrack(anime.controller, (*setTable)[0]);
-  boundsCentre = &anime.sphereCentre;
-  boundsRadius = &anime.sphereRadius;
-  boxMin = &anime.boxMin;
-  boxMax = &anime.boxMax;
+  ReleaseModel();
+  TakeAnimeModel(modelName, this, &heldModel_, &anime, &setTable, &setCount, &boneMatrices);
 }
 
 void C_FXChara::ReleaseModel() {
-  delete anime.controller;
-  anime.controller = nullptr;
-  if (!heldModel_.empty() && g_AnimeCharaFactory) g_AnimeCharaFactory->ReleaseAnimeModel(heldModel_.c_str());
-  heldModel_.clear();
-  InitAnimeState(&anime);
-  setTable = nullptr;
-  setCount = 0;
-  boneMatrices.clear();
-  boundsCentre = nullptr;
-  boundsRadius = nullptr;
-  boxMin = boxMax = nullptr;
+  GiveBackAnimeModel(this, &heldModel_, &anime, &setTable, &setCount, &boneMatrices);
   pendingGoals.clear();
   inUse = 0;
 }

@@ -6,9 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -387,11 +385,7 @@ TEST_F(FxCharaTest, DemoEffectsLoadTheirAnimatedModelsAndEnd) {
 class FxCharaGlTest : public testsupport::ModelGlTest {
  protected:
   fx::Effect* LoadLightEffect() {
-    std::ifstream f(std::string(ORVANTA_SOURCE_DIR) + "/demo/baseLightShader.fx", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    fx::Effect* e = nullptr;
-    std::string message;
-    EXPECT_EQ(fx::Effect::Create(dev(), text.data(), text.size(), &e, &message), gpu::kOk) << message;
+    fx::Effect* e = BuildDemoEffect("baseLightShader.fx");
     if (!e) return nullptr;
     e->SetMatrix("matCamView", gpu::Matrix::Identity());
     e->SetMatrix("matCamProj", testsupport::OrthoLH(8, 6, -10, 10));

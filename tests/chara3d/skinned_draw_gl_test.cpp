@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "chara3d/model_files.h"
 #include "chara3d/other_chara.h"
@@ -112,11 +110,7 @@ class SkinnedDrawGlTest : public testsupport::ModelGlTest {
   }
 
   fx::Effect* LoadDemoEffect(const char* name) {
-    std::ifstream f(std::string(ORVANTA_SOURCE_DIR) + "/demo/" + name, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    fx::Effect* e = nullptr;
-    std::string message;
-    EXPECT_EQ(fx::Effect::Create(dev(), text.data(), text.size(), &e, &message), gpu::kOk) << name << message;
+    fx::Effect* e = BuildDemoEffect(name);
     if (!e) return nullptr;
     e->SetMatrix("matCamView", gpu::Matrix::Identity());
     e->SetMatrix("matCamProj", ToGpuMatrix(kProjection));

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,14 +102,7 @@ class FxPtyGlTest : public testsupport::ModelGlTest {
 
   uint32_t Centre() const { return Pixel(32, 24) | 0xFF000000u; }
 
-  fx::Effect* LoadLightEffect() {
-    std::ifstream f(std::string(ORVANTA_SOURCE_DIR) + "/demo/baseLightShader.fx", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    fx::Effect* e = nullptr;
-    std::string message;
-    EXPECT_EQ(fx::Effect::Create(dev(), text.data(), text.size(), &e, &message), gpu::kOk) << message;
-    return e;
-  }
+  fx::Effect* LoadLightEffect() { return BuildDemoEffect("baseLightShader.fx"); }
 
   gpu::Texture* atlas_ = nullptr;
   m3d::Mat4 savedBoard_;
