@@ -353,8 +353,10 @@ TEST_F(BattleEffectsTest, TheHitsAreRecordedForTheHarness) {
   C_ZikiPty& b = battle->partyPool[2];
   a.inUse = b.inUse = 1;
   b.life = b.maxLife = 50;
+  const int savedMs = g_TotalMs;
   g_TotalMs = 1700;
   battle->ApplyHit(&a, &b, 30, -1, 0);
+  g_TotalMs = savedMs;
   ASSERT_EQ(battle->hitLog.size(), 1u);
   const C_SceneGame_Dummy::HitRecord& h = battle->hitLog[0];
   EXPECT_EQ(h.totalMs, 1700);
