@@ -86,6 +86,7 @@ C_SceneGame_Dummy::~C_SceneGame_Dummy() {
   for (C_BaseChara* t : enemyTemplates) delete t;
   for (C_BaseChara* t : allyTemplates) delete t;
   for (C_BaseChara* t : effectTemplates) delete t;
+  DeleteEffectObjects();
 }
 
 void C_SceneGame_Dummy::ReleaseResources() {
@@ -164,8 +165,8 @@ void C_SceneGame_Dummy::Init() {
   squareMarker = new C_OtherChara();
   squareMarker->LoadModel("cursor_square.x");
   areaCentre = new C_BaseChara();
-  // The spawners and the mesh effect objects come with their own work; until then the
-  // scene runs with none of either.
+  CreateEffectObjects();
+  // The spawners come with their own work; until then the scene runs with none.
 
   allyStatus = g_AllyStatus;
   LoadAllyStatus();
@@ -288,9 +289,7 @@ void C_SceneGame_Dummy::WorldStep(const PadInput& input, bool sides) {
     UpdateAllies(input);
   }
   if (battleState != kBattleCutin) cutinActors.clear();
-  if (emitterPool)
-    for (int i = 0; i < kEmitterPoolSize; ++i)
-      if (emitterPool[i].active) UpdateFxEmitter(&emitterPool[i]);
+  UpdateEffects(input);
 }
 
 void C_SceneGame_Dummy::RunMapProgram() {
@@ -553,16 +552,3 @@ void C_SceneGame_Dummy::SetFocusUnit(C_BaseChara* unit) {
   focusUnit = unit;
   if (focusCamera) focusCamera->SetTarget(unit);
 }
-// Effects and sounds of the battle: the effects work builds the emitters, effect objects
-// and the voice rotation; until then they start nothing.
-void C_SceneGame_Dummy::AddEffectChara(const char*) {}
-int32_t C_SceneGame_Dummy::SetEffectObject(const char*, const m3d::Vec3&, float, const m3d::Vec3*) { return -1; }
-int32_t C_SceneGame_Dummy::SetEffectObjectAtChara(const char*, C_BaseChara*, const m3d::Vec3*) { return -1; }
-void C_SceneGame_Dummy::DeleteEffectObject(int32_t) {}
-void C_SceneGame_Dummy::StartEffectAtChara(int32_t, C_BaseChara*) {}
-void C_SceneGame_Dummy::StartEffectAtPos(int32_t, const m3d::Vec3&) {}
-void C_SceneGame_Dummy::BurstEffect(const m3d::Vec3&, float) {}
-void C_SceneGame_Dummy::PlayBattleSE(int32_t) {}
-void C_SceneGame_Dummy::PlayBattleVoice(int32_t, C_BaseChara*) {}
-void C_SceneGame_Dummy::PlayUnitVoice(int32_t, const char*) {}
-void C_SceneGame_Dummy::PlayBattleStartVoice() {}

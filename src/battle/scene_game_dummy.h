@@ -13,6 +13,7 @@
 //   scene_game_dummy_generators.cpp the generators and the operations scripts set them by
 //   scene_game_dummy_draw.cpp   the frame: close-up, main view and its renderers, mini-map
 //   scene_game_dummy_hud.cpp    HUD digits and the device resources around a reset
+//   scene_game_dummy_effects.cpp emitters, effect objects, battle sounds and voices
 // The script functions that drive the battle are in battle_script_functions.cpp.
 #pragma once
 #include <cstdint>
@@ -72,6 +73,9 @@ constexpr int kPartyReachable = 4;  // party slots a handle reaches
 constexpr int kEmitterPoolSize = 128, kEffectObjectCount = 128, kGeneratorCount = 128;
 constexpr int kUiTextureCount = 9;
 constexpr int kHudDigitCount = 7;
+// The battle's sound channels: effects on 0..13 in turn, voice slot v on 14 + v.
+constexpr int kBattleSeChannels = 14, kBattleVoiceChannel = 14;
+constexpr int kBattleSeKinds = 5;
 
 // The main view's three ways of drawing, from the most to the least the device must do.
 enum class BattleRenderer { kLightEffect, kShadowMap, kFixed };
@@ -147,20 +151,6 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // The camera anchor's walk to a grid cell's centre, for the scripts
   // (battle_script_scene.cpp).
   void MoveCameraPos(float column, float row);
-
-  // ---- effects and sounds (scene_game_dummy.cpp; stand-ins until the effects work lands) ----
-  void AddEffectChara(const char* file) override;
-  int32_t SetEffectObject(const char* file, const m3d::Vec3& position, float angle,
-                          const m3d::Vec3* offset) override;
-  int32_t SetEffectObjectAtChara(const char* file, C_BaseChara* unit, const m3d::Vec3* scale) override;
-  void DeleteEffectObject(int32_t slot) override;
-  void StartEffectAtChara(int32_t number, C_BaseChara* unit) override;
-  void StartEffectAtPos(int32_t number, const m3d::Vec3& position) override;
-  void BurstEffect(const m3d::Vec3& position, float radius) override;
-  void PlayBattleSE(int32_t kind) override;
-  void PlayBattleVoice(int32_t situation, C_BaseChara* unit) override;
-  void PlayUnitVoice(int32_t slot, const char* file) override;
-  void PlayBattleStartVoice();
 
   // ---- pools, handles, spawning, path requests (scene_game_dummy_pools.cpp) ----
   // Builds the four pools with their handles and owner (Init).
@@ -322,6 +312,52 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void ReleaseShadowTarget();
   void CreateRenderSprites();
   void DeleteRenderSprites();
+  // ---- effects and sounds (scene_game_dummy_effects.cpp) ----
+  // Init's 128 effect objects, each with the scene as owner; the scene deletes them.
+  void CreateEffectObjects();
+  void DeleteEffectObjects();
+  // Every effect object free again (a map change).
+  void ResetEffectObjects();
+  // The world step's part: each active emitter and each effect object in use, once.
+  void UpdateEffects(const PadInput& input);
+  // False when effects are off, there is no pool or every emitter is busy.
+  bool StartEffectAtChara(int32_t type, C_BaseChara* unit) override;
+  bool StartEffectAtPos(int32_t type, const m3d::Vec3& position) override;
+  // trunc(7 x size) flash and smoke pairs round the centre.
+  void BurstEffect(const m3d::Vec3& centre, float size) override;
+  // The slot 0..127 of the placed effect object; -1 when none is free or effects are off.
+  int32_t SetEffectObjectAtChara(const char* file, C_BaseChara* unit, const m3d::Vec3* scale) override;
+  int32_t SetEffectObject(const char* file, const m3d::Vec3& position, float yaw,
+                          const m3d::Vec3* scale) override;
+  // False for a slot outside 0..127 or one not in use.
+  bool DeleteEffectObject(int32_t slot) override;
+  // Loads a template only to bring its model into the cache early; Load's result.
+  int32_t AddEffectChara(const char* file) override;
+  // Kind 0..4, at most once a frame, on the next of the fourteen effect channels.
+  void PlayBattleSE(int32_t kind) override;
+  // The voice of party voice slot index (or, by number, of the member of that character
+  // number) for a situation 0..17, on the slot's voice channel.
+  void PlayBattleVoice(int32_t index, int32_t situation, bool byNumber);
+  void PlayBattleVoice(int32_t situation, C_BaseChara* unit) override;
+  void PlayUnitVoice(int32_t slot, const char* file) override;
+  void PlayBattleStartVoice();
+  // The user volume of the voice channel of voice slot 0..2.
+  int32_t VoiceVolume(int32_t slot) override;
+  // The voice number of a situation for a draw 0..99; -1 for none.
+  static int32_t VoiceNumberFor(int32_t situation, int32_t draw);
+  // The voice set a party character kind speaks; -1 for none.
+  static int32_t VoiceSetOf(int32_t kind, int32_t playerIsFemale);
+  C_FxPty* FreeEmitter();
+  bool StartEmitter(int32_t type, const m3d::Vec3& position, C_BaseChara* attached);
+  int32_t PlaceEffectObject(const char* file, const m3d::Vec3& position, float yaw, const m3d::Vec3* scale,
+                            C_BaseChara* unit);
+  void PlayVoiceFile(int32_t slot, const char* file);
+  // One hit as the harness reports it: when (g_TotalMs), who, whom (handles, -1 none) and
+  // the Life it took.
+  struct HitRecord {
+    int32_t totalMs, attacker, target, damage;
+  };
+  void RecordHit(const C_BaseChara* attacker, const C_BaseChara* target, int32_t damage);
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits
@@ -425,6 +461,8 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   struct RandomFloorRecord {
     int32_t kind = -1, side = 0, floor = 0;
   } randomFloor;
+  std::vector<std::string> effectObjectFiles;  // the effect file each slot was loaded from
+  std::vector<HitRecord> hitLog;               // the hits since the harness last read them
 };
 
 // The battle's right-click tracking and the skill-choice highlight; one instance, kept

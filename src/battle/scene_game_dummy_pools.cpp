@@ -293,8 +293,8 @@ void C_SceneGame_Dummy::ClearMapObjects() {
     if (enemyPool[i].inUse) enemyPool[i].Reset();
   for (int i = 0; objectPool && i < kObjectPoolSize; ++i)
     if (objectPool[i].inUse) objectPool[i].Reset();
-  // The mesh effect objects are reset by their own work when it lands (they are held by
-  // pointer only here). The guest pool is left alone: summons stay with the party.
+  ResetEffectObjects();
+  // The guest pool is left alone: summons stay with the party.
   allUnits.clear();
   allies.clear();
   enemies.clear();

@@ -21,6 +21,8 @@ constexpr float kContactDistanceSq = 4.0f;
 constexpr float kPushShare = 0.5f;
 constexpr float kSpeedLoss = 0.2f;
 constexpr float kEffectHeight = 0.5f;
+// The voice situation of a thanks for a companion's support.
+constexpr int32_t kVoiceSupportedSituation = 17;
 
 C_AnimeChara* Unit(C_BaseChara* c) { return static_cast<C_AnimeChara*>(c); }
 
@@ -230,7 +232,9 @@ void C_SceneGame_Dummy::ApplyHit(C_BaseChara* attacker, C_BaseChara* target, int
   StartEffectAtPos(4, at);
   StartEffectAtPos(attacker->side == 2 ? 2 : 3, at);
   // The unit's own damage rule pushes it by the attacker's knock-back strength less its own.
+  const int32_t before = target->life;
   const int32_t left = target->TakeDamage(attacker, power, 0);
+  RecordHit(attacker, target, before - target->life);
   if (left < 1) {
     // Only the fallen unit's own requests and search go; another unit's search goes on.
     CancelPathRequests(target);
@@ -242,7 +246,9 @@ void C_SceneGame_Dummy::ApplyHit(C_BaseChara* attacker, C_BaseChara* target, int
 void C_SceneGame_Dummy::HitEffect(C_BaseChara* object, int32_t power) {
   if (!object) return;
   StartEffectAtPos(3, object->position + m3d::Vec3{0, kEffectHeight, 0});
+  const int32_t before = object->life;
   object->TakeDamage(nullptr, power, 0);
+  RecordHit(nullptr, object, before - object->life);
 }
 
 // ---- area services
@@ -263,20 +269,8 @@ bool Within(const C_BaseChara& u, const m3d::Vec3& centre, float radius) {
 
 // A party member thanks a companion whose support reaches it, in its own voice set.
 void C_SceneGame_Dummy::SupportVoice(C_BaseChara* unit) {
-  const auto* speaker = dynamic_cast<const C_AnimeChara*>(unit);
-  if (!speaker) return;
-  const int32_t v = speaker->voiceSlot;
-  if (v < 0 || v >= 3 || VoiceVolume(v) < 1) return;
-  const int32_t kind = partyPool ? partyPool[v + 1].kind : -1;
-  int32_t set = kind >= 0 && kind <= 10 ? g_VoiceSetTable[kind] : -1;
-  if (kind < 0 || kind > 10 || set <= 0) {
-    if (playerIsFemale == 1) set = 99;
-    else if (set < 0) return;
-  }
-  const int32_t variant = static_cast<int32_t>(NextRandom() / 32768.0 * 100) > 49 ? 41 : 40;
-  char file[32];
-  std::snprintf(file, sizeof file, "bv%02d_%03d.wav", set, variant);
-  if (FileExists(file)) PlayUnitVoice(v, file);
+  if (const auto* speaker = dynamic_cast<const C_AnimeChara*>(unit))
+    PlayBattleVoice(speaker->voiceSlot, kVoiceSupportedSituation, false);
 }
 
 namespace {

@@ -51,8 +51,9 @@ class BattleServices {
                                float radius) {}
   virtual void RecoverInArea(C_BaseChara* caster, const m3d::Vec3& centre, int32_t flags, float share,
                              float radius) {}
-  // ---- effects; the slot functions give the effect object's slot, -1 none
-  virtual void AddEffectChara(const char* file) {}
+  // ---- effects; the slot functions give the effect object's slot, -1 none; the starts
+  // and the delete say whether anything was started or deleted
+  virtual int32_t AddEffectChara(const char* file) { return -1; }
   virtual int32_t SetEffectObject(const char* file, const m3d::Vec3& position, float angle,
                                   const m3d::Vec3* offset) {
     return -1;
@@ -60,9 +61,9 @@ class BattleServices {
   virtual int32_t SetEffectObjectAtChara(const char* file, C_BaseChara* unit, const m3d::Vec3* scale) {
     return -1;
   }
-  virtual void DeleteEffectObject(int32_t slot) {}
-  virtual void StartEffectAtChara(int32_t number, C_BaseChara* unit) {}
-  virtual void StartEffectAtPos(int32_t number, const m3d::Vec3& position) {}
+  virtual bool DeleteEffectObject(int32_t slot) { return false; }
+  virtual bool StartEffectAtChara(int32_t number, C_BaseChara* unit) { return false; }
+  virtual bool StartEffectAtPos(int32_t number, const m3d::Vec3& position) { return false; }
   virtual void BurstEffect(const m3d::Vec3& position, float radius) {}
   // ---- sounds and voices
   virtual void PlayBattleSE(int32_t kind) {}

@@ -570,6 +570,54 @@ def check_wav_level(sc, desc):
     return ["%s (frames %d..%d): %s %r, not in %r..%r" % (desc["what"], first, first + count - 1, desc["stat"], v, lo, hi)]
 
 
+def check_wav_level_at_dump_frames(sc, desc):
+    """Sounds where the dumps say they were asked for. The elements of the list "key" in
+    each dump of "dumps" that match "where" give game frames ("frame" of each); the sox
+    statistic "stat" ("RMS" or "Maximum" amplitude of the first channel, after the sox
+    effects of "filter") of "count" game frames of "frame_ms" from each such frame on is
+    at least "at_least". Every window of as many frames from "quiet_from" to "quiet_to"
+    that starts "quiet_after" frames or more after the last such frame and ends before
+    the next stays below "quiet_max". There are at least "min_count" such frames."""
+    frames = sorted({e["frame"] for d in desc["dumps"] for e in (sc.dump(d).get(desc["key"]) or [])
+                     if not match(e, desc.get("where", {}))})
+    if len(frames) < desc.get("min_count", 1):
+        return ["%s: %d frames in the dumps, expected at least %d" % (desc["what"], len(frames), desc.get("min_count", 1))]
+    path = sc.fill(desc["file"])
+    with wave.open(path) as w:
+        rate = w.getframerate()
+    band = os.path.join(sc.work, "band.raw")
+    subprocess.run(["sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", band, "remix", "1"] +
+                   desc.get("filter", []), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    data = open(band, "rb").read()
+    samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+
+    def level(frame):
+        a = int(frame * desc["frame_ms"] * rate / 1000)
+        b = int((frame + desc["count"]) * desc["frame_ms"] * rate / 1000)
+        part = samples[a:b]
+        if not part:
+            return None
+        if desc["stat"].startswith("Maximum"):
+            return max(abs(x) for x in part) / 32768.0
+        return (sum(x * x for x in part) / len(part)) ** 0.5 / 32768.0
+
+    bad = []
+    for f in frames:
+        v = level(f)
+        if v is None or v < desc["at_least"]:
+            bad.append("%s: frame %d: %s %r, below %r" % (desc["what"], f, desc["stat"], v, desc["at_least"]))
+    if "quiet_max" in desc:
+        f = desc["quiet_from"]
+        while f + desc["count"] <= desc["quiet_to"]:
+            near = any(h <= f < h + desc["quiet_after"] or f <= h < f + desc["count"] for h in frames)
+            v = None if near else level(f)
+            if v is not None and v >= desc["quiet_max"]:
+                bad.append("%s: frames %d..%d far from any: %s %r, not below %r" % (
+                    desc["what"], f, f + desc["count"] - 1, desc["stat"], v, desc["quiet_max"]))
+            f += desc["count"]
+    return bad
+
+
 def check_wav_prefix(sc, desc):
     """The samples of a wave file begin with the raw bytes of "raw" (as far as both go,
     and at least "min_bytes")."""
@@ -611,6 +659,7 @@ CHECKS = {
     "wav_format": check_wav_format,
     "wav_level": check_wav_level,
     "wav_prefix": check_wav_prefix,
+    "wav_level_at_dump_frames": check_wav_level_at_dump_frames,
     "lines": check_lines,
     "folder_holds": check_folder_holds,
 }

@@ -103,7 +103,10 @@ class BattleServicesDouble : public BattleServices {
   }
 
   // ---- effects
-  void AddEffectChara(const char* file) override { preloadedEffects.push_back(file ? file : ""); }
+  int32_t AddEffectChara(const char* file) override {
+    preloadedEffects.push_back(file ? file : "");
+    return 0;
+  }
   int32_t SetEffectObject(const char* file, const m3d::Vec3&, float, const m3d::Vec3*) override {
     Log(std::string("effect ") + (file ? file : ""));
     return nextEffectSlot++;
@@ -112,10 +115,17 @@ class BattleServicesDouble : public BattleServices {
     Log(std::string("effect at chara ") + (file ? file : ""));
     return nextEffectSlot++;
   }
-  void DeleteEffectObject(int32_t slot) override { Log("delete effect " + std::to_string(slot)); }
-  void StartEffectAtChara(int32_t number, C_BaseChara*) override { Log("start effect " + std::to_string(number)); }
-  void StartEffectAtPos(int32_t number, const m3d::Vec3&) override {
+  bool DeleteEffectObject(int32_t slot) override {
+    Log("delete effect " + std::to_string(slot));
+    return true;
+  }
+  bool StartEffectAtChara(int32_t number, C_BaseChara*) override {
+    Log("start effect " + std::to_string(number));
+    return true;
+  }
+  bool StartEffectAtPos(int32_t number, const m3d::Vec3&) override {
     Log("start effect at pos " + std::to_string(number));
+    return true;
   }
   void BurstEffect(const m3d::Vec3&, float radius) override { Log("burst"); }
 

@@ -73,6 +73,8 @@
 #include "dump_slots.h"
 #include "dump_units.h"
 #include "dump_battle.h"
+#include "dump_effects.h"
+#include "dump_hits.h"
 #include "dump_calendar.h"
 #include "dump_quest_board.h"
 #include "dump_viewer.h"
@@ -562,6 +564,8 @@ Json StateDump(const RunRecord& r) {
   out["history_settings"] = HistorySettingsState();
   out["units"] = UnitsState();
   out["battle"] = BattleSceneState();
+  out["hits"] = HitsState();
+  out["effects"] = EffectsState();
   out["calendar"] = CalendarState();
   out["viewer"] = ViewerState();
   out["quest_board"] = QuestBoardState();
