@@ -7,63 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "battle/scene_game_dummy.h"
-#include "battle/battle_test_map.h"
+#include "battle/battle_control_fixture.h"
 #include "chara3d/anime_chara.h"
 #include "chara3d/camera.h"
-#include "core/globals.h"
 #include "platform/window.h"
-#include "save/skill_table.h"
-#include "support/engine_state.h"
-#include "support/event_main_fixture.h"
 
 namespace {
 
-constexpr uint32_t kLeftPress = 1u << 0, kRightPress = 1u << 3, kRightRelease = 1u << 4;
+using battletest::kLeftPress;
+using battletest::kRightPress;
+using battletest::kRightRelease;
 
-class BattleInputTest : public EngineTest {
+class BattleInputTest : public battletest::BattleControlTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    testsupport::ResetInputState();
-    g_DesignWidth = 1280;
-    g_DesignHeight = 720;
-    RecomputeLayoutScale();
-    g_MouseX = g_MouseY = g_ClickX = g_ClickY = 0;
-    g_MouseEvents = 0;
-    g_WheelSteps = 0;
-    g_BattleInput = BattleInputState{};
-    savedSkills_ = g_SkillTable;
-    savedSkillCount_ = g_SkillCount;
-    // Every menu file the right click opens or closes, each with both of its labels.
-    for (const char* f : {"RightMenu.evt", "RightMenu_sub.evt", "ConfMenu.evt", "StatusMenu.evt", "CharaMenu_3D.evt",
-                          "CharaMenu_sub_3D.evt", "CharaMenu_sub_sub_3D.evt", "idle.evt"})
-      WriteLines(f, {"*lbl_Init", std::string("g_at = '") + f + " *lbl_Init'", "@[Wait]", "*lbl_Destroy",
-                     std::string("g_at = '") + f + " *lbl_Destroy'", "@[Wait]"});
-    battle = std::make_unique<C_SceneGame_Dummy>();
-    battle->engine = engine.get();
-  }
-  void TearDown() override {
-    battle.reset();
-    g_SkillTable = savedSkills_;
-    g_SkillCount = savedSkillCount_;
-    g_MouseEvents = 0;
-    g_WheelSteps = 0;
-    g_MouseX = g_MouseY = g_ClickX = g_ClickY = 0;
-    g_BattleInput = BattleInputState{};
-    testsupport::ResetInputState();
-    EngineTest::TearDown();
-  }
-  // The event the scene started last, file and label, as its first line says once run.
-  std::string Started() {
-    engine->Update();
-    return Global("g_at");
-  }
-  void Idle() {
-    engine->ClearWaits();
-    engine->StartEvent("idle.evt", "*lbl_Init", battle.get());
-    engine->Update();
-  }
   static void HoldCtrl(bool on) { win::TranslateEvent(win::KeyEvent("Ctrl", on)); }
 
   // A camera looking down at the origin from above and behind it, so the middle of the
@@ -83,11 +39,6 @@ class BattleInputTest : public EngineTest {
     u.position = at;
   }
 
-  std::unique_ptr<C_SceneGame_Dummy> battle;
-
- private:
-  std::vector<SkillRecord> savedSkills_;
-  int32_t savedSkillCount_ = 0;
 };
 
 // ---- the right menu ----

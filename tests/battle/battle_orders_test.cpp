@@ -7,38 +7,24 @@
 #include <vector>
 
 #include "battle/battle_specials.h"
-#include "battle/battle_test_map.h"
+#include "battle/battle_control_fixture.h"
 #include "battle/scene_game_dummy.h"
 #include "chara3d/ziki_pty.h"
 #include "core/globals.h"
 #include "save/skill_table.h"
-#include "support/engine_state.h"
-#include "support/event_main_fixture.h"
 
 namespace {
 
-constexpr uint32_t kLeftPress = 1u << 0, kRightPress = 1u << 3;
+using battletest::kLeftPress;
+using battletest::kRightPress;
 constexpr int32_t kSkills = 190;  // ordinary skills 0..189, specials from 190 on
 
-class BattleOrdersTest : public EngineTest {
+class BattleOrdersTest : public battletest::BattleControlTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    testsupport::ResetInputState();
-    RecomputeLayoutScale();
-    g_MouseX = g_MouseY = 0;
-    g_MouseEvents = 0;
-    g_DimWorld = 0;
-    g_BattleInput = BattleInputState{};
-    savedSkills_ = g_SkillTable;
-    savedSkillCount_ = g_SkillCount;
+    BattleControlTest::SetUp();
     g_SkillTable.assign(kSkills + 21, SkillRecord{});
     g_SkillCount = kSkills;
-    for (const char* f : {"CharaMenu_3D.evt", "SpecialCutin.evt", "idle.evt"})
-      WriteLines(f, {"*lbl_Init", std::string("g_at = '") + f + " *lbl_Init'", "@[Wait]", "*lbl_Destroy",
-                     std::string("g_at = '") + f + " *lbl_Destroy'", "@[Wait]"});
-    battle = std::make_unique<C_SceneGame_Dummy>();
-    battle->engine = engine.get();
     battle->CreatePools();
     map = new battletest::FlatMap();
     battle->map = map;
@@ -49,17 +35,6 @@ class BattleOrdersTest : public EngineTest {
     foe.kind = 1000;
     foe.life = 50;
     foe.position = {0, 0, 3};
-    engine->StartEvent("idle.evt", "*lbl_Init", battle.get());
-  }
-  void TearDown() override {
-    battle.reset();
-    g_SkillTable = savedSkills_;
-    g_SkillCount = savedSkillCount_;
-    g_MouseEvents = 0;
-    g_DimWorld = 0;
-    g_LeftDoubleClick = 0;
-    testsupport::ResetInputState();
-    EngineTest::TearDown();
   }
   C_ZikiPty& Member(int slot, int32_t kind) {
     C_ZikiPty& u = battle->partyPool[slot];
@@ -75,25 +50,10 @@ class BattleOrdersTest : public EngineTest {
     return u;
   }
   C_ZikiPty& Hero() { return battle->partyPool[1]; }
-  // The event the scene started last, file and label, as its first line says once run.
-  std::string Started() {
-    engine->Update();
-    return Global("g_at");
-  }
-  void Idle() {
-    engine->ClearWaits();
-    engine->StartEvent("idle.evt", "*lbl_Init", battle.get());
-    engine->Update();
-  }
   void Press(uint32_t events) { g_MouseEvents = events; }
 
-  std::unique_ptr<C_SceneGame_Dummy> battle;
   battletest::FlatMap* map = nullptr;
   C_AnimeChara foe;
-
- private:
-  std::vector<SkillRecord> savedSkills_;
-  int32_t savedSkillCount_ = 0;
 };
 
 // ---- attack, move and trace orders ----

@@ -11,24 +11,13 @@ bytes.
 usage: make_cutins.py OUTPUT_FOLDER
 """
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_buttons import write_png  # noqa: E402
+from make_config_screen import FONT  # noqa: E402
 
 W, H = 512, 160
-
-DIGITS = {
-    "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
-    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
-    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
-    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
-    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
-    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
-    "6": ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
-    "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
-    "8": ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
-    "9": ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
-}
 
 CHARACTERS = [0, 99] + list(range(1, 11))
 PARTS = [1, 2, 3]
@@ -51,7 +40,7 @@ def pixels(character, part):
     tx, ty = W - tw - 40, (H - 7 * scale) // 2
     rows = []
     for y in range(H):
-        row = bytearray()
+        row = []
         # The band leans by the part, so the pictures of one special differ at a glance.
         lean = (H - y) * part // 3
         for x in range(W):
@@ -68,23 +57,11 @@ def pixels(character, part):
             if 0 <= cy < 7 * scale and 0 <= cx < tw:
                 ch, col = divmod(cx, 6 * scale)
                 col //= scale
-                if col < 5 and DIGITS[text[ch]][cy // scale][col] == "1":
+                if col < 5 and FONT[text[ch]][cy // scale][col] == "1":
                     px, a = (255, 255, 255), 255
-            row += bytes((px[0], px[1], px[2], a))
-        rows.append(bytes(row))
+            row.append((px[0], px[1], px[2], a))
+        rows.append(row)
     return rows
-
-
-def write_png(path, rows):
-    raw = b"".join(b"\x00" + r for r in rows)
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 # The cut-in script. The scene puts the number of participants into fast int 0, the acting
@@ -113,7 +90,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     for c in CHARACTERS:
         for p in PARTS:
-            write_png(os.path.join(out, "cut_%d_%d.png" % (c, p)), pixels(c, p))
+            write_png(os.path.join(out, "cut_%d_%d.png" % (c, p)), pixels(c, p), W, H)
     with open(os.path.join(out, "SpecialCutin.evt"), "wb") as f:
         f.write(SCRIPT.encode("cp932"))
 

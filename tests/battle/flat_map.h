@@ -1,7 +1,7 @@
-// A battle map for the pointer and order tests: flat ground at height 0 (or none at all,
-// as when the cursor points at the sky), walls wherever x is negative.
+// A battle map for the pointer tests and benchmarks: flat ground at height 0 (or none at
+// all, as when the cursor points at the sky), walls wherever x is negative.
 #pragma once
-#include <cmath>
+#include <cstdint>
 
 #include "world3d/map_pty.h"
 
