@@ -458,6 +458,23 @@ TEST_F(BattleOrdersTest, ASpecialsCutInShowsItsParticipantsAndTakesItsStock) {
   EXPECT_EQ(battle->battleState, kBattleSkillTarget);
 }
 
+TEST_F(BattleOrdersTest, TheSkillGoingOffEndsOnlyACutInsPauseAndLightsTheWorldAgain) {
+  struct Case {
+    int32_t state, stateAfter;
+    uint8_t dimAfter;
+  };
+  for (const Case& c : {Case{kBattleCutin, kBattleRunning, 0}, Case{kBattleSkillTarget, kBattleSkillTarget, 1},
+                        Case{kBattleRunning, kBattleRunning, 1}}) {
+    SCOPED_TRACE(c.state);
+    battle->battleState = c.state;
+    g_DimWorld = 1;
+    EXPECT_EQ(battle->GetBattleState(), c.state) << "the units see the scene's state";
+    battle->ResumeFromSkillPause();
+    EXPECT_EQ(battle->battleState, c.stateAfter);
+    EXPECT_EQ(g_DimWorld, c.dimAfter);
+  }
+}
+
 TEST_F(BattleOrdersTest, CutInPicturesAreNamedByCharacterAndPart) {
   EXPECT_EQ(CutinPictureName(0, false, 1), "cut_0_1.png");
   EXPECT_EQ(CutinPictureName(0, true, 3), "cut_99_3.png");
