@@ -74,9 +74,10 @@ void C_SceneGame_Dummy::UpdateOrderTarget(PadInput* input) {
   const bool leftPress = (g_MouseEvents & kLeftPress) != 0;
   // The units an order for the whole party reaches: the members in the first three
   // slots that are in this battle and standing.
+  // A unit that fell while its order was being given takes none.
   auto forOrderedUnits = [this](auto&& order) {
     if (!allPartyOrder) {
-      if (auto* u = AsAnime(menuUnit)) order(u);
+      if (auto* u = AsAnime(menuUnit); u && u->life > 0) order(u);
       return;
     }
     for (int slot = 1; slot <= 3; ++slot) {
@@ -161,7 +162,7 @@ void C_SceneGame_Dummy::UpdateOrderTarget(PadInput* input) {
           u->holdPoint = sharedWaypoints.back();
           acknowledge(u);
         });
-      } else if (auto* u = AsAnime(menuUnit); u && !u->pendingGoals.empty()) {
+      } else if (auto* u = AsAnime(menuUnit); u && u->life > 0 && !u->pendingGoals.empty()) {
         u->pointGoal = 1;
         u->target = nullptr;
         u->RequestRoute();

@@ -63,6 +63,7 @@ TEST_F(BattleOrdersTest, AnAttackOrderTakesTheClickedOpponentForTheUnitOrTheStan
     const char* name;
     uint8_t allParty;
     bool downedThird;  // slot 3 has fallen
+    bool downedUnit;   // the menu unit (slot 2) has fallen
     uint32_t events;
     bool clicked;
     std::vector<bool> targets;  // slots 1..3 take the foe
@@ -70,16 +71,21 @@ TEST_F(BattleOrdersTest, AnAttackOrderTakesTheClickedOpponentForTheUnitOrTheStan
     bool closed;
   };
   const Case cases[] = {
-      {"one unit", 0, false, kLeftPress, true, {false, true, false}, kBattleRunning, -1, true},
-      {"the whole party, the fallen left out", 1, true, kLeftPress, true, {true, true, false}, kBattleRunning, -1, true},
-      {"a press on nothing waits", 0, false, kLeftPress, false, {false, false, false}, kBattleCharaMenu, 12, false},
-      {"a right press gives up", 0, false, kRightPress, true, {false, false, false}, kBattleCharaMenu, -1, true},
-      {"no press waits", 0, false, 0, true, {false, false, false}, kBattleCharaMenu, 12, false},
+      {"one unit", 0, false, false, kLeftPress, true, {false, true, false}, kBattleRunning, -1, true},
+      {"the whole party, the fallen left out", 1, true, false, kLeftPress, true, {true, true, false}, kBattleRunning,
+       -1, true},
+      {"a unit fallen meanwhile takes none", 0, false, true, kLeftPress, true, {false, false, false}, kBattleRunning,
+       -1, true},
+      {"a press on nothing waits", 0, false, false, kLeftPress, false, {false, false, false}, kBattleCharaMenu, 12,
+       false},
+      {"a right press gives up", 0, false, false, kRightPress, true, {false, false, false}, kBattleCharaMenu, -1, true},
+      {"no press waits", 0, false, false, 0, true, {false, false, false}, kBattleCharaMenu, 12, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int slot = 1; slot <= 3; ++slot) Member(slot, slot - 1).target = nullptr;
     if (c.downedThird) battle->partyPool[3].life = 0;
+    if (c.downedUnit) battle->partyPool[2].life = 0;
     Idle();
     commands.clear();
     battle->battleState = kBattleCharaMenu;
