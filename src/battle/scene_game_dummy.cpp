@@ -367,7 +367,9 @@ int C_SceneGame_Dummy::Update(const PadInput& input) {
   switch (battleState) {
     case kBattleRightMenu:
       if (menuMode != 5 && menuMode != 3) {
-        if (!CameraDragInput(copy) && !panelStop) MousePick(copy, false);
+        m3d::Vec3 point = groundCursor;
+        uint8_t walkable = 0;
+        if (!CameraDragInput(copy) && !panelStop) MousePick(&point, &walkable, false);
         UpdateCameras(copy);
         AnchorStep(input);
         MoveUnits();
@@ -390,11 +392,13 @@ int C_SceneGame_Dummy::Update(const PadInput& input) {
   }
 
   clickedUnit = hoveredUnit = nullptr;
-  if (!CameraDragInput(copy) && !panelStop) MousePick(copy, menuMode == 13 || hoveredWindow < 0);
+  m3d::Vec3 point = groundCursor;
+  uint8_t walkable = 0;
+  if (!CameraDragInput(copy) && !panelStop) MousePick(&point, &walkable, menuMode == 13 || hoveredWindow < 0);
   if (battleState == kBattleSkillTarget)
-    UpdateSkillTarget(groundCursor);
+    UpdateSkillTarget(point);
   else if (menuMode != -1)
-    UpdateOrderTarget(copy);
+    UpdateOrderTarget(&copy);
   UpdateCameras(copy);
   if (running) StepGenerators();
   if (input.axis1X != 0 && prevInput.axis1X == 0)
@@ -442,11 +446,6 @@ int C_SceneGame_Dummy::MoveUnits() {
   if (camera) camera->UpdateEye(1);
   if (!showMiniMap && map) map->UnlockCollisionMesh();
   return leaderResult;
-}
-
-void C_SceneGame_Dummy::RightClick() {
-  // The menus' event files and their closing steps come with the battle-control work:
-  // until then a right click opens and closes nothing, so the battle goes on.
 }
 
 // ---- messages and the result ----
@@ -542,13 +541,6 @@ void C_SceneGame_Dummy::LoadOptions() {
   // The close-up follows the first party member until the options choose.
   if (!focusUnit) focusUnit = PartyUnit(1);
 }
-// Menus, the special gauge and skill targeting: the battle-control work.
-void C_SceneGame_Dummy::StepSpecialGauge() {}
+// The character menu and the info windows: the battle menus' work.
 void C_SceneGame_Dummy::OpenCharaMenu(C_BaseChara*) {}
-void C_SceneGame_Dummy::UpdateSkillTarget(const m3d::Vec3&) {}
-void C_SceneGame_Dummy::UpdateOrderTarget(const PadInput&) {}
 void C_SceneGame_Dummy::RestoreInfoWindows() {}
-void C_SceneGame_Dummy::SetFocusUnit(C_BaseChara* unit) {
-  focusUnit = unit;
-  if (focusCamera) focusCamera->SetTarget(unit);
-}

@@ -6,7 +6,7 @@
 // The operations are spread over several files by subject; each group below names the
 // file that defines it:
 //   scene_game_dummy.cpp        construction, Init, Update, teardown, messages, result
-//   scene_game_dummy_camera.cpp cameras, wheel, drag and pick
+//   scene_game_dummy_camera.cpp cameras, wheel and drag
 //   scene_game_dummy_pools.cpp  pools, handles, spawning, path requests
 //   scene_game_dummy_map.cpp    map loading and random floor
 //   scene_game_dummy_world.cpp  side steps, contacts, hits, area effects
@@ -14,6 +14,8 @@
 //   scene_game_dummy_draw.cpp   the frame: close-up, main view and its renderers, mini-map
 //   scene_game_dummy_hud.cpp    HUD digits and the device resources around a reset
 //   scene_game_dummy_effects.cpp emitters, effect objects, battle sounds and voices
+//   scene_game_dummy_input.cpp  mouse picking and the right click
+//   scene_game_dummy_orders.cpp orders, skill targets, specials and cut-ins
 // The script functions that drive the battle are in battle_script_functions.cpp.
 #pragma once
 #include <cstdint>
@@ -79,6 +81,8 @@ constexpr int kBattleSeKinds = 5;
 
 // The main view's three ways of drawing, from the most to the least the device must do.
 enum class BattleRenderer { kLightEffect, kShadowMap, kFixed };
+// The command line that closes the order prompt window when an order ends.
+inline constexpr const char* kCloseOrderWindow = "@[CloseWindow type=\"PLN\" page=\"5\" time=\"50\"]";
 
 class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
  public:
@@ -106,13 +110,9 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void LoadAllyStatus();
   void SaveOptions(int flag);
   void LoadOptions();
-  // Menus, skill choice and specials (stand-ins until the battle-control work lands).
-  void StepSpecialGauge();
+  // Menus (stand-ins until the battle-control work lands).
   void OpenCharaMenu(C_BaseChara* unit);
-  void UpdateSkillTarget(const m3d::Vec3& groundPoint);
-  void UpdateOrderTarget(const PadInput& input);
   void RestoreInfoWindows();
-  void SetFocusUnit(C_BaseChara* unit);
   // The action period for the party's average feel: 2000 ms less the feel's share, never
   // below 1 ms (the special gauge divides the clock by it).
   static int32_t ActionPeriodFor(int32_t partyFeel);
@@ -128,7 +128,6 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // The steps of one frame, in the order Update runs them.
   void TrackRightClick();
   void RunBattleClock();
-  void RightClick();
   void AnchorStep(const PadInput& input);
   // Objects, cut-in actors (or, with sides, the enemy and ally steps) and emitters.
   void WorldStep(const PadInput& input, bool sides);
@@ -146,7 +145,6 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void WheelInput();
   // True when a camera drag took the input.
   bool CameraDragInput(PadInput& input);
-  void MousePick(PadInput& input, bool pickUnits);
   void UpdateCameras(PadInput& input);
   // The camera anchor's walk to a grid cell's centre, for the scripts
   // (battle_script_scene.cpp).
@@ -358,6 +356,45 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
     int32_t totalMs, attacker, target, damage;
   };
   void RecordHit(const C_BaseChara* attacker, const C_BaseChara* target, int32_t damage);
+  // ---- pointer input and the right click (scene_game_dummy_input.cpp) ----
+  // The pick ray under the cursor, the hovered and clicked units, the ground point (into
+  // *outPoint and groundCursor; the last point stays when the ray meets no ground), its
+  // walkable flag and the start of a camera drag. Nothing without both pointers.
+  void MousePick(m3d::Vec3* outPoint, uint8_t* outFlag, bool pickUnits);
+  // True when a unit or the ground was hit; outputs are written only on their hit.
+  bool PickRay(bool pickUnits, bool pickGround, C_BaseChara** outUnit, m3d::Vec3* outPoint, uint8_t* outFlag);
+  // Whether the skill being aimed may take unit as its target (the hover rules).
+  bool SkillTargetAllowed(const C_BaseChara* unit) const;
+  // The right click's transition of the current state: open or close the menus.
+  void RightClick();
+  // Where a menu of w x h design pixels opens at the cursor, in design pixels: moved left
+  // and up by its size when it would run off the right or bottom edge.
+  static void MenuPositionFor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h, int32_t* x, int32_t* y);
+  // The same for the current cursor, into the fast numbers 0 and 1 the menu scripts read.
+  void StoreMenuPosition(int32_t w, int32_t h);
+  // Starts a menu or cut-in event in place of the running script; the waits of the
+  // script it replaces go with it.
+  void StartBattleEvent(const char* file, const char* label);
+
+  // ---- orders, skill targets, specials and cut-ins (scene_game_dummy_orders.cpp) ----
+  // One frame of an attack (menu mode 12), move (13) or trace (14) order; input, when
+  // given, gets the edge scrolling of a move order.
+  void UpdateOrderTarget(PadInput* input);
+  // One frame of aiming chosenSkill at a unit or at groundPoint.
+  void UpdateSkillTarget(const m3d::Vec3& groundPoint);
+  bool SelectSkill(int32_t skill, C_BaseChara* unit);
+  bool SelectSkillIfAble(int32_t skill, C_BaseChara* unit);
+  bool IsSpecialPartyReady(int32_t special) const;
+  bool CanUseSpecial(int32_t special) const;
+  void StepSpecialGauge();
+  void StartSpecialCutin(int32_t special);
+  void StartSoloCutin(int32_t slot, int32_t skill);
+  void SetFocusUnit(C_BaseChara* unit);
+  // The party slot's status panel (slots 1 to 3 have panels 0 to 2), -1 for none.
+  int32_t PanelIndexOf(const C_BaseChara* unit) const;
+  // What the units see of the battle's state, and the end of a skill's pause.
+  int32_t GetBattleState() override { return battleState; }
+  void ResumeFromSkillPause() override;
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits

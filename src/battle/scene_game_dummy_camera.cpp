@@ -91,21 +91,6 @@ bool C_SceneGame_Dummy::CameraDragInput(PadInput& input) {
   return true;
 }
 
-void C_SceneGame_Dummy::MousePick(PadInput&, bool) {
-  // Stands for the pick of the battle-control work: no unit is hovered or clicked and the
-  // ground cursor stays where it is. Without a unit under the cursor a press starts the
-  // camera drag, as it will then.
-  if (g_MouseEvents & 1u) {
-    dragAnchorX = static_cast<float>(g_MouseX);
-    dragAnchorY = static_cast<float>(g_MouseY);
-    if (menuMode != 13) leftDrag = 1;
-  } else if (g_MouseEvents & (1u << 3)) {
-    rightDrag = 1;
-    dragAnchorX = static_cast<float>(g_MouseX);
-    dragAnchorY = static_cast<float>(g_MouseY);
-  }
-}
-
 void C_SceneGame_Dummy::UpdateCameras(PadInput& input) {
   if (!camera || !focusCamera) return;
   if (partyPool && !allies.empty()) {

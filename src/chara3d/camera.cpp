@@ -123,11 +123,15 @@ void C_Camera::SnapBehindTarget() {
 
 float C_Camera::GetYawToTarget() const { return GetAngle2D(lookAt.x, lookAt.z, position.x, position.z); }
 
+bool C_Camera::ViewAndProjection(m3d::Mat4* view, m3d::Mat4* projection) const {
+  *projection = m3d::PerspectiveFovLH(0.7853982f, aspect, 0.1f, fogEnd * 1.01f);
+  return LookAt(position, lookAt, up, view);
+}
+
 void C_Camera::Draw(uint8_t) {
   // Where no view can be built the frame keeps the previous matrices.
   m3d::Mat4 view;
-  if (LookAt(position, lookAt, up, &view)) g_ViewMatrix = view;
-  g_ProjMatrix = m3d::PerspectiveFovLH(0.7853982f, aspect, 0.1f, fogEnd * 1.01f);
+  if (ViewAndProjection(&view, &g_ProjMatrix)) g_ViewMatrix = view;
   if (g_Device) {
     g_Device->SetTransform(gpu::TransformKind::View, ToGpuMatrix(g_ViewMatrix));
     g_Device->SetTransform(gpu::TransformKind::Projection, ToGpuMatrix(g_ProjMatrix));

@@ -21,6 +21,8 @@ class C_Camera : public C_BaseChara {
   int32_t Update(const PadInput& input) override;
   // The view and projection of the frame, and the billboard matrices.
   void Draw(uint8_t cull) override;
+  // The matrices Draw sets; false (view untouched) where no view can be built.
+  bool ViewAndProjection(m3d::Mat4* view, m3d::Mat4* projection) const;
   void Reset() override {}
   void Reserved4() override {}
 

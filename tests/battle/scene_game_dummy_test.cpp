@@ -12,6 +12,7 @@
 #include "battle/scene_game_dummy.h"
 #include "chara3d/camera.h"
 #include "core/globals.h"
+#include "save/skill_table.h"
 #include "support/event_main_fixture.h"
 
 namespace {
@@ -200,6 +201,10 @@ TEST_F(BattleSceneTest, TheFramesDepthSortKeepsEqualDepthsInOrderAndNoUnitStaysB
 }
 
 TEST_F(BattleSceneTest, FrozenStatesMoveNoUnitAndNoClock) {
+  // Aiming needs a skill to aim: without one the aim ends and the battle runs on.
+  const std::vector<SkillRecord> skills = g_SkillTable;
+  g_SkillTable.assign(1, SkillRecord{});
+  battle->chosenSkill = 0;
   for (int32_t state : std::initializer_list<int32_t>{kBattleScriptWait, kBattleRightMenu, kBattleCharaMenu, kBattleSkillTarget, 7, -1}) {
     SCOPED_TRACE(state);
     C_BaseChara rock;
@@ -215,6 +220,7 @@ TEST_F(BattleSceneTest, FrozenStatesMoveNoUnitAndNoClock) {
     battle->objectUnits.clear();
     battle->allUnits.clear();
   }
+  g_SkillTable = skills;
 }
 
 TEST_F(BattleSceneTest, ARightPressThatWandersMoreThan32PixelsIsNoClick) {

@@ -1,13 +1,21 @@
 #include "dump_battle.h"
 
 #include "battle/scene_game_dummy.h"
+#include "chara3d/anime_chara.h"
 #include "chara3d/base_chara.h"
+#include "save/ally_status.h"
 
 namespace {
 nlohmann::ordered_json Handles(const std::list<C_BaseChara*>& units) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const C_BaseChara* u : units) out.push_back(u ? u->handle : -1);
   return out;
+}
+int32_t Handle(const C_BaseChara* u) { return u ? u->handle : -1; }
+// The hero's special gauge and stock live in its status record for the battle.
+int32_t SpecialField(const C_SceneGame_Dummy* b, int32_t CharaStatus::*field) {
+  const auto* hero = dynamic_cast<const C_AnimeChara*>(b->PartyUnit(1));
+  return hero ? hero->status.*field : -1;
 }
 }  // namespace
 
@@ -27,7 +35,20 @@ nlohmann::ordered_json BattleSceneState() {
           {"map_program", b->mapProgramName},
           {"path_queue", Handles(b->pathQueue)},
           {"path_in_flight", Handles(b->pathInFlight)},
-          {"searching", b->searchingUnit ? b->searchingHandle : -1}};
+          {"searching", b->searchingUnit ? b->searchingHandle : -1},
+          // pointer input, orders and specials
+          {"menu_unit", Handle(b->menuUnit)},
+          {"hovered_unit", Handle(b->hoveredUnit)},
+          {"clicked_unit", Handle(b->clickedUnit)},
+          {"focus_unit", Handle(b->focusUnit)},
+          {"chosen_skill", b->chosenSkill},
+          {"special_gauge", SpecialField(b, &CharaStatus::feel)},
+          {"special_stock", SpecialField(b, &CharaStatus::specialStock)},
+          {"zoom", b->zoom},
+          {"zoom_step", b->zoomStep},
+          {"focus_mode", b->focusCamMode},
+          {"ground_cursor", {b->groundCursor.x, b->groundCursor.y, b->groundCursor.z}},
+          {"highlighted", b->highlightList.size()}};
   // Rendering: the main view's renderer this frame and whether the targets it may draw
   // into exist.
   const BattleRenderer r = b->CurrentRenderer();
