@@ -372,9 +372,6 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   static void MenuPositionFor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h, int32_t* x, int32_t* y);
   // The same for the current cursor, into the fast numbers 0 and 1 the menu scripts read.
   void StoreMenuPosition(int32_t w, int32_t h);
-  // Starts a menu or cut-in event in place of the running script; the waits of the
-  // script it replaces go with it.
-  void StartBattleEvent(const char* file, const char* label);
 
   // ---- orders, skill targets, specials and cut-ins (scene_game_dummy_orders.cpp) ----
   // One frame of an attack (menu mode 12), move (13) or trace (14) order; input, when

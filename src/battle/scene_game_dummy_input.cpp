@@ -153,14 +153,6 @@ void C_SceneGame_Dummy::MousePick(m3d::Vec3* outPoint, uint8_t* outFlag, bool pi
   }
 }
 
-void C_SceneGame_Dummy::StartBattleEvent(const char* file, const char* label) {
-  if (!engine) return;
-  // The battle's own script usually sits in a long wait; left in place, that wait would
-  // hold the menu's first lines until it ran out, and the menu would not show.
-  engine->ClearWaits();
-  engine->StartEvent(file, label, this);
-}
-
 void C_SceneGame_Dummy::RightClick() {
   auto start = [this](const char* file, const char* label) { StartBattleEvent(file, label); };
   // The status and configuration menus go back to the menu they were opened from; the
