@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kFast = FastVars::kCount;
-constexpr char kIdeographicSpace[] = "\x81\x40";
 
 // An ally number the skill lists hold: any other reads ally 0, the leader, never a list
 // before or past the party's eleven.
@@ -31,26 +30,6 @@ bool IsSpecial(const AllySkillEntry& e) { return e.skill >= g_SkillCount; }
 std::string SkillName(int skill) {
   const SkillRecord* r = SkillOf(skill);
   return r ? std::string(r->name, strnlen(r->name, SkillRecord::kNameBytes)) : std::string();
-}
-
-std::string Spaces(int count) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += kIdeographicSpace;
-  return s;
-}
-
-// x in full-width digits, right-aligned in `columns` columns (for one- and two-digit
-// values; wider ones take their own width).
-std::string PaddedDigits(int x, int columns) {
-  int pad = columns == 3 ? (x <= 9 ? 2 : x <= 99 ? 1 : 0) : (x <= 9 ? 1 : 0);
-  return Spaces(pad) + ToFullWidthDigits(x);
-}
-
-int DecimalDigits(int x) {
-  if (x < 1) return 1;
-  int m = 0;
-  for (long long v = x; v > 0; v /= 10) ++m;
-  return m;
 }
 
 // The names of the messages, in the order a name is tested.
@@ -152,9 +131,8 @@ void C_SceneSandBox::StatusGetParam() {
   // have their three columns and are shown as they are).
   for (int k = 13; k <= 27; ++k)
     if (f.ints[k] > 1000) f.ints[k] = 99;
-  for (int k = 0; k <= 18; ++k) SetPlainText(12 + k, PaddedDigits(f.ints[9 + k], k <= 3 ? 3 : 2));
-  const int expPad = 8 - DecimalDigits(f.ints[29]);
-  SetPlainText(47, Spaces(expPad > 0 ? expPad : 0) + ToFullWidthDigits(f.ints[29]));
+  for (int k = 0; k <= 18; ++k) SetPlainText(12 + k, FullWidthColumn(f.ints[9 + k], k <= 3 ? 3 : 2));
+  SetPlainText(47, FullWidthRightAligned(f.ints[29], 8));
 
   constexpr int kNamesShown = 16;
   int listed = 0, learned = 0;

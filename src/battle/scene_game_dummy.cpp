@@ -444,28 +444,7 @@ void C_SceneGame_Dummy::RightClick() {
   // until then a right click opens and closes nothing, so the battle goes on.
 }
 
-// ---- messages and the result ----
-
-int C_SceneGame_Dummy::ProcMessage() {
-  int result = -1;
-  for (const std::string& m : messageQueue) {
-    if (m == "WAIT") {
-      battleState = kBattleScriptWait;
-    } else if (m == "END_SCRIPTINIT") {
-      battleState = kBattleRunning;
-    } else if (m == "REFRESH_MAP") {
-      battleState = kBattleMapRefresh;
-    } else if (m == "END_BATTLE") {
-      EndBattleWon();
-      return 0;  // the battle is over: what follows in the queue is not for it
-    } else if (m == "LOSE_BATTLE") {
-      EndBattleLost();
-      return 0;
-    }
-    // The menu messages come with the battle-control work.
-  }
-  return result;
-}
+// ---- the result ----
 
 void C_SceneGame_Dummy::SetPendingEvent(const char* file) {
   std::snprintf(g_PendingEventFile, sizeof g_PendingEventFile, "%s", file);
@@ -525,24 +504,10 @@ void C_SceneGame_Dummy::EndBattleLost() {
 
 // ---- stand-ins for work that lands later ----
 
-// Growth in battle: experience, level-ups and learning come with the battle-control work.
-int C_SceneGame_Dummy::AddExp(int, int) { return 0; }
-void C_SceneGame_Dummy::LevelUp(int) {}
-void C_SceneGame_Dummy::LearnSkills(int) {}
-// The battle's options and the party records it keeps between battles: until growth
-// and options land the battle starts with the constructor's options.
-void C_SceneGame_Dummy::LoadAllyStatus() {}
-void C_SceneGame_Dummy::SaveOptions(int) {}
-void C_SceneGame_Dummy::LoadOptions() {
-  // The close-up follows the first party member until the options choose.
-  if (!focusUnit) focusUnit = PartyUnit(1);
-}
 // Menus, the special gauge and skill targeting: the battle-control work.
 void C_SceneGame_Dummy::StepSpecialGauge() {}
-void C_SceneGame_Dummy::OpenCharaMenu(C_BaseChara*) {}
 void C_SceneGame_Dummy::UpdateSkillTarget(const m3d::Vec3&) {}
 void C_SceneGame_Dummy::UpdateOrderTarget(const PadInput&) {}
-void C_SceneGame_Dummy::RestoreInfoWindows() {}
 void C_SceneGame_Dummy::SetFocusUnit(C_BaseChara* unit) {
   focusUnit = unit;
   if (focusCamera) focusCamera->SetTarget(unit);

@@ -5,11 +5,13 @@
 //
 // The operations are spread over several files by subject; each group below names the
 // file that defines it:
-//   scene_game_dummy.cpp        construction, Init, Update, teardown, messages, result
+//   scene_game_dummy.cpp        construction, Init, Update, teardown, result
 //   scene_game_dummy_camera.cpp cameras, wheel, drag and pick
 //   scene_game_dummy_pools.cpp  pools, handles, spawning, path requests
 //   scene_game_dummy_map.cpp    map loading and random floor
 //   scene_game_dummy_world.cpp  side steps, contacts, hits, area effects
+//   scene_game_dummy_messages.cpp  the scripts' messages and the battle menus
+//   scene_game_dummy_growth.cpp    growth in battle, the options kept between battles
 // The script functions that drive the battle are in battle_script_functions.cpp.
 #pragma once
 #include <cstdint>
@@ -82,27 +84,15 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   int Update(const PadInput& input) override;
   gpu::Result Render() override;
   void RenderHUD() override;
-  // Battle growth: stand-ins until the battle-control work lands.
-  int AddExp(int ally, int exp) override;
-  void LevelUp(int ally) override;
-  void LearnSkills(int ally) override;
-  int ProcMessage() override;
   void ReleaseResources();
   int FindUnitSlot(int charaKind) const;
   int MoveUnits();
   int CountPinnedAllies() const;
   C_BaseChara* FirstPinnedAlly() const;
-  // The display options and volumes kept between battles (stand-ins until growth and
-  // options land).
-  void LoadAllyStatus();
-  void SaveOptions(int flag);
-  void LoadOptions();
   // Menus, skill choice and specials (stand-ins until the battle-control work lands).
   void StepSpecialGauge();
-  void OpenCharaMenu(C_BaseChara* unit);
   void UpdateSkillTarget(const m3d::Vec3& groundPoint);
   void UpdateOrderTarget(const PadInput& input);
-  void RestoreInfoWindows();
   void SetFocusUnit(C_BaseChara* unit);
   // The action period for the party's average feel: 2000 ms less the feel's share, never
   // below 1 ms (the special gauge divides the clock by it).
@@ -227,6 +217,55 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // The short thanks of a party member whose companion's support reaches it.
   void SupportVoice(C_BaseChara* unit);
 
+  // ---- messages and menus (scene_game_dummy_messages.cpp) ----
+  // Every queued message in order: -1 stay, 2 start the battle again, 0 back to the
+  // adventure (the battle is over; the rest of the queue is not for it).
+  int ProcMessage() override;
+  // The unit's character menu, at the mouse.
+  void OpenCharaMenu(C_BaseChara* unit);
+  // The trace and mini-map windows faded back (to full alpha and the mouse) or dimmed
+  // while an order waits for its target, so that they do not catch its clicks.
+  void RestoreInfoWindows();
+  void DimInfoWindows();
+  // Where a menu of width x height design pixels opens: at the mouse, moved left and up
+  // when it would leave the design space; into D[0], D[1] in whole design pixels.
+  void PutMenuPosition(int32_t width, int32_t height);
+  // The display switches: each stores its option and hands it to the four panels.
+  void SetShowStatus(uint8_t on);
+  void SetShowGauge(uint8_t on);
+  void SetShowSpecialButtons(uint8_t on);
+  void SetShowSkillButtons(uint8_t on);
+  void SetShowMiniMap(uint8_t on);
+  void SetShowPts(uint8_t on);
+  // The status panels and the info windows laid out at their places ("RESET_WINDOW").
+  void ResetWindowLayout();
+  // A party unit's status page and a page of its learned skills' names.
+  void FillStatusPage();
+  // False for a page beyond the unit's list: the rest of the queue waits for the next frame.
+  bool FillLearnedSkillPage();
+
+  // ---- growth and options (scene_game_dummy_growth.cpp) ----
+  // Experience for party member ally; the number of level-ups it gave.
+  int AddExp(int ally, int exp) override;
+  void LevelUp(int ally) override;
+  // Learns by level and reports what was learned to the result screen's variables.
+  void LearnSkills(int ally) override;
+  // The party's records from the event variables, when a battle or a game wrote them.
+  void LoadAllyStatus();
+  // The options, the places of the panels and info windows, and the party's records into
+  // the variables; the sound channels back to the adventure's volumes. flag 0 (the
+  // battle's start) writes only what does not exist yet; flag 1 (its end) writes all.
+  void SaveOptions(int flag);
+  // The options from the variables into the scene, its windows and panels; the channels
+  // to the battle's volumes.
+  void LoadOptions();
+
+  // ---- stand-ins for the orders work (scene_game_dummy_orders_standin.cpp) ----
+  // Start aiming a skill when the unit can use it now; whether a special's participants
+  // stand in the party.
+  bool SelectSkillIfAble(int32_t skill, C_BaseChara* unit);
+  bool IsSpecialPartyReady(int32_t special);
+
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits
   uint8_t showEffects = 1;  // emitters and effect objects start only while it is 1
@@ -325,6 +364,15 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   int32_t seChannel = 0;
   std::vector<int32_t> sePlayed;
 };
+
+// The participants of a special as bits (bit 0 the hero, bit j the member of kind j);
+// -1 for a number that is no combination (a stand-in for the orders work,
+// scene_game_dummy_orders_standin.cpp).
+int32_t GetComboMask(int32_t special);
+
+// The adventure's volumes of sound channels 0..19, kept while the battle plays them at
+// its own volumes.
+extern std::vector<int32_t> g_SavedChannelVolumes;
 
 // The battle's right-click tracking and the skill-choice highlight; one instance, kept
 // outside the scene.

@@ -27,5 +27,18 @@ nlohmann::ordered_json BattleSceneState() {
           {"map_program", b->mapProgramName},
           {"path_queue", Handles(b->pathQueue)},
           {"path_in_flight", Handles(b->pathInFlight)},
-          {"searching", b->searchingUnit ? b->searchingHandle : -1}};
+          {"searching", b->searchingUnit ? b->searchingHandle : -1},
+          // Menus and options: the battle's display switches and volumes as the menus
+          // and the option variables left them.
+          {"options",
+           {{"mini_map", b->showMiniMap},
+            {"effects", b->showEffects},
+            {"status", b->showStatus},
+            {"pts", b->showPts},
+            {"gauge", b->showGauge},
+            {"special_buttons", b->showSpecialButtons},
+            {"skill_buttons", b->showSkillButtons},
+            {"bgm_volume", b->bgmVolume},
+            {"se_volume", b->seVolume},
+            {"voice_volume", b->voiceVolume}}}};
 }
