@@ -23,7 +23,7 @@
 #include "app/scene_viewer_standin.h"
 #include "battle/battle_script_functions.h"
 #include "save/party_status_functions.h"
-#include "battle/scene_game_standin.h"
+#include "battle/scene_game_dummy.h"
 #include "app/scene_title.h"
 #include "commands/command_binding.h"
 #include "app/startup.h"
@@ -181,7 +181,7 @@ C_BaseScene* CreateSceneOfKind(int kind) {
       s->titleField = 0;
       return s;
     }
-    case kSceneGame: return new C_SceneGameStandIn();
+    case kSceneGame: return new C_SceneGame_Dummy();
     case kSceneViewer: return new C_SceneViewerStandIn();
     default: return nullptr;
   }

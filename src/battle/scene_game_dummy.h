@@ -363,6 +363,11 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   C_BaseCharaLayer* hudDigits[kHudDigitCount] = {};
   int32_t seChannel = 0;
   std::vector<int32_t> sePlayed;
+  // The random floor the map load generated (its kind, side in cells and floor number);
+  // kind -1 on a hand-made map.
+  struct RandomFloorRecord {
+    int32_t kind = -1, side = 0, floor = 0;
+  } randomFloor;
 };
 
 // The participants of a special as bits (bit 0 the hero, bit j the member of kind j);

@@ -64,6 +64,7 @@ void C_SceneGame_Dummy::LoadBattleMap(const char* mapSetName) {
   defeatedCount = spawnedCount = timeLimit = battleTime = 0;
   enemyQuota = -1;
   CopyName(mapSettingName, sizeof mapSettingName, name);
+  randomFloor = {};
   if (!engine || !map) return;
   const MapSetting set = LoadMapSetting(*engine, name);
   if (set.HasNames()) {
@@ -75,6 +76,7 @@ void C_SceneGame_Dummy::LoadBattleMap(const char* mapSetName) {
       const int32_t side = 2 * (10 + RandInt(5));
       const int32_t kind = RandInt(kDungeonKindCount);
       map->GenerateDungeon(side, side, 1.0f, kind, floor);
+      randomFloor = {kind, side, floor};
       const char* caption = DungeonCaption(kind);
       g_DebugText = std::string(caption ? caption : "") + Cp932("階数：") + std::to_string(floor);
     } else {

@@ -1,13 +1,11 @@
 #include "dump_units.h"
 
 #include "battle/scene_game_dummy.h"
-#include "battle/scene_game_standin.h"
+#include "chara3d/anime_chara.h"
 
 nlohmann::ordered_json UnitsState() {
   std::vector<const C_AnimeChara*> placed;
-  if (const auto* b = dynamic_cast<const C_SceneGameStandIn*>(g_CurrentScene)) {
-    for (const C_AnimeChara* u : b->BattleUnits().Units()) placed.push_back(u);
-  } else if (const auto* d = dynamic_cast<const C_SceneGame_Dummy*>(g_CurrentScene)) {
+  if (const auto* d = dynamic_cast<const C_SceneGame_Dummy*>(g_CurrentScene)) {
     for (const C_BaseChara* u : d->allUnits)
       if (const auto* a = dynamic_cast<const C_AnimeChara*>(u)) placed.push_back(a);
   } else {

@@ -52,7 +52,9 @@
 #include "app/startup.h"
 #include "audio/movie_player.h"
 #include "audio/sound_capture.h"
-#include "battle/scene_game_standin.h"
+#include "battle/scene_game_dummy.h"
+#include "chara3d/camera.h"
+#include "world3d/map_simple_pty.h"
 #include "chara3d/anime_chara_factory.h"
 #include "platform/clock.h"
 #include "platform/image/png_write.h"
@@ -454,14 +456,14 @@ Json MovieState() {
 Json Vec3Json(const m3d::Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 
 // The battle scene, or null in any other scene.
-const C_SceneGameStandIn* BattleScene() { return dynamic_cast<const C_SceneGameStandIn*>(g_CurrentScene); }
+const C_SceneGame_Dummy* BattleScene() { return dynamic_cast<const C_SceneGame_Dummy*>(g_CurrentScene); }
 
 // The dump's "map" key: the battle map's class, its map and collision models, the grid
 // (cells across and down) and the cell size, the bounds and how much the radar has
 // explored; null outside the battle or before its map loaded.
 Json MapState() {
-  const C_SceneGameStandIn* b = BattleScene();
-  const C_MapSimplePty* m = b ? b->Map() : nullptr;
+  const C_SceneGame_Dummy* b = BattleScene();
+  const C_MapSimplePty* m = b ? dynamic_cast<const C_MapSimplePty*>(b->map) : nullptr;
   if (!m) return nullptr;
   auto* q = const_cast<C_MapSimplePty*>(m);
   return {{"class", "C_MapSimplePty"},
@@ -478,9 +480,9 @@ Json MapState() {
 // and height, and whether it stands along a direction instead of orbiting; null outside
 // the battle.
 Json CameraState() {
-  const C_SceneGameStandIn* b = BattleScene();
-  if (!b) return nullptr;
-  const C_Camera& c = b->Camera();
+  const C_SceneGame_Dummy* b = BattleScene();
+  if (!b || !b->camera) return nullptr;
+  const C_Camera& c = *b->camera;
   return {{"eye", Vec3Json(c.position)},       {"look_at", Vec3Json(c.lookAt)},
           {"yaw", c.yaw},                      {"distance", c.distance},
           {"height", c.followHeight},          {"direction_mode", int(c.directionMode)}};
