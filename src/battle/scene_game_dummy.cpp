@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/battle_status.h"
 #include "battle/random_floor.h"
 #include "chara3d/anime_chara.h"
 #include "chara3d/camera.h"
@@ -72,6 +73,10 @@ C_SceneGame_Dummy::~C_SceneGame_Dummy() {
   delete camera;
   delete focusCamera;
   delete polySquare;
+  for (C_BattleStatus*& p : statusPanels) {
+    delete p;
+    p = nullptr;
+  }
   delete areaCentre;
   delete map;
   DeletePools();
@@ -181,7 +186,7 @@ void C_SceneGame_Dummy::Init() {
   std::string mapName = e ? e->GetFlagStr("T_BattleMapFile") : std::string();
   if (mapName.empty()) mapName = "map_0000set.lua";
   LoadBattleMap(mapName.c_str());
-  // The four status panels come with the panels' work.
+  CreateStatusPanels();
   SaveOptions(0);
   LoadOptions();
   focusCamera->wallMap = map;
@@ -349,7 +354,7 @@ int C_SceneGame_Dummy::Update(const PadInput& input) {
   UpdateUI(input);
   messageQueue.insert(messageQueue.begin(), mapProgramMessages.begin(), mapProgramMessages.end());
   mapProgramMessages.clear();
-  // The status panels' mouse step comes with the panels.
+  StatusPanelsStep();
   int next = ProcMessage();
   // A script's own scene request (the scene-change function) counts like a message's.
   if (next == -1 && requestedNextScene != -1) {

@@ -12,6 +12,7 @@
 //   scene_game_dummy_world.cpp  side steps, contacts, hits, area effects
 //   scene_game_dummy_messages.cpp  the scripts' messages and the battle menus
 //   scene_game_dummy_growth.cpp    growth in battle, the options kept between battles
+// The status panels are C_BattleStatus (battle_status.cpp).
 // The script functions that drive the battle are in battle_script_functions.cpp.
 #pragma once
 #include <cstdint>
@@ -243,6 +244,10 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void FillStatusPage();
   // False for a page beyond the unit's list: the rest of the queue waits for the next frame.
   bool FillLearnedSkillPage();
+  // The four status panels made for the party (battle_status.cpp is the panel), and their
+  // mouse step of a frame.
+  void CreateStatusPanels();
+  void StatusPanelsStep();
 
   // ---- growth and options (scene_game_dummy_growth.cpp) ----
   // Experience for party member ally; the number of level-ups it gave.
@@ -263,8 +268,10 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // ---- stand-ins for the orders work (scene_game_dummy_orders_standin.cpp) ----
   // Start aiming a skill when the unit can use it now; whether a special's participants
   // stand in the party.
+  bool SelectSkill(int32_t skill, C_BaseChara* unit);
   bool SelectSkillIfAble(int32_t skill, C_BaseChara* unit);
   bool IsSpecialPartyReady(int32_t special);
+  bool CanUseSpecial(int32_t special);
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_status.h"
 #include "battle/scene_game_dummy.h"
 #include "chara3d/ziki_pty.h"
 #include "core/globals.h"
@@ -15,6 +16,7 @@
 #include "gfx2d/window_layer.h"
 #include "save/ally_status.h"
 #include "save/skill_table.h"
+#include "save/status_page.h"
 #include "script/window_functions.h"
 
 std::vector<int32_t> g_SavedChannelVolumes;
@@ -115,8 +117,7 @@ void C_SceneGame_Dummy::LearnSkills(int ally) {
     if (e.skill >= g_SkillCount) break;  // the specials that follow are not learned by level
     if (e.learned || e.requiredLevel <= 0 || e.requiredLevel > level) continue;
     e.learned = 1;
-    const SkillRecord* r = FindSkill(e.skill);
-    learned.emplace_back(r ? std::string(r->name, strnlen(r->name, SkillRecord::kNameBytes)) : std::string());
+    learned.push_back(SkillNameOf(e.skill));
   }
   // The result screen lists them by the member's party slot.
   int slot = 0;
@@ -188,11 +189,10 @@ void C_SceneGame_Dummy::SaveOptions(int flag) {
     w.Text("E_3D_ShowGauge", showGauge);
     w.Text("E_3D_ShowSpecialBtn", showSpecialButtons);
     w.Text("E_3D_ShowSkillBtn", showSkillButtons);
-    // The status panels come with their own work: until then there is no place to keep.
-    w.Place("E_3D_Status_0_X", "E_3D_Status_0_Y", nullptr);
-    w.Place("E_3D_Status_1_X", "E_3D_Status_1_Y", nullptr);
-    w.Place("E_3D_Status_2_X", "E_3D_Status_2_Y", nullptr);
-    w.Place("E_3D_Status_S_X", "E_3D_Status_S_Y", nullptr);
+    w.Place("E_3D_Status_0_X", "E_3D_Status_0_Y", statusPanels[0]);
+    w.Place("E_3D_Status_1_X", "E_3D_Status_1_Y", statusPanels[1]);
+    w.Place("E_3D_Status_2_X", "E_3D_Status_2_Y", statusPanels[2]);
+    w.Place("E_3D_Status_S_X", "E_3D_Status_S_Y", statusPanels[3]);
     w.System("S_3D_Volume_BGM", bgmVolume);
     w.System("S_3D_Volume_SE", seVolume);
     w.System("S_3D_Volume_VOICE", voiceVolume);
@@ -241,5 +241,8 @@ void C_SceneGame_Dummy::LoadOptions() {
   SetShowGauge(IsOn(f.GetEventFlagStr("E_3D_ShowGauge")) ? 1 : 0);
   SetShowSpecialButtons(IsOn(f.GetEventFlagStr("E_3D_ShowSpecialBtn")) ? 1 : 0);
   SetShowSkillButtons(IsOn(f.GetEventFlagStr("E_3D_ShowSkillBtn")) ? 1 : 0);
-  // The panels' places come with the panels.
+  MoveToPlace(f, "E_3D_Status_0_X", "E_3D_Status_0_Y", statusPanels[0]);
+  MoveToPlace(f, "E_3D_Status_1_X", "E_3D_Status_1_Y", statusPanels[1]);
+  MoveToPlace(f, "E_3D_Status_2_X", "E_3D_Status_2_Y", statusPanels[2]);
+  MoveToPlace(f, "E_3D_Status_S_X", "E_3D_Status_S_Y", statusPanels[3]);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "battle/battle_status.h"
 #include "battle/scene_game_dummy.h"
 #include "chara3d/anime_chara.h"
 #include "chara3d/ziki_pty.h"
@@ -17,6 +18,7 @@
 #include "gfx2d/window_layer.h"
 #include "save/ally_status.h"
 #include "save/skill_table.h"
+#include "save/status_page.h"
 #include "script/window_functions.h"
 
 namespace {
@@ -46,10 +48,6 @@ void SetU(FastVars& f, int i, const std::string& v) {
 }
 
 C_AnimeChara* AsUnit(C_BaseChara* u) { return dynamic_cast<C_AnimeChara*>(u); }
-
-std::string SkillName(const SkillRecord* r) {
-  return r ? std::string(r->name, strnlen(r->name, SkillRecord::kNameBytes)) : std::string();
-}
 
 void StartMenu(Scene& s, const char* file, const char* label) {
   if (!s.engine) return;
@@ -332,7 +330,7 @@ Outcome SkillList(Scene& s, int) {
       const SkillRecord* r = e.learned ? FindSkill(e.skill) : nullptr;
       if (!r || r->kind == 7) continue;  // an equipment item is never used from the list
       const int j = static_cast<int>(names.size());
-      names.push_back(SkillName(r));
+      names.push_back(SkillNameOf(e.skill));
       SetS(f, j, names.back());
       SetU(f, j, ToFullWidthDigits(r->mpCost));
     }
@@ -357,7 +355,7 @@ Outcome SpecialList(Scene& s, int) {
     // The two-partner specials need the hero's learned skill 185 as well.
     if (r->mpCost >= 3 && !(u && u->HasSkill185())) continue;
     const int j = static_cast<int>(names.size());
-    names.push_back(SkillName(r));
+    names.push_back(SkillNameOf(g_SkillCount + sp));
     SetS(f, j, names.back());
     SetI(f, 10 + j, r->number);
     SetU(f, j, ToFullWidthDigits(r->mpCost));
@@ -599,12 +597,39 @@ void C_SceneGame_Dummy::RestoreInfoWindows() {
   SetInfoWindowLook(FindWindow("PLN", miniMapWinNo), 0xFF, 1);
 }
 
-// The panels' switches: the panels come with their own work and until then the options
-// are only stored (the panels read them when they are built).
-void C_SceneGame_Dummy::SetShowStatus(uint8_t on) { showStatus = on; }
-void C_SceneGame_Dummy::SetShowGauge(uint8_t on) { showGauge = on; }
-void C_SceneGame_Dummy::SetShowSpecialButtons(uint8_t on) { showSpecialButtons = on; }
-void C_SceneGame_Dummy::SetShowSkillButtons(uint8_t on) { showSkillButtons = on; }
+// Each switch goes to all four panels, which then work out their mouse rectangles again.
+void C_SceneGame_Dummy::SetShowStatus(uint8_t on) {
+  showStatus = on;
+  for (C_BattleStatus* p : statusPanels)
+    if (p) {
+      p->showMain = on;
+      p->PlaceSubParts();
+    }
+}
+void C_SceneGame_Dummy::SetShowGauge(uint8_t on) {
+  showGauge = on;
+  for (C_BattleStatus* p : statusPanels)
+    if (p) {
+      p->showGauge = on;
+      p->PlaceSubParts();
+    }
+}
+void C_SceneGame_Dummy::SetShowSpecialButtons(uint8_t on) {
+  showSpecialButtons = on;
+  for (C_BattleStatus* p : statusPanels)
+    if (p) {
+      p->showSpecialButton = on;
+      p->PlaceSubParts();
+    }
+}
+void C_SceneGame_Dummy::SetShowSkillButtons(uint8_t on) {
+  showSkillButtons = on;
+  for (C_BattleStatus* p : statusPanels)
+    if (p) {
+      p->showSkills = on;
+      p->PlaceSubParts();
+    }
+}
 
 void C_SceneGame_Dummy::SetShowMiniMap(uint8_t on) {
   SetWindowVisible(FindWindow("PLN", miniMapWinNo), on);
@@ -617,7 +642,14 @@ void C_SceneGame_Dummy::SetShowPts(uint8_t on) {
 }
 
 void C_SceneGame_Dummy::ResetWindowLayout() {
-  // The status panels' places come with the panels.
+  // The panels side by side at the bottom right: party panel 2 at the right edge, the
+  // special panel left of party panel 0.
+  for (int i = 0; i < 3; ++i) {
+    SetLayerRightMargin(statusPanels[i], static_cast<float>(2 - i) * 166.0f);
+    SetLayerBottomMargin(statusPanels[i], 10.0f);
+  }
+  SetLayerRightMargin(statusPanels[3], 498.0f);
+  SetLayerBottomMargin(statusPanels[3], 9.0f);
   const float scale = g_LayoutScale > 0 ? g_LayoutScale : 1.0f;
   const float right = static_cast<float>(g_DesignWidth) * 0.5f, top = static_cast<float>(g_DesignHeight) * -0.5f;
   C_WindowLayer* trace = FindWindow("PLN", traceWinNo);
@@ -650,19 +682,12 @@ void C_SceneGame_Dummy::FillStatusPage() {
   u->SaveStatus(&st);
   FastVars& f = fastVars;
 
-  // The level's two digits from the digit sheet: nine cells a row, rows from v 0.1875.
-  constexpr float kCellU = 0.109375f, kCellV = 0.171875f, kFirstRowV = 0.1875f;
+  // The level's two digits from the digit sheet.
   const int level = st.level < 0 ? 0 : st.level;
   for (int picture = 0; picture < 2; ++picture) {
-    const int d = (picture == 0 ? level : level / 10) % 10;
     C_BaseCharaLayer* p = pictures.PlainPicture(picture);
     if (!p || pictures.PlainPictureIndex(p) != picture) continue;
-    LayerPage* page = p->Front();
-    page->uvTransform = 1;
-    page->uvOffsetU = static_cast<float>(d % 9) * kCellU;
-    page->uvOffsetV = static_cast<float>(d / 9) * kCellV + kFirstRowV;
-    page->uvScaleU = kCellU;
-    page->uvScaleV = kCellV;
+    SetLevelDigitCell(p->Front(), picture == 0 ? level : level / 10);
   }
 
   const int values[19] = {st.nowHP,
@@ -697,7 +722,7 @@ void C_SceneGame_Dummy::FillStatusPage() {
   for (const AllySkillEntry& e : u->learnedSkills) {
     if (e.learned != 1) continue;
     ++learned;
-    if (listed < kNamesShown) f.strs[listed++] = SkillName(FindSkill(e.skill));
+    if (listed < kNamesShown) f.strs[listed++] = SkillNameOf(e.skill);
   }
   for (int i = listed; i < kNamesShown; ++i) f.strs[i].clear();
   f.ints[28] = listed;
@@ -711,24 +736,75 @@ bool C_SceneGame_Dummy::FillLearnedSkillPage() {
   const int n = f.ints[1];
   // The names go into n fast texts: a page larger than them is no page the menu shows.
   if (!u || n < 0 || n > kFast) return true;
-  const std::vector<AllySkillEntry>& list = u->learnedSkills;
-  const long long first = static_cast<long long>(n) * f.ints[2];
-  if (first < 0 || first >= static_cast<long long>(list.size())) return false;
-  // The page starts at the (first + 1)-th learned skill; with no such skill it is empty.
-  size_t at = list.size();
-  long long count = 0;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].learned == 1 && count++ == first) {
-      at = i;
-      break;
-    }
-  int listed = 0;
-  for (size_t i = at; i < list.size() && listed < n; ++i) {
-    if (list[i].skill >= g_SkillCount) break;
-    if (list[i].learned == 1) f.strs[listed++] = SkillName(FindSkill(list[i].skill));
-  }
+  std::vector<std::string> names;
+  if (!LearnedSkillPage(u->learnedSkills, n, f.ints[2], &names)) return false;
+  const int listed = static_cast<int>(names.size());
+  for (int i = 0; i < listed; ++i) f.strs[i] = names[static_cast<size_t>(i)];
   f.ints[28] = listed;
   for (int i = listed; i < n; ++i) f.strs[i].clear();
   for (int i = 0; i < n; ++i) SetPlainText(*this, 31 + i, f.strs[i]);
   return true;
+}
+
+// ---- the status panels ----
+
+namespace {
+// Party panel i for the unit of party slot i + 1; the panel of an empty slot stays hidden.
+void SetupPartyPanel(C_SceneGame_Dummy& s, int i) {
+  C_BattleStatus* p = s.statusPanels[i];
+  auto* u = dynamic_cast<C_AnimeChara*>(s.PartyUnit(i + 1));
+  const bool empty = !u || !u->inUse || u->kind < 0;
+  p->Setup(i, empty ? 0 : u->kind, u, &s);
+  p->SetTextArea(0, 108, 100, 170);
+  p->SetFont(0, 15, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 400);  // "ＭＳ ゴシック"
+  p->SetText("\x8D\x73\x93\xAE\x81\x48", 0);  // "行動？" until the tactic is known
+  p->shownTactic = -1;
+  p->PlaceSubParts();
+  SetLayerRightMargin(p, static_cast<float>(2 - i) * 166.0f);
+  SetLayerBottomMargin(p, 10.0f);
+  if (empty) {
+    p->shown = 0;
+  } else {
+    p->Show(0);
+    p->shown = 1;
+  }
+}
+}  // namespace
+
+void C_SceneGame_Dummy::CreateStatusPanels() {
+  for (int i = 0; i < 4; ++i) {
+    delete statusPanels[i];
+    statusPanels[i] = new C_BattleStatus();
+  }
+  for (int i = 0; i < 3; ++i) SetupPartyPanel(*this, i);
+  statusPanels[3]->Setup(-1, -1, dynamic_cast<C_AnimeChara*>(PartyUnit(1)), this);
+  statusPanels[3]->PlaceSubParts();
+  SetLayerRightMargin(statusPanels[3], 498.0f);
+  SetLayerBottomMargin(statusPanels[3], 9.0f);
+  statusPanels[3]->Show(0);
+}
+
+void C_SceneGame_Dummy::StatusPanelsStep() {
+  for (int i = 3; i >= 0; --i) {
+    C_BattleStatus* p = statusPanels[i];
+    if (!p) continue;
+    // The first script places the party after the scene's start: a member that takes an
+    // empty slot gets its panel then.
+    if (i < 3 && !p->shown && p->unit && p->unit->inUse && p->unit->kind >= 0) SetupPartyPanel(*this, i);
+    if (!p->shown) continue;
+    if (battleState == kBattleRunning && !panelStop) {
+      const int r = p->HandleMouse(0);
+      C_AnimeChara* u = p->unit;
+      if (i < 3 && (r & ~3) && u && u->life > 0 && battleState == kBattleRunning && menuMode == -1 &&
+          u->attackStep < 3) {
+        OpenCharaMenu(u);
+        // The anchor walks to the member whose panel was clicked.
+        if (auto* anchor = dynamic_cast<C_ZikiPty*>(PartyUnit(0)); anchor && anchor->kind == -1)
+          anchor->StartMoveToPoint(u->position);
+      }
+    }
+    p->Tick();
+    // A panel being dragged holds the mouse: the battle does not pick or drag through it.
+    if (p->leftDragging) panelStop = 1;
+  }
 }

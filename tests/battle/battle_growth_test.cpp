@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_status.h"
 #include "battle/scene_game_dummy.h"
+#include "battle_ui_scope.h"
 #include "chara3d/ziki_pty.h"
 #include "core/globals.h"
 #include "gfx2d/texture_fact.h"
@@ -27,11 +29,7 @@ class BattleGrowthTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    device_ = std::make_unique<testsupport::NullDeviceScope>(1280, 720);
-    g_TextureFact = new C_TextureFact();
-    testsupport::ResetScreenState(1280, 720);
-    savedSkills_ = g_SkillTable;
-    savedSkillCount_ = g_SkillCount;
+    ui_ = std::make_unique<battletest::BattleUiScope>();
     // No member files: every member starts from the record's defaults.
     InitAllyStatus(nullptr);
     for (int i = 0; i < kAllyCount; ++i) {
@@ -49,12 +47,8 @@ class BattleGrowthTest : public EngineTest {
     battle.reset();
     std::memset(g_PendingEventFile, 0, sizeof g_PendingEventFile);
     FreeAllyTables();
-    g_SkillTable = savedSkills_;
-    g_SkillCount = savedSkillCount_;
     g_SavedChannelVolumes.clear();
-    delete g_TextureFact;
-    g_TextureFact = nullptr;
-    device_.reset();
+    ui_.reset();
     EngineTest::TearDown();
   }
   std::unique_ptr<C_SceneGame_Dummy> NewBattle() {
@@ -67,9 +61,7 @@ class BattleGrowthTest : public EngineTest {
   std::unique_ptr<C_SceneGame_Dummy> battle;
 
  private:
-  std::unique_ptr<testsupport::NullDeviceScope> device_;
-  std::vector<SkillRecord> savedSkills_;
-  int32_t savedSkillCount_ = 0;
+  std::unique_ptr<battletest::BattleUiScope> ui_;
 };
 
 TEST_F(BattleGrowthTest, ExperienceLevelsUpWithTheOvershootAndStopsAtTheTop) {
@@ -209,6 +201,31 @@ TEST_F(BattleGrowthTest, TheFirstBattleCreatesEveryOptionAndAPlaceMovedInItIsKep
   EXPECT_FLOAT_EQ(trace->GetLeft(0), 100);
   EXPECT_FLOAT_EQ(trace->GetTop(0), 50);
   EXPECT_EQ(battle->showEffects, 0);
+}
+
+TEST_F(BattleGrowthTest, APanelDraggedInOneBattleStandsThereInTheNext) {
+  battle->partyPool[1].kind = 0;
+  battle->CreateStatusPanels();
+  C_BattleStatus* special = battle->statusPanels[3];
+  const float startLeft = special->GetLeft(0);
+  battle->SaveOptions(0);
+  battle->LoadOptions();
+  EXPECT_FLOAT_EQ(special->GetLeft(0), startLeft);
+  // The player drags the special panel; the battle ends and the next one starts.
+  special->SetLeft(-400);
+  special->SetTop(100);
+  battle.reset();
+  battle = NewBattle();
+  battle->partyPool[1].kind = 0;
+  battle->CreateStatusPanels();
+  battle->SaveOptions(0);
+  battle->LoadOptions();
+  EXPECT_FLOAT_EQ(battle->statusPanels[3]->GetLeft(0), -400);
+  EXPECT_FLOAT_EQ(battle->statusPanels[3]->GetTop(0), 100);
+  // The display switches reach the panels.
+  battle->SetShowSkillButtons(0);
+  EXPECT_EQ(battle->statusPanels[0]->showSkills, 0);
+  EXPECT_FLOAT_EQ(battle->statusPanels[0]->hitInset[3], -32);
 }
 
 TEST_F(BattleGrowthTest, TheBattleVolumesPlayDuringTheBattleAndTheAdventuresComeBack) {

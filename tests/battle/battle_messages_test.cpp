@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/scene_game_dummy.h"
+#include "battle_ui_scope.h"
 #include "chara3d/ziki_pty.h"
 #include "core/globals.h"
 #include "gfx2d/texture_fact.h"
@@ -19,37 +20,21 @@
 #include "script/window_registry.h"
 #include "support/engine_state.h"
 #include "support/event_main_fixture.h"
+#include "support/full_width_text.h"
 #include "support/null_device.h"
 
 namespace {
 
-std::string Sp(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\x81\x40";
-  return s;
-}
-std::string Fw(const std::string& digits) {
-  std::string s;
-  for (char c : digits) {
-    s += '\x82';
-    s += static_cast<char>(0x4F + (c - '0'));
-  }
-  return s;
-}
+using testsupport::Fw;
+using testsupport::Sp;
 
 class BattleMessagesTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    device_ = std::make_unique<testsupport::NullDeviceScope>(1280, 720);
-    g_TextureFact = new C_TextureFact();
-    testsupport::ResetScreenState(1280, 720);
+    ui_ = std::make_unique<battletest::BattleUiScope>();
     g_MouseX = g_MouseY = 0;
     g_MouseEvents = 0;
-    savedSkills_ = g_SkillTable;
-    savedSkillCount_ = g_SkillCount;
-    savedSpecialCount_ = g_SpecialCount;
-    for (auto& list : g_AllySkills) list.clear();
     battle = std::make_unique<C_SceneGame_Dummy>();
     battle->CreatePools();
     // Every menu file says where it was entered.
@@ -68,13 +53,7 @@ class BattleMessagesTest : public EngineTest {
   void TearDown() override {
     battle.reset();
     std::memset(g_PendingEventFile, 0, sizeof g_PendingEventFile);
-    g_SkillTable = savedSkills_;
-    g_SkillCount = savedSkillCount_;
-    g_SpecialCount = savedSpecialCount_;
-    for (auto& list : g_AllySkills) list.clear();
-    delete g_TextureFact;
-    g_TextureFact = nullptr;
-    device_.reset();
+    ui_.reset();
     g_MouseEvents = 0;
     EngineTest::TearDown();
   }
@@ -122,9 +101,7 @@ class BattleMessagesTest : public EngineTest {
   std::unique_ptr<C_SceneGame_Dummy> battle;
 
  private:
-  std::unique_ptr<testsupport::NullDeviceScope> device_;
-  std::vector<SkillRecord> savedSkills_;
-  int32_t savedSkillCount_ = 0, savedSpecialCount_ = 0;
+  std::unique_ptr<battletest::BattleUiScope> ui_;
 };
 
 TEST_F(BattleMessagesTest, EachStateTakesItsOwnMessagesInOrder) {

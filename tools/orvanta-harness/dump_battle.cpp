@@ -1,12 +1,37 @@
 #include "dump_battle.h"
 
+#include "battle/battle_status.h"
 #include "battle/scene_game_dummy.h"
+#include "gfx2d/button_layer.h"
 #include "chara3d/base_chara.h"
 
 namespace {
 nlohmann::ordered_json Handles(const std::list<C_BaseChara*>& units) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const C_BaseChara* u : units) out.push_back(u ? u->handle : -1);
+  return out;
+}
+// The four status panels: shown, the skill each button stands for, which buttons take a
+// click now.
+nlohmann::ordered_json Panels(const C_SceneGame_Dummy& b) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const C_BattleStatus* p : b.statusPanels) {
+    if (!p) {
+      out.push_back(nullptr);
+      continue;
+    }
+    nlohmann::ordered_json enabled = nlohmann::ordered_json::array();
+    // The special panel has one button, the special's.
+    for (int j = 0; j < (p->panelIndex < 0 ? 1 : 3); ++j) {
+      const C_ButtonLayer* button = p->skillButtons[j];
+      enabled.push_back(p->shown && button && button->shown && button->enabled);
+    }
+    out.push_back({{"index", p->panelIndex},
+                   {"shown", p->shown != 0},
+                   {"slot_skills", {p->slotSkill[0], p->slotSkill[1], p->slotSkill[2]}},
+                   {"enabled_buttons", enabled},
+                   {"action_button", p->shown && p->actionButton && p->actionButton->enabled != 0}});
+  }
   return out;
 }
 }  // namespace
@@ -40,5 +65,6 @@ nlohmann::ordered_json BattleSceneState() {
             {"skill_buttons", b->showSkillButtons},
             {"bgm_volume", b->bgmVolume},
             {"se_volume", b->seVolume},
-            {"voice_volume", b->voiceVolume}}}};
+            {"voice_volume", b->voiceVolume}}},
+          {"panels", Panels(*b)}};
 }
