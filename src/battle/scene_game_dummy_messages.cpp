@@ -597,38 +597,32 @@ void C_SceneGame_Dummy::RestoreInfoWindows() {
   SetInfoWindowLook(FindWindow("PLN", miniMapWinNo), 0xFF, 1);
 }
 
+namespace {
 // Each switch goes to all four panels, which then work out their mouse rectangles again.
-void C_SceneGame_Dummy::SetShowStatus(uint8_t on) {
-  showStatus = on;
-  for (C_BattleStatus* p : statusPanels)
+void SwitchPanels(C_BattleStatus* const (&panels)[4], uint8_t C_BattleStatus::*flag, uint8_t on) {
+  for (C_BattleStatus* p : panels)
     if (p) {
-      p->showMain = on;
+      p->*flag = on;
       p->PlaceSubParts();
     }
+}
+}  // namespace
+
+void C_SceneGame_Dummy::SetShowStatus(uint8_t on) {
+  showStatus = on;
+  SwitchPanels(statusPanels, &C_BattleStatus::showMain, on);
 }
 void C_SceneGame_Dummy::SetShowGauge(uint8_t on) {
   showGauge = on;
-  for (C_BattleStatus* p : statusPanels)
-    if (p) {
-      p->showGauge = on;
-      p->PlaceSubParts();
-    }
+  SwitchPanels(statusPanels, &C_BattleStatus::showGauge, on);
 }
 void C_SceneGame_Dummy::SetShowSpecialButtons(uint8_t on) {
   showSpecialButtons = on;
-  for (C_BattleStatus* p : statusPanels)
-    if (p) {
-      p->showSpecialButton = on;
-      p->PlaceSubParts();
-    }
+  SwitchPanels(statusPanels, &C_BattleStatus::showSpecialButton, on);
 }
 void C_SceneGame_Dummy::SetShowSkillButtons(uint8_t on) {
   showSkillButtons = on;
-  for (C_BattleStatus* p : statusPanels)
-    if (p) {
-      p->showSkills = on;
-      p->PlaceSubParts();
-    }
+  SwitchPanels(statusPanels, &C_BattleStatus::showSkills, on);
 }
 
 void C_SceneGame_Dummy::SetShowMiniMap(uint8_t on) {

@@ -13,22 +13,12 @@ btn_sep3_specialGo.png and btn_sep1_specialGo.png (a strip of as many frames as 
 usage: make_status_panels.py OUTPUT_FOLDER
 """
 import os
-import struct
 import sys
-import zlib
 
-DIGITS = {
-    "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
-    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
-    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
-    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
-    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
-    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
-    "6": ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
-    "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
-    "8": ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
-    "9": ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
-}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_buttons import write_png as write_rows  # noqa: E402
+from make_config_screen import FONT  # noqa: E402
+
 
 # The portrait colour of each character number (0 the hero, 99 the heroine).
 PORTRAITS = {0: (70, 110, 200), 1: (200, 80, 80), 2: (80, 170, 90), 3: (200, 170, 60), 4: (150, 90, 190),
@@ -48,27 +38,14 @@ def fill(px, x0, y0, x1, y1, c):
 
 
 def digit(px, x0, y0, d, scale, c):
-    for gy, row in enumerate(DIGITS[d]):
+    for gy, row in enumerate(FONT[d]):
         for gx, bit in enumerate(row):
             if bit == "1":
                 fill(px, x0 + gx * scale, y0 + gy * scale, x0 + (gx + 1) * scale, y0 + (gy + 1) * scale, c)
 
 
 def write_png(path, px):
-    h, w = len(px), len(px[0])
-    raw = bytearray()
-    for row in px:
-        raw.append(0)
-        for c in row:
-            raw += bytes(c)
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    write_rows(path, px, len(px[0]), len(px))
 
 
 def party_panel(colour):
