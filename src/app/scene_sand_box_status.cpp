@@ -10,11 +10,11 @@
 #include "core/package_index.h"
 #include "core/text_helpers.h"
 #include "save/skill_table.h"
+#include "save/status_page.h"
 
 namespace {
 
 constexpr int kFast = FastVars::kCount;
-constexpr char kIdeographicSpace[] = "\x81\x40";
 
 // An ally number the skill lists hold: any other reads ally 0, the leader, never a list
 // before or past the party's eleven.
@@ -28,30 +28,6 @@ const SkillRecord* SkillOf(int skill) {
 // The specials follow the regular skills in every list; the screens stop at the first.
 bool IsSpecial(const AllySkillEntry& e) { return e.skill >= g_SkillCount; }
 
-std::string SkillName(int skill) {
-  const SkillRecord* r = SkillOf(skill);
-  return r ? std::string(r->name, strnlen(r->name, SkillRecord::kNameBytes)) : std::string();
-}
-
-std::string Spaces(int count) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += kIdeographicSpace;
-  return s;
-}
-
-// x in full-width digits, right-aligned in `columns` columns (for one- and two-digit
-// values; wider ones take their own width).
-std::string PaddedDigits(int x, int columns) {
-  int pad = columns == 3 ? (x <= 9 ? 2 : x <= 99 ? 1 : 0) : (x <= 9 ? 1 : 0);
-  return Spaces(pad) + ToFullWidthDigits(x);
-}
-
-int DecimalDigits(int x) {
-  if (x < 1) return 1;
-  int m = 0;
-  for (long long v = x; v > 0; v /= 10) ++m;
-  return m;
-}
 
 // The names of the messages, in the order a name is tested.
 enum class Message {
@@ -125,19 +101,12 @@ void C_SceneSandBox::StatusGetParam() {
   auto value = [&](const char* name) { return TruncToIntRange(e->flags.GetArrayFlagNum(name, a)); };
   const int level = value("E_S_Ally_level");
 
-  // The level's two digits from the digit picture: nine columns, rows from v 0.1875.
-  constexpr float kCellU = 0.109375f, kCellV = 0.171875f, kFirstRowV = 0.1875f;
+  // The level's two digits from the digit picture.
   const int shown = level < 0 ? 0 : level;
   for (int picture = 0; picture < 2; ++picture) {
-    const int d = (picture == 0 ? shown : shown / 10) % 10;
     C_BaseCharaLayer* p = pictures.PlainPicture(picture);
     if (!p || pictures.PlainPictureIndex(p) != picture) continue;
-    LayerPage* page = p->Front();
-    page->uvTransform = 1;
-    page->uvOffsetU = static_cast<float>(d % 9) * kCellU;
-    page->uvOffsetV = static_cast<float>(d / 9) * kCellV + kFirstRowV;
-    page->uvScaleU = kCellU;
-    page->uvScaleV = kCellV;
+    SetLevelDigitCell(p->Front(), picture == 0 ? shown : shown / 10);
   }
 
   static const char* const kValues[] = {
@@ -152,9 +121,8 @@ void C_SceneSandBox::StatusGetParam() {
   // have their three columns and are shown as they are).
   for (int k = 13; k <= 27; ++k)
     if (f.ints[k] > 1000) f.ints[k] = 99;
-  for (int k = 0; k <= 18; ++k) SetPlainText(12 + k, PaddedDigits(f.ints[9 + k], k <= 3 ? 3 : 2));
-  const int expPad = 8 - DecimalDigits(f.ints[29]);
-  SetPlainText(47, Spaces(expPad > 0 ? expPad : 0) + ToFullWidthDigits(f.ints[29]));
+  for (int k = 0; k <= 18; ++k) SetPlainText(12 + k, FullWidthColumn(f.ints[9 + k], k <= 3 ? 3 : 2));
+  SetPlainText(47, FullWidthRightAligned(f.ints[29], 8));
 
   constexpr int kNamesShown = 16;
   int listed = 0, learned = 0;
@@ -162,7 +130,7 @@ void C_SceneSandBox::StatusGetParam() {
     if (IsSpecial(s)) break;
     if (s.learned != 1) continue;
     ++learned;
-    if (listed < kNamesShown) f.strs[listed++] = SkillName(s.skill);
+    if (listed < kNamesShown) f.strs[listed++] = SkillNameOf(s.skill);
   }
   for (int i = listed; i < kNamesShown; ++i) f.strs[i].clear();
   f.ints[28] = listed;
@@ -176,24 +144,10 @@ bool C_SceneSandBox::StatusLearnedSkillNames() {
   const int n = f.ints[1];
   // The names go into n fast texts: a page larger than the fast variables is refused.
   if (n < 0 || n > kFast) return true;
-  const std::vector<AllySkillEntry>& list = g_AllySkills[a];
-  const long long s = static_cast<long long>(n) * f.ints[2];
-  if (s < 0 || s >= static_cast<long long>(list.size())) return false;
-
-  // The page starts at the (s + 1)-th learned skill. With s learned or fewer there is no
-  // such page: it is empty (starting at entry s would show names of the pages before).
-  size_t first = list.size();
-  long long count = 0;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].learned == 1 && count++ == s) {
-      first = i;
-      break;
-    }
-  int listed = 0;
-  for (size_t i = first; i < list.size() && listed < n; ++i) {
-    if (IsSpecial(list[i])) break;
-    if (list[i].learned == 1) f.strs[listed++] = SkillName(list[i].skill);
-  }
+  std::vector<std::string> names;
+  if (!LearnedSkillPage(g_AllySkills[a], n, f.ints[2], &names)) return false;
+  const int listed = static_cast<int>(names.size());
+  for (int i = 0; i < listed; ++i) f.strs[i] = names[static_cast<size_t>(i)];
   f.ints[28] = listed;
   for (int i = listed; i < n; ++i) f.strs[i].clear();
   for (int i = 0; i < n; ++i) SetPlainText(31 + i, f.strs[i]);
@@ -320,7 +274,7 @@ void C_SceneSandBox::StatusLearnSkillPage() {
   for (size_t k = 0; k < slots.size() && k < pageSlots; ++k) {
     const Slot& s = slots[k];
     const bool empty = s.work < 0;
-    f.strs[k] = empty ? std::string() : SkillName(s.skill);
+    f.strs[k] = empty ? std::string() : SkillNameOf(s.skill);
     f.subStrs[k] = !empty && static_cast<size_t>(s.skill) < skillTexts.size() ? skillTexts[static_cast<size_t>(s.skill)]
                                                                              : std::string();
     f.ints[pageSlots + k] = s.work;

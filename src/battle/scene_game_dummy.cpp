@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/battle_status.h"
 #include "battle/random_floor.h"
 #include "chara3d/anime_chara.h"
 #include "chara3d/camera.h"
@@ -75,6 +76,10 @@ C_SceneGame_Dummy::~C_SceneGame_Dummy() {
   delete camera;
   delete focusCamera;
   delete polySquare;
+  for (C_BattleStatus*& p : statusPanels) {
+    delete p;
+    p = nullptr;
+  }
   delete areaCentre;
   delete map;
   DeletePools();
@@ -188,7 +193,7 @@ void C_SceneGame_Dummy::Init() {
   std::string mapName = e ? e->GetFlagStr("T_BattleMapFile") : std::string();
   if (mapName.empty()) mapName = "map_0000set.lua";
   LoadBattleMap(mapName.c_str());
-  // The four status panels come with the panels' work.
+  CreateStatusPanels();
   SaveOptions(0);
   LoadOptions();
   focusCamera->wallMap = map;
@@ -354,7 +359,7 @@ int C_SceneGame_Dummy::Update(const PadInput& input) {
   UpdateUI(input);
   messageQueue.insert(messageQueue.begin(), mapProgramMessages.begin(), mapProgramMessages.end());
   mapProgramMessages.clear();
-  // The status panels' mouse step comes with the panels.
+  StatusPanelsStep();
   int next = ProcMessage();
   // A script's own scene request (the scene-change function) counts like a message's.
   if (next == -1 && requestedNextScene != -1) {
@@ -448,28 +453,7 @@ int C_SceneGame_Dummy::MoveUnits() {
   return leaderResult;
 }
 
-// ---- messages and the result ----
-
-int C_SceneGame_Dummy::ProcMessage() {
-  int result = -1;
-  for (const std::string& m : messageQueue) {
-    if (m == "WAIT") {
-      battleState = kBattleScriptWait;
-    } else if (m == "END_SCRIPTINIT") {
-      battleState = kBattleRunning;
-    } else if (m == "REFRESH_MAP") {
-      battleState = kBattleMapRefresh;
-    } else if (m == "END_BATTLE") {
-      EndBattleWon();
-      return 0;  // the battle is over: what follows in the queue is not for it
-    } else if (m == "LOSE_BATTLE") {
-      EndBattleLost();
-      return 0;
-    }
-    // The menu messages come with the battle-control work.
-  }
-  return result;
-}
+// ---- the result ----
 
 void C_SceneGame_Dummy::SetPendingEvent(const char* file) {
   std::snprintf(g_PendingEventFile, sizeof g_PendingEventFile, "%s", file);
@@ -529,18 +513,3 @@ void C_SceneGame_Dummy::EndBattleLost() {
 
 // ---- stand-ins for work that lands later ----
 
-// Growth in battle: experience, level-ups and learning come with the battle-control work.
-int C_SceneGame_Dummy::AddExp(int, int) { return 0; }
-void C_SceneGame_Dummy::LevelUp(int) {}
-void C_SceneGame_Dummy::LearnSkills(int) {}
-// The battle's options and the party records it keeps between battles: until growth
-// and options land the battle starts with the constructor's options.
-void C_SceneGame_Dummy::LoadAllyStatus() {}
-void C_SceneGame_Dummy::SaveOptions(int) {}
-void C_SceneGame_Dummy::LoadOptions() {
-  // The close-up follows the first party member until the options choose.
-  if (!focusUnit) focusUnit = PartyUnit(1);
-}
-// The character menu and the info windows: the battle menus' work.
-void C_SceneGame_Dummy::OpenCharaMenu(C_BaseChara*) {}
-void C_SceneGame_Dummy::RestoreInfoWindows() {}

@@ -5,7 +5,7 @@
 //
 // The operations are spread over several files by subject; each group below names the
 // file that defines it:
-//   scene_game_dummy.cpp        construction, Init, Update, teardown, messages, result
+//   scene_game_dummy.cpp        construction, Init, Update, teardown, result
 //   scene_game_dummy_camera.cpp cameras, wheel and drag
 //   scene_game_dummy_pools.cpp  pools, handles, spawning, path requests
 //   scene_game_dummy_map.cpp    map loading and random floor
@@ -16,6 +16,9 @@
 //   scene_game_dummy_effects.cpp emitters, effect objects, battle sounds and voices
 //   scene_game_dummy_input.cpp  mouse picking and the right click
 //   scene_game_dummy_orders.cpp orders, skill targets, specials and cut-ins
+//   scene_game_dummy_messages.cpp  the scripts' messages and the battle menus
+//   scene_game_dummy_growth.cpp    growth in battle, the options kept between battles
+// The status panels are C_BattleStatus (battle_status.cpp).
 // The script functions that drive the battle are in battle_script_functions.cpp.
 #pragma once
 #include <cstdint>
@@ -95,24 +98,11 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   void Init() override;
   void Finish() override {}
   int Update(const PadInput& input) override;
-  // Battle growth: stand-ins until the battle-control work lands.
-  int AddExp(int ally, int exp) override;
-  void LevelUp(int ally) override;
-  void LearnSkills(int ally) override;
-  int ProcMessage() override;
   void ReleaseResources();
   int FindUnitSlot(int charaKind) const;
   int MoveUnits();
   int CountPinnedAllies() const;
   C_BaseChara* FirstPinnedAlly() const;
-  // The display options and volumes kept between battles (stand-ins until growth and
-  // options land).
-  void LoadAllyStatus();
-  void SaveOptions(int flag);
-  void LoadOptions();
-  // Menus (stand-ins until the battle-control work lands).
-  void OpenCharaMenu(C_BaseChara* unit);
-  void RestoreInfoWindows();
   // The action period for the party's average feel: 2000 ms less the feel's share, never
   // below 1 ms (the special gauge divides the clock by it).
   static int32_t ActionPeriodFor(int32_t partyFeel);
@@ -370,8 +360,6 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // Where a menu of w x h design pixels opens at the cursor, in design pixels: moved left
   // and up by its size when it would run off the right or bottom edge.
   static void MenuPositionFor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h, int32_t* x, int32_t* y);
-  // The same for the current cursor, into the fast numbers 0 and 1 the menu scripts read.
-  void StoreMenuPosition(int32_t w, int32_t h);
 
   // ---- orders, skill targets, specials and cut-ins (scene_game_dummy_orders.cpp) ----
   // One frame of an attack (menu mode 12), move (13) or trace (14) order; input, when
@@ -392,6 +380,53 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   // What the units see of the battle's state, and the end of a skill's pause.
   int32_t GetBattleState() override { return battleState; }
   void ResumeFromSkillPause() override;
+  // ---- messages and menus (scene_game_dummy_messages.cpp) ----
+  // Every queued message in order: -1 stay, 2 start the battle again, 0 back to the
+  // adventure (the battle is over; the rest of the queue is not for it).
+  int ProcMessage() override;
+  // The unit's character menu, at the mouse.
+  void OpenCharaMenu(C_BaseChara* unit);
+  // The trace and mini-map windows faded back (to full alpha and the mouse) or dimmed
+  // while an order waits for its target, so that they do not catch its clicks.
+  void RestoreInfoWindows();
+  void DimInfoWindows();
+  // MenuPositionFor the current mouse, into D[0], D[1] (the fast numbers the menu scripts
+  // read).
+  void PutMenuPosition(int32_t width, int32_t height);
+  // The display switches: each stores its option and hands it to the four panels.
+  void SetShowStatus(uint8_t on);
+  void SetShowGauge(uint8_t on);
+  void SetShowSpecialButtons(uint8_t on);
+  void SetShowSkillButtons(uint8_t on);
+  void SetShowMiniMap(uint8_t on);
+  void SetShowPts(uint8_t on);
+  // The status panels and the info windows laid out at their places ("RESET_WINDOW").
+  void ResetWindowLayout();
+  // A party unit's status page and a page of its learned skills' names.
+  void FillStatusPage();
+  // False for a page beyond the unit's list: the rest of the queue waits for the next frame.
+  bool FillLearnedSkillPage();
+  // The four status panels made for the party (battle_status.cpp is the panel), and their
+  // mouse step of a frame.
+  void CreateStatusPanels();
+  void StatusPanelsStep();
+
+  // ---- growth and options (scene_game_dummy_growth.cpp) ----
+  // Experience for party member ally; the number of level-ups it gave.
+  int AddExp(int ally, int exp) override;
+  void LevelUp(int ally) override;
+  // Learns by level and reports what was learned to the result screen's variables.
+  void LearnSkills(int ally) override;
+  // The party's records from the event variables, when a battle or a game wrote them.
+  void LoadAllyStatus();
+  // The options, the places of the panels and info windows, and the party's records into
+  // the variables; the sound channels back to the adventure's volumes. flag 0 (the
+  // battle's start) writes only what does not exist yet; flag 1 (its end) writes all.
+  void SaveOptions(int flag);
+  // The options from the variables into the scene, its windows and panels; the channels
+  // to the battle's volumes.
+  void LoadOptions();
+
 
   // ---- members, in their fixed order ----
   uint8_t showMiniMap = 1;  // also selects the map class in Init and the collision lock in MoveUnits
@@ -498,6 +533,11 @@ class C_SceneGame_Dummy : public C_BaseScene, public BattleServices {
   std::vector<std::string> effectObjectFiles;  // the effect file each slot was loaded from
   std::vector<HitRecord> hitLog;               // the hits since the harness last read them
 };
+
+
+// The adventure's volumes of sound channels 0..19, kept while the battle plays them at
+// its own volumes.
+extern std::vector<int32_t> g_SavedChannelVolumes;
 
 // The battle's right-click tracking and the skill-choice highlight; one instance, kept
 // outside the scene.

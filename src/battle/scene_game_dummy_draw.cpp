@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/battle_status.h"
 #include "battle/scene_game_dummy.h"
 #include "chara3d/camera.h"
 #include "chara3d/fx_chara.h"
@@ -162,6 +163,9 @@ gpu::Result C_SceneGame_Dummy::Render() {
   if (!d) return gpu::kOk;
   // The windows' glyphs go into their targets before the frame starts (see TypeWindowTexts).
   TypeWindowTexts();
+  // The panels are not in the layer list: their tactic text is typed here, for the same reason.
+  for (C_BattleStatus* p : statusPanels)
+    if (p && p->shown) p->RenderPendingText();
   d->BeginScene();
   d->SetSamplerState(0, gpu::SamplerState::MipFilter, gpu::TextureFilter::Point);
   d->SetSamplerStateF(0, gpu::SamplerState::MipMapLodBias, 0.0f);
@@ -186,8 +190,10 @@ gpu::Result C_SceneGame_Dummy::Render() {
 }
 
 void C_SceneGame_Dummy::DrawStatusPanels() {
-  // Stands for the four status panels' draw (each shown panel's pending text, then the
-  // panel, inside one sprite batch) until the panels' work lands: no panel exists yet.
+  DrawStepBeginSprite();
+  for (C_BattleStatus* p : statusPanels)
+    if (p && p->shown) p->Draw();
+  DrawStepEndSprite();
 }
 
 void C_SceneGame_Dummy::DrawMainView() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/map_setting.h"
+#include "battle/battle_status.h"
 #include "battle/scene_game_dummy.h"
 #include "chara3d/base_chara.h"
 #include "core/globals.h"
@@ -234,7 +235,8 @@ void C_SceneGame_Dummy::DeleteRenderSprites() {
 void C_SceneGame_Dummy::ReleaseDeviceObjects() {
   DeleteRenderSprites();
   ReleaseShadowTarget();
-  // The status panels release theirs with the panels' work.
+  for (C_BattleStatus* p : statusPanels)
+    if (p) p->ReleaseDeviceObjects();
   if (summonWindow) summonWindow->ReleaseDeviceObjects();
   if (limitWindow) limitWindow->ReleaseDeviceObjects();
   DeleteHudDigits();
@@ -243,6 +245,8 @@ void C_SceneGame_Dummy::ReleaseDeviceObjects() {
 
 gpu::Result C_SceneGame_Dummy::RestoreDeviceObjects() {
   const gpu::Result r = C_BaseScene::RestoreDeviceObjects();
+  for (C_BattleStatus* p : statusPanels)
+    if (p) p->RestoreDeviceObjects();
   if (summonWindow) summonWindow->RestoreDeviceObjects();
   if (limitWindow) limitWindow->RestoreDeviceObjects();
   SetUpHudDigits();

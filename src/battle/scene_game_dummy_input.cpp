@@ -7,6 +7,7 @@
 #include "chara3d/anime_chara.h"
 #include "chara3d/camera.h"
 #include "core/globals.h"
+#include "core/text_helpers.h"
 #include "save/skill_table.h"
 #include "world3d/map_pty.h"
 
@@ -33,15 +34,8 @@ void C_SceneGame_Dummy::MenuPositionFor(int32_t mouseX, int32_t mouseY, int32_t 
   float py = static_cast<float>(mouseY + g_ScreenHeight / 2);
   if (px > static_cast<float>(g_DesignWidth - w) * s) px -= static_cast<float>(w) * s;
   if (py > static_cast<float>(g_DesignHeight - h) * s) py -= static_cast<float>(h) * s;
-  *x = static_cast<int32_t>(px / s);
-  *y = static_cast<int32_t>(py / s);
-}
-
-void C_SceneGame_Dummy::StoreMenuPosition(int32_t w, int32_t h) {
-  int32_t x = 0, y = 0;
-  MenuPositionFor(g_MouseX, g_MouseY, w, h, &x, &y);
-  fastVars.nums[0] = x;
-  fastVars.nums[1] = y;
+  *x = TruncToIntRange(px / s);
+  *y = TruncToIntRange(py / s);
 }
 
 bool C_SceneGame_Dummy::SkillTargetAllowed(const C_BaseChara* unit) const {
@@ -160,7 +154,7 @@ void C_SceneGame_Dummy::RightClick() {
   auto returnTo = [this](const char* file) { fastVars.strs[19] = file; };
   switch (battleState) {
     case kBattleRunning:
-      StoreMenuPosition(kRightMenuWidth, kRightMenuHeight);
+      PutMenuPosition(kRightMenuWidth, kRightMenuHeight);
       clickedUnit = hoveredUnit = nullptr;
       menuItem = 0;
       battleState = kBattleRightMenu;

@@ -381,6 +381,7 @@ class C_AnimeChara : public C_BaseChara {
   int32_t handFrame = -1;    // index of the weapon's bone frame, -1 none
   int32_t iconCell = -1;     // cell of the marker's icon sheet, -1 none
   std::string heldModel;     // the name this unit holds a cache reference under, "" none
+  int32_t setSpecial = -1;   // the special the character menu set for the unit, -1 none
 
  private:
   void ReturnModel();  // anime_chara.cpp: the controller and the cache reference, once

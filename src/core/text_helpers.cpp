@@ -77,6 +77,24 @@ const char* ToFullWidthDigits(int n) {
   return buf;
 }
 
+std::string FullWidthSpaces(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "\x81\x40";
+  return s;
+}
+
+std::string FullWidthColumn(int x, int columns) {
+  const int pad = columns == 3 ? (x < 10 ? 2 : x < 100 ? 1 : 0) : (x < 10 ? 1 : 0);
+  return FullWidthSpaces(pad) + ToFullWidthDigits(x);
+}
+
+std::string FullWidthRightAligned(int x, int places) {
+  // The places count decimal digits: a value of 0 or below takes one.
+  int digits = 1;
+  for (long long v = x; v >= 10; v /= 10) ++digits;
+  return FullWidthSpaces(places - digits) + ToFullWidthDigits(x);
+}
+
 const char* GetDirectoryPart(const char* path) {
   static std::string buf;
   buf = path ? path : "";

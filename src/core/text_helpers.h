@@ -34,6 +34,13 @@ int TruncToIntRange(double v);
 // overwrites. A negative n gets a full-width minus in front.
 const char* ToFullWidthDigits(int n);
 
+// The status screens' number columns, in full-width characters: count ideographic
+// spaces; x right-aligned in a column of three places (life and points) or two (the
+// rest), a wider value taking its own width; x right-aligned in `places` places.
+std::string FullWidthSpaces(int count);
+std::string FullWidthColumn(int x, int columns);
+std::string FullWidthRightAligned(int x, int places);
+
 // The path up to and including its last '\\' or '/'; a path without a separator is
 // returned whole. Static buffer.
 const char* GetDirectoryPart(const char* path);

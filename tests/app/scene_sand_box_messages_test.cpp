@@ -15,23 +15,12 @@
 #include "save/skill_table.h"
 #include "script/event_main.h"
 #include "script/window_registry.h"
+#include "support/full_width_text.h"
 
 namespace {
 
-// "　" and the full-width digits.
-std::string Sp(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\x81\x40";
-  return s;
-}
-std::string Fw(const std::string& digits) {
-  std::string s;
-  for (char c : digits) {
-    s += '\x82';
-    s += static_cast<char>(0x4F + (c - '0'));
-  }
-  return s;
-}
+using testsupport::Fw;
+using testsupport::Sp;
 
 class SandBoxMessages : public layertest::LayerTest {
  protected:

@@ -10,8 +10,6 @@ nothing (RGBA PNG, text .x):
                      digit points at it.
   charaText.png      256 x 256 sheet of 32 x 32 cells; cell 0 is the unit cursor (a down
                      arrow), cells 1 to 3 the same in other colours
-  but_status.png     256 x 256 ailment overlays, 80 x 80 cells three to a row
-  but_status2.png    128 x 128 the held overlay (a net)
   moveCursor.png     64 x 64 the move order's ground cursor (green ring)
   moveCursor2.png    64 x 64 a waypoint (blue ring)
   moveCursor3.png    64 x 64 the ground cursor over a wall (red cross)
@@ -128,30 +126,6 @@ def chara_text():
     return p
 
 
-def but_status():
-    p = Picture(256, 256)
-    tints = [(255, 90, 60), (90, 160, 255), (150, 90, 220), (255, 220, 60), (120, 120, 120), (60, 200, 120),
-             (255, 140, 200), (200, 200, 255), (255, 255, 255)]
-    for n, rgb in enumerate(tints):
-        x0, y0 = 80 * (n % 3), 80 * (n // 3)
-        for y in range(80):
-            for x in range(80):
-                d = math.hypot(x + 0.5 - 40, y + 0.5 - 40)
-                if 26 <= d <= 36:
-                    p.set(x0 + x, y0 + y, (*rgb, 170))
-    p.set(255, 255, (0, 0, 0, 0))
-    return p
-
-
-def but_status2():
-    p = Picture(128, 128)
-    for y in range(128):
-        for x in range(128):
-            if (x + y) % 16 < 2 or (x - y) % 16 < 2:
-                p.set(x, y, (200, 60, 40, 190))
-    return p
-
-
 def ring_picture(rgb, r_in=20, r_out=29):
     p = Picture(64, 64)
     p.ring(32, 32, r_in, r_out, rgb)
@@ -219,8 +193,6 @@ def main():
     os.makedirs(out, exist_ok=True)
     bat_num().write(out, "bat_num.png")
     chara_text().write(out, "charaText.png")
-    but_status().write(out, "but_status.png")
-    but_status2().write(out, "but_status2.png")
     ring_picture((110, 255, 130)).write(out, "moveCursor.png")
     ring_picture((110, 170, 255), 14, 22).write(out, "moveCursor2.png")
     cross_picture((255, 80, 70)).write(out, "moveCursor3.png")
