@@ -1,5 +1,6 @@
--- The demo's random floor program: the floor places the party and its enemy groups when
--- it has loaded, and every frame tests whether the floor is cleared or lost.
+-- The demo's random floor program: the floor places the party and its spawners when it
+-- has loaded, and every frame tests whether the floor is cleared or the party has fallen
+-- (the floor's events, "3dEvTest.evt", end the battle).
 function Init()
   ScMapInitRandom()
 end

@@ -5,7 +5,7 @@ mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by the
 names) and the history's voice button soundBtn00.png, the debug menu's ways into the 3D scene
 btn_3d.png (the demo battle map), btn_hard.png (the same map against a group the party
 cannot hold) and btn_floor.png (a random floor), its way to the calendar
-page btn_calendar.png, the system menu's
+page btn_calendar.png, its way to the asset viewer btn_viewer.png, the system menu's
 btn_menu.png, btn_save.png, btn_load.png, btn_back.png and its slot frame btn_slot.png
 (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
 hover, pressed, clicked, the order in which a five-frame button picks its frame by its
@@ -44,6 +44,7 @@ GLYPHS = {
     "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
     "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
     "V": ["10001", "10001", "10001", "10001", "01010", "01010", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
     "<": ["00010", "00100", "01000", "10000", "01000", "00100", "00010"],
     # The right arrow (">" is the loudspeaker below).
     "}": ["01000", "00100", "00010", "00001", "00010", "00100", "01000"],
@@ -117,6 +118,7 @@ PICTURES = (
     ("btn_hard.png", "HARD", FW, FH, 5),
     ("btn_floor.png", "FLOOR", FW, FH, 5),
     ("btn_calendar.png", "CALENDAR", FW, FH, 4),
+    ("btn_viewer.png", "VIEWER", FW, FH, 5),
     ("btn_config.png", "CONFIG", FW, FH, 5),
     ("btn_help.png", "HELP", FW, FH, 5),
     ("winBtnSkip.png", "SKIP", 96, 32, 3),
