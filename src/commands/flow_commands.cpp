@@ -312,8 +312,6 @@ bool ChangeScene(const CommandTokens& t, const CommandContext& c) {
   int next = SceneForType(a.type);
   if (next < 0) return false;
   EventSceneHooks* scene = SceneOf(e);
-  // Stand-in until the battle scene exists: the request is made like any other; the
-  // scene switch gives the battle kind whatever scene stands for it.
   if (scene) scene->RequestNextScene(next);
   if (next != kSceneGame) return true;
   // What the battle reads when it starts, and where it sends the script afterwards.

@@ -77,9 +77,11 @@ class BattleFightTest : public textest::TextureTest {
   Outcome Fight(uint32_t seed) {
     SetRandomSource({});
     SeedRandom(seed);
-    // The units' timers read the frame clock: each fight starts from the same one.
+    // The units' timers read the frame clock: each fight starts from the same one, the
+    // frame length too, since the spawns step each unit once before the first frame.
     g_TotalMs = 0;
     g_NowMs = 0;
+    testsupport::BattleServicesDouble::SetFrame17();
     // And from an empty model cache, as a battle that loads its models first does.
     delete g_AnimeCharaFactory;
     g_AnimeCharaFactory = new C_AnimeCharaFactory();
@@ -127,12 +129,10 @@ TEST_F(BattleFightTest, OneSideFallsAndTheSameSeedFightsTheSameFight) {
   EXPECT_TRUE((first.allies == 1) != (first.enemies == 0));
   EXPECT_EQ(first.defeated, 2 - static_cast<int32_t>(first.enemies)) << "each enemy that fell is counted once";
   EXPECT_GT(first.xs[0], -4.0f) << "the hero walked from its start to meet them";
-  // The first fight of a process ends a frame apart from the later ones: some state
-  // outside the battle (not the model cache, the clock or the random source) is still
-  // settling. Every later fight under the seed is the same.
+  // Every fight under the seed is the same, the first of the process too.
   const Outcome second = Fight(12345);
+  EXPECT_EQ(second, first);
   EXPECT_EQ(Fight(12345), second);
-  EXPECT_EQ(second.lives, first.lives);
 }
 
 }  // namespace

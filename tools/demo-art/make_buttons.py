@@ -3,7 +3,8 @@
 btn_help.png, the debug menu's btn_pictures.png (it opens the picture page), the message window's
 mode toggles winBtnSkip.png and winBtnAuto.png (the engine knows a toggle by these
 names) and the history's voice button soundBtn00.png, the debug menu's ways into the 3D scene
-btn_3d.png (the demo battle map) and btn_floor.png (a random floor), its way to the calendar
+btn_3d.png (the demo battle map), btn_hard.png (the same map against a group the party
+cannot hold) and btn_floor.png (a random floor), its way to the calendar
 page btn_calendar.png, its way to the asset viewer btn_viewer.png, the system menu's
 btn_menu.png, btn_save.png, btn_load.png, btn_back.png and its slot frame btn_slot.png
 (RGBA), made from nothing. Each is a strip of five frames side by side, left to right: disabled, normal,
@@ -114,6 +115,7 @@ PICTURES = (
     ("btn_exit.png", "EXIT", FW, FH, 5),
     ("btn_pictures.png", "PICTURES", FW, FH, 4),
     ("btn_3d.png", "3D", FW, FH, 5),
+    ("btn_hard.png", "HARD", FW, FH, 5),
     ("btn_floor.png", "FLOOR", FW, FH, 5),
     ("btn_calendar.png", "CALENDAR", FW, FH, 4),
     ("btn_viewer.png", "VIEWER", FW, FH, 5),
