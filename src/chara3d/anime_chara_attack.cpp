@@ -334,8 +334,11 @@ void C_AnimeChara::PlaySkillEffects(int32_t skill, const m3d::Vec3* centre) {
   for (const SkillEffectStep& step : e->steps) {
     const m3d::Vec3 at = centre ? *centre : step.atTarget && target ? target->position : aimPoint;
     if (step.effectNumber < 0) {
-      const m3d::Vec3 offset{step.offsetX, step.offsetY, step.offsetZ};
-      scene->SetEffectObject(step.fileName, at, 0.0f, &offset);
+      // The step's three numbers are an offset from the point (the data's own name for
+      // them); handed on as the placement's scale, a zero component would flatten the
+      // effect out of sight.
+      const m3d::Vec3 shifted{at.x + step.offsetX, at.y + step.offsetY, at.z + step.offsetZ};
+      scene->SetEffectObject(step.fileName, shifted, 0.0f, nullptr);
     } else {
       scene->StartEffectAtPos(step.effectNumber, at);
     }
@@ -512,8 +515,10 @@ void C_AnimeChara::UpdateBullets() {
       } else {
         const float angle = RandRangeF(0.0f, 6.2831855f);
         const SkillEffectStep* first = FirstEffectStep(b.skill);
+        // The first step's offset moves the trail's point, as it moves a skill step's.
         const m3d::Vec3 offset = first ? m3d::Vec3{first->offsetX, first->offsetY, first->offsetZ} : m3d::Vec3{};
-        scene->SetEffectObject(b.effectName, b.position, angle, first ? &offset : nullptr);
+        const m3d::Vec3 at{b.position.x + offset.x, b.position.y + offset.y, b.position.z + offset.z};
+        scene->SetEffectObject(b.effectName, at, angle, nullptr);
       }
     }
     b.prevPosition = b.position;

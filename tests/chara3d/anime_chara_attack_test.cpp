@@ -432,6 +432,27 @@ TEST_F(UnitCombatTest, ATrailFollowsItsProjectileAndRunsOutAfterIt) {
   }
 }
 
+TEST_F(UnitCombatTest, ASkillStepsOffsetMovesItsEffectAndLeavesItsSize) {
+  // A step's three numbers shift the effect from its point; taken as a scale, the zero
+  // components would flatten the effect out of sight.
+  InstallSkills(3);
+  SkillEffectStep step;
+  std::memcpy(step.fileName, "EffectInit_0001.lua", sizeof "EffectInit_0001.lua");
+  step.offsetY = 0.5f;
+  g_SkillEffectTable[2].steps = {step};
+  g_SkillEffectTable[2].stepCount = 1;
+  battle.log.clear();
+  C_AnimeChara u;
+  Prepare(u);
+  const m3d::Vec3 centre{1.0f, 0.0f, 2.0f};
+  u.PlaySkillEffects(2, &centre);
+  ASSERT_TRUE(battle.Logged("effect EffectInit_0001.lua"));
+  EXPECT_FLOAT_EQ(battle.lastEffectAt.x, 1.0f);
+  EXPECT_FLOAT_EQ(battle.lastEffectAt.y, 0.5f);
+  EXPECT_FLOAT_EQ(battle.lastEffectAt.z, 2.0f);
+  EXPECT_FALSE(battle.lastEffectScaled);
+}
+
 TEST_F(UnitCombatTest, ASkillProjectileTakesItsEffectNameOnlyWhenItFits) {
   struct Case {
     const char* what;

@@ -107,8 +107,10 @@ class BattleServicesDouble : public BattleServices {
     preloadedEffects.push_back(file ? file : "");
     return 0;
   }
-  int32_t SetEffectObject(const char* file, const m3d::Vec3&, float, const m3d::Vec3*) override {
+  int32_t SetEffectObject(const char* file, const m3d::Vec3& at, float, const m3d::Vec3* scale) override {
     Log(std::string("effect ") + (file ? file : ""));
+    lastEffectAt = at;
+    lastEffectScaled = scale != nullptr;
     return nextEffectSlot++;
   }
   int32_t SetEffectObjectAtChara(const char* file, C_BaseChara*, const m3d::Vec3*) override {
@@ -206,6 +208,8 @@ class BattleServicesDouble : public BattleServices {
   std::vector<Hit> hits;
   std::vector<std::string> preloadedEffects;
   int32_t nextEffectSlot = 0;
+  m3d::Vec3 lastEffectAt{};       // where the last SetEffectObject placed its effect
+  bool lastEffectScaled = false;  // whether it came with a scale
   std::vector<int32_t> sounds;
   std::vector<std::string> voices;
   std::set<std::pair<int32_t, int32_t>> occupied;
